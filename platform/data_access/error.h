@@ -1,0 +1,21 @@
+#pragma once
+// Database failures. Every error of the engine, of SQLite and of a stored routine reaches
+// callers as a DatabaseError whose message a person can act on; secrets never appear in it.
+
+#include "platform/core/exception.h"
+
+namespace vorne::db {
+
+class __attribute__((visibility("default"))) DatabaseError : public vorne::Exception {
+public:
+    // code: an Oracle-style error number when there is one (942 for a missing table,
+    // 1017 for a wrong logon, 20000-20999 for the ERP's own errors), else 0.
+    explicit DatabaseError(QString message, int code = 0)
+        : vorne::Exception(std::move(message)), m_code(code) {}
+    int code() const noexcept { return m_code; }
+
+private:
+    int m_code;
+};
+
+} // namespace vorne::db
