@@ -299,7 +299,8 @@ protected:
             const int c = it.key();
             if (c < 0 || c >= m_grid->gridModel()->columnCount() || m_grid->isColumnHidden(c))
                 continue;
-            const QRect r(m_grid->columnViewportPosition(c) + 3, 1, m_grid->columnWidth(c) - 6,
+            const int x = m_grid->viewport()->x() + m_grid->columnViewportPosition(c);
+            const QRect r(x + 3, 1, m_grid->columnWidth(c) - 6,
                           height() - 1);
             p.drawText(r, int(m_grid->gridModel()->column(c).alignment), it.value());
         }
@@ -319,7 +320,7 @@ struct DataGrid::Private {
     int sortColumn = -1;
     Qt::SortOrder sortOrder = Qt::AscendingOrder;
     bool showNoData = false;
-    bool inGeometry = false;
+    bool settingMargins = false;
 
     int footerHeight(const DataGrid *g) const
     {
@@ -505,6 +506,9 @@ void DataGrid::setFooterText(int column, const QString &text)
     else
         d->footer->texts.insert(column, text);
     d->footer->setVisible(!d->footer->texts.isEmpty());
+    // Measured per pixel, so that the room the footer takes can be added to the range.
+    if (!d->footer->texts.isEmpty())
+        setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     updateGeometries();
     d->footer->update();
 }
@@ -543,22 +547,28 @@ void DataGrid::resizeEvent(QResizeEvent *event)
 
 void DataGrid::updateGeometries()
 {
-    QTableView::updateGeometries();
-    if (d->inGeometry)
+    // The table sets the viewport margins for its headers (bottom 0) every time it lays
+    // itself out; the footer's bottom margin is put back after it, and the re-entry that
+    // our own margin change causes must not let the table reset it again.
+    if (d->settingMargins)
         return;
-    d->inGeometry = true;
+    QTableView::updateGeometries();
     const int h = d->footerHeight(this);
     QMargins m = viewportMargins();
     if (m.bottom() != h) {
+        d->settingMargins = true;
         m.setBottom(h);
         setViewportMargins(m);
+        d->settingMargins = false;
     }
     if (h > 0) {
+        // The table measured its scroll range without the footer.
+        QScrollBar *bar = verticalScrollBar();
+        bar->setRange(0, bar->maximum() + h);
         const QRect v = viewport()->geometry();
         d->footer->setGeometry(v.left(), v.bottom() + 1, v.width(), h);
         d->footer->raise();
     }
-    d->inGeometry = false;
 }
 
 } // namespace vorne::ui
