@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
@@ -145,6 +147,28 @@ TEST_F(FormTest, KeyPreviewSeesKeysFirstAndMayConsumeThem)
     EXPECT_EQ(form.edit1->text(), QStringLiteral("x"));
 }
 
+TEST_F(FormTest, ControlKeyHandlerRunsAfterThePreviewForItsControlOnly)
+{
+    QStringList log;
+    form.setKeyPreviewHandler([&](QKeyEvent *e) {
+        if (e->key() == Qt::Key_F3)
+            log << QStringLiteral("form");
+        return false;
+    });
+    form.setKeyHandler(form.edit2, [&](QKeyEvent *e) {
+        if (e->key() != Qt::Key_F3)
+            return false;
+        log << QStringLiteral("edit2");
+        return true;
+    });
+    QTest::keyClick(form.edit1, Qt::Key_F3);
+    form.edit2->setFocus();
+    QTest::keyClick(form.edit2, Qt::Key_F3, Qt::ShiftModifier);
+    QTest::keyClick(form.edit2, Qt::Key_Return); // not its key: the Enter rule still acts
+    EXPECT_EQ(log, (QStringList{QStringLiteral("form"), QStringLiteral("form"), QStringLiteral("edit2")}));
+    EXPECT_TRUE(form.edit3->hasFocus());
+}
+
 TEST_F(FormTest, KeyPreviewThatRaisesIsReportedAndConsumesTheKey)
 {
     form.setKeyPreviewHandler([](QKeyEvent *e) -> bool {
@@ -271,6 +295,35 @@ TEST(FormShowing, AVisibleWindowCannotBecomeModal)
     Form form;
     form.showNonModal();
     EXPECT_THROW(form.showModal(), Exception);
+}
+
+} // namespace
+
+namespace {
+
+// Composite controls deliver keys to an inner editor or to themselves through a focus
+// proxy; the Enter rule must see them either way.
+TEST(FormComposite, EnterLeavesEditableComboAndSpinBox)
+{
+    Application app;
+    Form form;
+    form.setEnterAsTab(true);
+    auto *layout = new QVBoxLayout(&form);
+    auto *combo = new QComboBox(&form);
+    combo->setEditable(true);
+    combo->addItems({QStringLiteral("1"), QStringLiteral("12")});
+    auto *spin = new QSpinBox(&form);
+    auto *last = new QLineEdit(&form);
+    layout->addWidget(combo);
+    layout->addWidget(spin);
+    layout->addWidget(last);
+    ASSERT_TRUE(testsupport::showActive(&form));
+    combo->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != nullptr; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(spin->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(last->hasFocus());
 }
 
 } // namespace
