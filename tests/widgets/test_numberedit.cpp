@@ -38,6 +38,10 @@ TEST_F(NumberEditTest, ZeroShowsNothingAndCodesShowWholeNumbers)
     edit->setValue(1234);
     EXPECT_EQ(edit->text(), QStringLiteral("1234")) << "format \"0\": no thousands separator";
     EXPECT_EQ(edit->intValue(), 1234);
+    edit->setText(QStringLiteral("0")); // as the report window resets the material field
+    EXPECT_EQ(edit->value(), 0.0);
+    other->setFocus();
+    EXPECT_EQ(edit->text(), QString());
 }
 
 TEST_F(NumberEditTest, TypingWholeNumbersOnly)
