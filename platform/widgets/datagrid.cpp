@@ -1,5 +1,6 @@
 #include "datagrid.h"
 
+#include <QCollator>
 #include <QDate>
 #include <QDateTime>
 #include <QHeaderView>
@@ -61,7 +62,15 @@ int compareValues(const QVariant &a, const QVariant &b)
         const QDateTime x = asDateTime(a), y = asDateTime(b);
         return x < y ? -1 : (y < x ? 1 : 0);
     }
-    return QString::localeAwareCompare(a.toString(), b.toString());
+    // Texts in the user's collation, letters before case: "arruela" sorts among the A's.
+    static const QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    const QString x = a.toString(), y = b.toString();
+    const int c = collator.compare(x, y);
+    return c != 0 ? c : QString::compare(x, y);
 }
 
 QString displayText(const QVariant &v)

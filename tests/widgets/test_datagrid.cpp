@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
+#include <QMenu>
+#include <QTemporaryDir>
 
 #include "platform/core/format.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/localizer.h"
 #include "support.h"
 
 using namespace vorne::ui;
@@ -112,6 +118,35 @@ TEST(GridModelTest, DisplayTextsFollowTheLibraryFormats)
     EXPECT_EQ(m.data(m.index(1, 0)).toString(), QStringLiteral("2,5"));
     EXPECT_EQ(m.data(m.index(2, 0)).toString(), QStringLiteral("07/10/2024"));
     EXPECT_EQ(m.data(m.index(3, 0)).toString(), QStringLiteral("Código"));
+}
+
+TEST_F(GridTest, HeaderMenuSortsAndSpeaksTheLocalisersLanguage)
+{
+    QTemporaryDir dir;
+    QFile file(QDir(dir.path()).filePath(Localizer::fileName()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Languages]\nCount=2\n[Language1]\nGridSortDescending=Classificar decrescente\n");
+    file.close();
+    Localizer localizer;
+    ASSERT_TRUE(localizer.loadFromFolder(dir.path()));
+    localizer.setActive(true);
+
+    QHeaderView *h = grid.horizontalHeader();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(h->sectionViewportPosition(1) + 5, 5));
+    QApplication::sendEvent(h->viewport(), &click);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    for (QAction *a : menu->actions())
+        texts << a->text();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Sort Ascending"), QStringLiteral("Classificar decrescente"),
+                                  QStringLiteral("Clear Sorting")}));
+    menu->actions().at(1)->trigger();
+    menu->close();
+    EXPECT_EQ(grid.sortColumn(), 1);
+    // Letters before case: arruela sorts among the A's, not after every capital.
+    EXPECT_EQ(column(grid.gridModel(), 1), (QVariantList{QStringLiteral("Porca"), QStringLiteral("Parafuso"),
+                                                         QStringLiteral("Bucha"), QStringLiteral("arruela")}));
 }
 
 TEST_F(GridTest, FooterTextTakesRoomUnderTheRows)
