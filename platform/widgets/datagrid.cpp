@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <numeric>
@@ -321,7 +322,29 @@ private:
 
 } // namespace
 
+class GridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    CellPaintHook hook;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        // Painting runs inside the event loop: a hook that raises is reported, and the
+        // cell is drawn the ordinary way.
+        bool painted = false;
+        if (hook) {
+            painter->save();
+            runGuarded([&] { painted = hook(painter, option, index.row(), index.column()); });
+            painter->restore();
+        }
+        if (!painted)
+            QStyledItemDelegate::paint(painter, option, index);
+    }
+};
+
 struct DataGrid::Private {
+    GridDelegate *delegate = nullptr;
     Footer *footer = nullptr;
     int selectedColumn = -1;
     bool enterSelectsNextColumn = true;
@@ -340,6 +363,8 @@ struct DataGrid::Private {
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent), d(new Private), m_model(new GridModel(this))
 {
     setModel(m_model);
+    d->delegate = new GridDelegate(this);
+    setItemDelegate(d->delegate);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -527,6 +552,12 @@ QString DataGrid::footerText(int column) const { return d->footer->texts.value(c
 void DataGrid::setShowNoDataText(bool on)
 {
     d->showNoData = on;
+    viewport()->update();
+}
+
+void DataGrid::setCellPaintHook(CellPaintHook hook)
+{
+    d->delegate->hook = std::move(hook);
     viewport()->update();
 }
 

@@ -16,11 +16,14 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QTableView>
+#include <QStyleOptionViewItem>
 #include <QVariant>
 
 #include <functional>
 
 #include "widgets_export.h"
+
+class QPainter;
 
 namespace vorne::ui {
 
@@ -43,6 +46,9 @@ struct CellStyle {
     bool bold = false;
 };
 using CellStyleHook = std::function<void(int row, int column, CellStyle &style)>;
+// Draws a cell itself; returns false to leave the cell to the grid's own drawing.
+using CellPaintHook = std::function<bool(QPainter *painter, const QStyleOptionViewItem &option,
+                                         int row, int column)>;
 
 class VORNE_WIDGETS_EXPORT GridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -124,6 +130,9 @@ public:
 
     // Shows the built-in "no data" text while the grid has no rows. Off by default.
     void setShowNoDataText(bool on);
+
+    // Custom cell drawing (colours alone are simpler through GridModel::setCellStyleHook).
+    void setCellPaintHook(CellPaintHook hook);
 
 signals:
     void titleClicked(int column);

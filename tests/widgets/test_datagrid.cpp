@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPainter>
+#include <QStyle>
 #include <QTemporaryDir>
 
 #include "platform/core/format.h"
@@ -106,6 +108,43 @@ TEST(GridModelTest, CheckBoxColumnStoresItsValuesAndStyleHookColours)
 
     EXPECT_EQ(m.data(m.index(1, 1), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
     EXPECT_FALSE(m.data(m.index(0, 1), Qt::ForegroundRole).isValid());
+}
+
+TEST(GridCheckBoxes, MouseClickTicksTheSelectionColumnAndThePaintHookDrawsCells)
+{
+    DataGrid grid;
+    GridColumn sel{QStringLiteral("")};
+    sel.checkBox = true;
+    sel.editable = true;
+    sel.width = 41;
+    grid.setColumns({sel, {QStringLiteral("Nome"), 100}});
+    grid.setRows({{QStringLiteral("0"), QStringLiteral("A")}, {QStringLiteral("0"), QStringLiteral("B")}});
+    QList<QPair<int, int>> painted;
+    grid.setCellPaintHook([&](QPainter *p, const QStyleOptionViewItem &o, int row, int column) {
+        painted.append({row, column});
+        if (column != 1)
+            return false;
+        p->fillRect(o.rect, Qt::red);
+        return true;
+    });
+    grid.resize(200, 120);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+
+    const QRect cell = grid.visualRect(grid.gridModel()->index(1, 0));
+    QStyleOptionViewItem option;
+    option.initFrom(&grid);
+    option.rect = cell;
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = grid.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &grid);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_EQ(grid.gridModel()->value(1, 0), QStringLiteral("1"));
+    EXPECT_EQ(grid.gridModel()->value(0, 0), QStringLiteral("0"));
+
+    const QImage image = grid.grab().toImage();
+    EXPECT_TRUE(painted.contains(qMakePair(0, 1)));
+    const QPoint inName = grid.viewport()->mapTo(&grid, grid.visualRect(grid.gridModel()->index(0, 1)).center());
+    EXPECT_EQ(image.pixelColor(inName * image.devicePixelRatio()), QColor(Qt::red));
 }
 
 TEST(GridModelTest, DisplayTextsFollowTheLibraryFormats)
