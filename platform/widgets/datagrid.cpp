@@ -493,6 +493,14 @@ void DataGrid::clearSorting()
     horizontalHeader()->setSortIndicatorShown(false);
 }
 
+void DataGrid::showSortIndicator(int column, Qt::SortOrder order)
+{
+    d->sortColumn = column;
+    d->sortOrder = order;
+    horizontalHeader()->setSortIndicatorShown(column >= 0);
+    horizontalHeader()->setSortIndicator(column, order);
+}
+
 void DataGrid::onTitleClicked(int column)
 {
     if (d->localSorting) {

@@ -119,6 +119,8 @@ public:
     Qt::SortOrder sortOrder() const;
     void sortByColumn(int column, Qt::SortOrder order);
     void clearSorting();             // forgets the sort indicator; rows keep their order
+    // Shows the sort indicator without sorting here (the rows came sorted from a query).
+    void showSortIndicator(int column, Qt::SortOrder order);
 
     // Column widths: fit every visible column into the view, or size each to its content.
     void fitColumnsToView(bool on);

@@ -67,7 +67,10 @@ bool Localizer::loadFromFolder(const QString &folder)
 void Localizer::loadFromFile(const QString &path)
 {
     QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+    if (QFileInfo(path).isDir())
+        throw Exception(QStringLiteral("Cannot open file \"%1\". It is a folder.")
+                            .arg(QDir::toNativeSeparators(path)));
+    if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot open file \"%1\". %2")
                             .arg(QDir::toNativeSeparators(path), file.errorString()));
     const QByteArray bytes = file.readAll();

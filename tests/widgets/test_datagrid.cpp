@@ -76,6 +76,11 @@ TEST_F(GridTest, WithoutLocalSortingTheOwnerDecides)
     clickTitle(1);
     EXPECT_EQ(clicked, 1);
     EXPECT_EQ(grid.gridModel()->value(0, 1), QStringLiteral("Porca"));
+    EXPECT_EQ(grid.sortColumn(), -1);
+    grid.showSortIndicator(1, Qt::DescendingOrder); // the owner sorted through its query
+    EXPECT_EQ(grid.sortColumn(), 1);
+    EXPECT_EQ(grid.horizontalHeader()->sortIndicatorSection(), 1);
+    EXPECT_EQ(grid.gridModel()->value(0, 1), QStringLiteral("Porca"));
 }
 
 TEST_F(GridTest, SortingKeepsTheCurrentRecord)
