@@ -221,6 +221,24 @@ TEST_F(GroupsReport, OnPrintColourAppliesToThatLineOnly)
     EXPECT_EQ(report->component<DataText>("txtQtd").fontColor(), QColor(Qt::black));
 }
 
+TEST_F(GroupsReport, InterleavedGeneratorsEachReadTheirOwnRows)
+{
+    // A preview still generating while the same report goes to PDF: handlers of each must
+    // see the row that generator is printing.
+    ReportGenerator preview(*report);
+    preview.start();
+    const auto other = generate();  // the negative row is on page 1, still to be made
+    while (preview.generatePage()) {
+    }
+    for (const auto *doc : {preview.document().get(), other.get()}) {
+        int red = 0;
+        for (int p = 0; p < doc->pageCount(); ++p)
+            for (const PageText &t : column(*doc, p, 65))
+                red += t.color == QColor(Qt::red) ? 1 : 0;
+        EXPECT_EQ(red, 1);
+    }
+}
+
 TEST_F(GroupsReport, MasksUseBrazilianSeparators)
 {
     const auto doc = generate();
