@@ -16,6 +16,8 @@ class GeneratorPrivate;
 class VORNE_REPORT_EXPORT ReportGenerator {
 public:
     // The report must have a data pipeline; it and the report must outlive the generator.
+    // The generator takes the pipeline set at start(); a pipeline is one cursor, so two
+    // generations that run at the same time need a pipeline each.
     explicit ReportGenerator(Report &report);
     ~ReportGenerator();
     ReportGenerator(const ReportGenerator &) = delete;

@@ -223,10 +223,13 @@ TEST_F(GroupsReport, OnPrintColourAppliesToThatLineOnly)
 
 TEST_F(GroupsReport, InterleavedGeneratorsEachReadTheirOwnRows)
 {
-    // A preview still generating while the same report goes to PDF: handlers of each must
-    // see the row that generator is printing.
+    // A preview still generating while the same report goes to PDF over rows of its own
+    // (a pipeline is one cursor, so each run needs its own): handlers of each must see the
+    // row that generator is printing.
     ReportGenerator preview(*report);
     preview.start();
+    MemoryPipeline copy = pipeline;
+    report->setDataPipeline(&copy);
     const auto other = generate();  // the negative row is on page 1, still to be made
     while (preview.generatePage()) {
     }
