@@ -30,11 +30,11 @@ struct DrawCommand {
 
     Type type = Text;
     TextKind textKind = Plain;
-    quint16 flags = 0;   // text: Qt alignment flags; image: 1 stretch, 2 keep aspect, 4 centre
+    quint16 flags = 0;   // text: Qt alignment flags
     quint16 font = 0;    // text: index into the document's font table
     QRgb color = 0xff000000;
     float weight = 0;    // line: width in points
-    QRectF rect;         // text/image: box; line: from topLeft() to bottomRight()
+    QRectF rect;         // text: box; image: where the picture goes; line: topLeft() to bottomRight()
     int index = -1;      // text: into Page::strings; image: into Page::pictures
     int pageNumber = 0;  // text kinds other than Plain: the page the text stands on
 };

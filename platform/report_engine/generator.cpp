@@ -519,9 +519,7 @@ void GeneratorPrivate::place(PreparedBand &band, double top, bool isContent)
             if (img.center())
                 r.moveCenter(box.center());
             c.type = DrawCommand::Image;
-            c.rect = r.intersected(box);
-            if (c.rect != r)  // natural size larger than the box: show the middle or top-left
-                c.rect = r;
+            c.rect = r;
             c.index = int(pg.pictures.size());
             pg.pictures.push_back(pic);
             pg.commands.push_back(c);
