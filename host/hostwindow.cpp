@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -52,4 +53,11 @@ void HostWindow::openReport(bool modal)
     } catch (const std::exception &e) {
         QMessageBox::critical(this, windowTitle(), vorne::messageOf(e));
     }
+}
+
+void HostWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
 }

@@ -11,6 +11,12 @@ public:
     // session: a line describing the logged-on user and company, shown in the status bar.
     HostWindow(PluginModule &plugin, const QString &session, QWidget *parent = nullptr);
 
+signals:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void openReport(bool modal);
 
