@@ -11,8 +11,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSocketNotifier>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 
+#include "host/hostsession.h"
 #include "host/hostwindow.h"
 #include "host/pluginmodule.h"
 #include "platform/core/exception.h"
@@ -24,11 +29,41 @@
 
 namespace {
 
+// SIGTERM and SIGINT close the host as its window's close button does, so that the plug-in
+// is still released with LibExit and the process ends with status 0.
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+void closeOnSignals(QObject *context)
+{
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [] {
+        char buffer[16];
+        while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        QApplication::closeAllWindows();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
 struct Options {
     QString database;
     QString user;
     QString password;
     QString rolePassword;
+    QString companyText;
+    QString languageText;
     int company = 1;
     int language = 1;
     QString plugin;
@@ -37,6 +72,16 @@ struct Options {
 [[noreturn]] void fail(const QString &message)
 {
     throw vorne::Exception(message);
+}
+
+QString settingsLocation()
+{
+    const QString path = vorne::db::deploymentSettingsPath();
+    if (!path.isEmpty())
+        return path;
+    const QString env = qEnvironmentVariable("VORNE_SETTINGS");
+    return env.isEmpty() ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vorne.ini"))
+                         : env;
 }
 
 Options readOptions(const QApplication &app)
@@ -65,111 +110,95 @@ Options readOptions(const QApplication &app)
     parser.addOptions({database, user, password, company, language, plugin});
     parser.process(app);
 
-    const QMap<QString, QString> settings = vorne::db::deploymentSettingsGroup(QStringLiteral("Host"));
-    auto pick = [&](const QCommandLineOption &option, const QString &key) {
-        return parser.isSet(option) ? parser.value(option) : settings.value(key);
+    auto option = [&](const QCommandLineOption &o) {
+        return parser.isSet(o) ? parser.value(o) : QString();
     };
     Options o;
-    o.database = pick(database, QStringLiteral("Database"));
-    o.user = pick(user, QStringLiteral("UserName"));
-    o.password = pick(password, QStringLiteral("Password"));
-    o.rolePassword = settings.value(QStringLiteral("RolePassword"));
-    if (o.rolePassword.isEmpty())
-        o.rolePassword = vorne::db::deploymentSettingsGroup(QStringLiteral("Connection"))
-                             .value(QStringLiteral("RolePassword"));
-    const QString companyText = pick(company, QStringLiteral("Company"));
-    const QString languageText = pick(language, QStringLiteral("Language"));
-    bool ok = true;
-    if (!companyText.isEmpty()) {
-        o.company = companyText.toInt(&ok);
-        if (!ok || o.company <= 0)
-            fail(QStringLiteral("Empresa inválida: %1").arg(companyText));
-    }
-    if (!languageText.isEmpty()) {
-        o.language = languageText.toInt(&ok);
-        if (!ok || o.language < 1 || o.language > 3)
-            fail(QStringLiteral("Idioma inválido: %1 (use 1, 2 ou 3)").arg(languageText));
-    }
+    o.database = option(database);
+    o.user = option(user);
+    o.password = option(password);
+    o.companyText = option(company);
+    o.languageText = option(language);
     o.plugin = parser.isSet(plugin)
                    ? parser.value(plugin)
                    : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib/vorne_estoque.so"));
-
-    if (o.database.isEmpty())
-        fail(QStringLiteral("Informe a pasta do banco: --database PASTA (ou Database no grupo [Host] do arquivo de configuração)."));
-    if (o.user.isEmpty() || o.password.isEmpty())
-        fail(QStringLiteral("Informe o usuário e a senha do banco: --user e --password, ou UserName e Password no grupo [Host] do arquivo de configuração."));
-    if (o.rolePassword.isEmpty())
-        fail(QStringLiteral("A senha do papel VORNE_USER não está configurada: RolePassword no grupo [Host] (ou [Connection]) do arquivo de configuração."));
     return o;
 }
 
+// What the command line left open comes from the deployment settings: the [Host] group,
+// else the plug-in's own [Connection] group (the file vorne-db writes for a demo database).
+void completeFromSettings(Options &o)
+{
+    const QMap<QString, QString> hostGroup = vorne::db::deploymentSettingsGroup(QStringLiteral("Host"));
+    const QMap<QString, QString> connection = vorne::db::deploymentSettingsGroup(QStringLiteral("Connection"));
+    auto fill = [&](QString &value, const QString &hostKey, const QString &connectionKey) {
+        if (value.isEmpty())
+            value = hostGroup.value(hostKey);
+        if (value.isEmpty() && !connectionKey.isEmpty())
+            value = connection.value(connectionKey);
+    };
+    fill(o.user, QStringLiteral("UserName"), QStringLiteral("UserName"));
+    fill(o.password, QStringLiteral("Password"), QStringLiteral("Password"));
+    fill(o.rolePassword, QStringLiteral("RolePassword"), QStringLiteral("RolePassword"));
+    fill(o.companyText, QStringLiteral("Company"), QString());
+    fill(o.languageText, QStringLiteral("Language"), QString());
+
+    bool ok = true;
+    if (!o.companyText.isEmpty()) {
+        o.company = o.companyText.toInt(&ok);
+        if (!ok || o.company <= 0)
+            fail(QStringLiteral("Empresa inválida: %1").arg(o.companyText));
+    }
+    if (!o.languageText.isEmpty()) {
+        o.language = o.languageText.toInt(&ok);
+        if (!ok || o.language < 1 || o.language > 3)
+            fail(QStringLiteral("Idioma inválido: %1 (use 1, 2 ou 3)").arg(o.languageText));
+    }
+    if (o.user.isEmpty() || o.password.isEmpty())
+        fail(QStringLiteral("Informe o usuário e a senha do banco: --user e --password, ou UserName e "
+                            "Password no grupo [Host] ou [Connection] do arquivo de configuração (%1).")
+                 .arg(settingsLocation()));
+    if (o.rolePassword.isEmpty())
+        fail(QStringLiteral("A senha do papel VORNE_USER não está configurada: RolePassword no grupo "
+                            "[Host] ou [Connection] do arquivo de configuração (%1).")
+                 .arg(settingsLocation()));
+}
+
 // The demo database is made by the ERP's own tool, so the host never links the ERP code.
+// The tool also writes the deployment settings with the demo account it generated.
 void createDemoDatabaseWhenMissing(const QString &folder)
 {
     if (QFileInfo::exists(QDir(folder).filePath(QStringLiteral("VORNE.sqlite"))))
         return;
     const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vorne-db"));
-    std::fprintf(stdout, "Criando o banco de demonstração em %s...\n", qPrintable(folder));
+    std::fprintf(stdout, "vorne-host: criando o banco de demonstração em %s...\n", qPrintable(folder));
     std::fflush(stdout);
     QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(tool, {QStringLiteral("create"), folder});
+    // Its report lists the generated passwords; they stay in the settings file only.
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(tool, {QStringLiteral("create"), folder, QStringLiteral("--settings"), settingsLocation()});
     if (!process.waitForStarted())
         fail(QStringLiteral("Não foi possível executar %1: %2").arg(tool, process.errorString()));
     process.waitForFinished(-1);
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        fail(QStringLiteral("vorne-db não conseguiu criar o banco de demonstração em %1.").arg(folder));
-}
-
-// The session as the ERP leaves it before calling a plug-in: role enabled, formats set,
-// current company chosen.
-void prepareSession(const Options &o)
-{
-    vorne::db::Query q(QStringLiteral("Host_Base"));
-    // The role password is bound, so it never becomes statement text.
-    q.setText(QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY :SENHA"));
-    q.setParamText(QStringLiteral("SENHA"), o.rolePassword);
-    q.execute();
-    q.clearParams();
-    q.setText(QStringLiteral("BEGIN VORNE.SET_NLS_PARAMETERS; END;"));
-    q.execute();
-    q.setText(QStringLiteral("BEGIN VORNE.PKG_VORNE.SET_EMPRESA(:empresa); END;"));
-    q.setParamFloat(QStringLiteral("empresa"), o.company);
-    q.execute();
-}
-
-// The hand-over rows the plug-in reads and deletes in DBSync. The password is not among
-// them: the plug-in borrows the open connection and never logs on with these lines.
-void writeHandOver(const Options &o, const QString &folder)
-{
-    const QList<QPair<QString, QString>> rows{
-        {QStringLiteral("LANGUAGE"), QString::number(o.language)},
-        {QStringLiteral("SERVER NAME"), folder},
-        {QStringLiteral("USER NAME"), o.user},
-        {QStringLiteral("NET PROTOCOL"), QStringLiteral("TNS")},
-        {QStringLiteral("OPEN MODE"), QStringLiteral("READ/WRITE")},
-        {QStringLiteral("SQLPASSTHRU MODE"), QStringLiteral("SHARED AUTOCOMMIT")},
-        {QStringLiteral("DEFAULT COMPANY"), QString::number(o.company)},
-    };
-    vorne::db::Query q(QStringLiteral("Host_Base"));
-    // Rows left by an earlier run that ended before the plug-in read them.
-    q.setText(QStringLiteral("delete vorne.vorne_session where name like '*BDE*%'"));
-    q.execute();
-    q.setText(QStringLiteral("insert into vorne.vorne_session (name, c_value, n_value) values (:nome, :valor, :ordem)"));
-    int ordem = 0;
-    for (const auto &[nome, valor] : rows) {
-        q.setParamText(QStringLiteral("nome"), QStringLiteral("*BDE*") + nome);
-        q.setParamText(QStringLiteral("valor"), valor);
-        q.setParamInteger(QStringLiteral("ordem"), ++ordem);
-        q.execute();
-    }
+        fail(QStringLiteral("vorne-db não conseguiu criar o banco de demonstração em %1:\n%2")
+                 .arg(folder, QString::fromLocal8Bit(process.readAll())));
+    std::fprintf(stdout, "vorne-host: banco criado; usuário e senhas de demonstração gravados em %s.\n",
+                 qPrintable(settingsLocation()));
+    std::fflush(stdout);
 }
 
 int run(QApplication &app)
 {
-    const Options o = readOptions(app);
+    Options o = readOptions(app);
+    if (o.database.isEmpty())
+        o.database = vorne::db::deploymentSettingsGroup(QStringLiteral("Host")).value(QStringLiteral("Database"));
+    if (o.database.isEmpty())
+        fail(QStringLiteral("Informe a pasta do banco: --database PASTA (ou Database no grupo [Host] do "
+                            "arquivo de configuração)."));
     const QString folder = QFileInfo(o.database).absoluteFilePath();
     createDemoDatabaseWhenMissing(folder);
+    completeFromSettings(o);
 
     vorne::db::Session &session = vorne::db::Session::defaultSession();
     const vorne::db::DbHandle handle = session.openConnection(
@@ -186,8 +215,9 @@ int run(QApplication &app)
     {
         vorne::db::Database hostDb(QStringLiteral("Host_Base"));
         hostDb.attach(handle);
-        prepareSession(o);
-        writeHandOver(o, folder);
+        host::prepareSession(hostDb.databaseName(), o.rolePassword, o.company);
+        host::writeHandOver(hostDb.databaseName(),
+                            host::handOverParameters(folder, o.user, o.company, o.language));
         // The host's own queries are done; the plug-in uses the connection from here on.
         hostDb.detach();
 
@@ -200,7 +230,10 @@ int run(QApplication &app)
         // Report windows left open do not keep the host alive once its window is closed.
         app.setQuitOnLastWindowClosed(false);
         QObject::connect(&window, &HostWindow::closed, &app, &QCoreApplication::quit);
+        closeOnSignals(&window);
         window.show();
+        std::fprintf(stdout, "vorne-host: pronto; feche a janela para sair.\n");
+        std::fflush(stdout);
         status = app.exec();
         plugin.unload();
     }
