@@ -17,7 +17,7 @@ inline const QString kAna = QStringLiteral("ANA");          // company 1
 inline const QString kAnaPassword = QStringLiteral("senha-da-ana");
 inline const QString kBeto = QStringLiteral("beto");        // companies 1 and 2
 inline const QString kBetoPassword = QStringLiteral("S3nha do Beto");
-inline const QString kRolePassword = QStringLiteral("papel-secreto");
+inline const QString kRolePassword = QStringLiteral("PapelSecreto24");
 
 // Creates the fixture database in folder (which must not hold one).
 void createFixture(const QString &folder);
