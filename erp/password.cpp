@@ -50,16 +50,15 @@ bool verifyPassword(const QString &password, const QByteArray &salt, const QByte
 
 QString randomPassword()
 {
+    // Letters and digits only, starting with a letter: the role's password is written
+    // unquoted into "SET ROLE ... IDENTIFIED BY ...", where it must read as one identifier.
     // No look-alike characters (0/O, 1/l/I), so a password read off a terminal types right.
+    static const char letters[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ";
     static const char alphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-    const int n = int(sizeof(alphabet)) - 1;
-    QString out;
-    for (int group = 0; group < 3; ++group) {
-        if (group)
-            out += QLatin1Char('-');
-        for (int i = 0; i < 4; ++i)
-            out += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(n)]);
-    }
+    auto *rng = QRandomGenerator::system();
+    QString out(QLatin1Char(letters[rng->bounded(int(sizeof(letters)) - 1)]));
+    while (out.size() < 14)
+        out += QLatin1Char(alphabet[rng->bounded(int(sizeof(alphabet)) - 1)]);
     return out;
 }
 

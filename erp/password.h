@@ -26,7 +26,8 @@ PasswordHash hashPassword(const QString &password, int iterations = 20000);
 bool verifyPassword(const QString &password, const QByteArray &salt, const QByteArray &digest,
                     int iterations);
 
-// A readable random password ("Kd7m-p2Qx-9vTa"), from the system's secure generator.
+// A random 14-character password of letters and digits beginning with a letter
+// ("Kd7mp2Qx9vTaRw"), from the system's secure generator.
 QString randomPassword();
 
 } // namespace vorne::erp
