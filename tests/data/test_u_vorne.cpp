@@ -102,8 +102,9 @@ TEST_P(BuscarValor, FindsOneValueWithTheValueBound)
     const QVariant v = U_VORNE::BuscarValor(QStringLiteral("VORNE_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
                                             QStringLiteral("CODIGO_EMPRESA"), c.condicao, c.valor);
     EXPECT_EQ(v.isNull(), c.esperado.isNull());
-    if (!c.esperado.isNull())
+    if (!c.esperado.isNull()) {
         EXPECT_EQ(v.toString(), c.esperado.toString());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
