@@ -117,7 +117,8 @@ void Finalizar()
     // F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report and
     // F_Erro are released here, in that order, before the data module, once they exist.
     liberar(DataModule_Library);
-    // The dialog the hook would point at is gone.
+    // The original's grid pack had to be finalised here before unloading; our controls
+    // keep no such state. The dialog the hook would point at is gone.
     if (g_aplicacao)
         g_aplicacao->clearExceptionHook();
 }

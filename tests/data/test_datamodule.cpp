@@ -303,4 +303,15 @@ TEST(DataModuleLocalizer, TranslationFileBesideTheHostIsLoadedAtPositionOne)
     EXPECT_EQ(vorne::ui::builtinText(vorne::ui::BuiltinText::GridNoData), QStringLiteral("<Nenhum dado para exibir>"));
 }
 
+TEST(DataModuleLocalizer, UnreadableTranslationFileFails)
+{
+    fixture::application();
+    QTemporaryDir pasta;
+    // Exists, but cannot be read as a file.
+    ASSERT_TRUE(QDir(pasta.path()).mkdir(QStringLiteral("traducaodevexpress.ini")));
+    TDataModule_Library dm;
+    EXPECT_THROW(dm.CarregarTraducao(pasta.path()), vorne::Exception);
+    EXPECT_FALSE(dm.cxLocalizer->isActive());
+}
+
 } // namespace
