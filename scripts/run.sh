@@ -18,8 +18,9 @@ build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
 cmake --build "$build" -j "${JOBS:-2}" --target vorne-host vorne_estoque vorne-db vorne_erp_routines
 
+case $build in /*) ;; *) build=$root/$build ;; esac
 db=${VORNE_DEMO_DB:-$build/demo-db}
-export VORNE_SETTINGS=${VORNE_SETTINGS:-$root/$build/bin/vorne.ini}
+export VORNE_SETTINGS=${VORNE_SETTINGS:-$build/bin/vorne.ini}
 if [ ! -e "$db/VORNE.sqlite" ]; then
   echo "Creating the demo database in $db (settings: $VORNE_SETTINGS)"
   # The tool's report lists the generated passwords; they are kept in the settings file only.
@@ -39,5 +40,21 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 else
   echo "No display found: starting vorne-host under Xvfb (xvfb-run). The window is drawn on"
   echo "the virtual display; stop the host with Ctrl+C (it closes as if its window were closed)."
-  xvfb-run -a -s "-screen 0 1280x800x24" "${host[@]}"
+  # The virtual server runs in a session of its own, so Ctrl+C reaches only this script,
+  # which asks the host to close; the server goes once the host has finished with it.
+  setsid xvfb-run -a -s "-screen 0 1280x800x24" "${host[@]}" &
+  runner=$!
+  stop_host() {
+    local pid
+    pid=$(ps -o pid=,comm= --ppid "$runner" | awk '$2 == "vorne-host" {print $1}')
+    if [ -n "$pid" ]; then kill -TERM "$pid" 2>/dev/null || true; fi
+  }
+  trap stop_host INT TERM
+  while :; do
+    status=0
+    wait "$runner" || status=$?
+    # A trapped signal interrupts wait; keep waiting until the host has really ended.
+    kill -0 "$runner" 2>/dev/null || break
+  done
+  exit "$status"
 fi
