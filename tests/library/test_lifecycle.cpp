@@ -14,6 +14,7 @@
 #include "platform/core/format.h"
 #include "platform/data_access/database.h"
 #include "platform/data_access/error.h"
+#include "platform/data_access/query.h"
 #include "platform/data_access/session.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/messagebox.h"
@@ -149,6 +150,36 @@ TEST_F(Ciclo, NonModalCallsMakeNoClockCheckAndEachGivesAWindow)
     // LibExit leaves them; unloading (TearDown) destroys them.
     LibExit();
     EXPECT_EQ(janelasDeRelatorio().size(), 2);
+}
+
+TEST_F(Ciclo, ReportCallBeforeDBSyncLogsOnAloneFromTheSettings)
+{
+    vorne::ui::MessageBoxInterceptor caixas;
+    bool abriu = false;
+    QTimer fechar;
+    QObject::connect(&fechar, &QTimer::timeout, [&] {
+        if (QWidget *janela = QApplication::activeModalWidget()) {
+            abriu = true;
+            janela->close();
+        }
+    });
+    fechar.start(10);
+    ex_consulta_estoque_minimo_maximo(0, 1);
+    fechar.stop();
+    EXPECT_TRUE(abriu);
+    EXPECT_TRUE(caixas.messages().isEmpty());
+    vorne::db::Database &db = DataModule_Library->Database1;
+    EXPECT_TRUE(db.isConnected());
+    EXPECT_FALSE(db.isBorrowed());
+    // The after-connect handler set the default company on the plug-in's own session.
+    vorne::db::Query q(QStringLiteral("Data_Base"));
+    q.setText(QStringLiteral("select VORNE.PKG_VORNE.GET_EMPRESA E from dual"));
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), 1);
+    q.close();
+    // LibExit closes the plug-in's own connection.
+    LibExit();
+    EXPECT_TRUE(vorne::db::Session::defaultSession().handles().isEmpty());
 }
 
 struct CasoRelogio {
