@@ -573,12 +573,12 @@ private:
             if (i < int(v.size()) && v[i].isWord("MINUS"))
                 v[i].text = QStringLiteral("EXCEPT");
             if (start < i && v[start].isWord("SELECT")) {
-                Nodes part(v.begin() + start, v.begin() + i);
+                Nodes part(std::make_move_iterator(v.begin() + start), std::make_move_iterator(v.begin() + i));
                 const int before = int(part.size());
                 selectPart(part);
                 const int grown = int(part.size()) - before;
                 v.erase(v.begin() + start, v.begin() + i);
-                v.insert(v.begin() + start, part.begin(), part.end());
+                v.insert(v.begin() + start, std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
                 i += grown;
             }
             start = i + 1;
@@ -861,7 +861,11 @@ private:
             n.text = QLatin1String(w);
             return n;
         };
-        Nodes out(v.begin(), v.begin() + from + 1);
+        auto mv = [&](Nodes &dst, int a, int b) {
+            dst.insert(dst.end(), std::make_move_iterator(v.begin() + a), std::make_move_iterator(v.begin() + b));
+        };
+        Nodes out;
+        mv(out, 0, from + 1);
         bool firstPlain = true;
         for (int k : order) {
             const FromItem &it = items[k];
@@ -869,19 +873,20 @@ private:
                 if (!firstPlain)
                     out.push_back(op(","));
                 firstPlain = false;
-                out.insert(out.end(), v.begin() + it.a, v.begin() + it.b);
+                mv(out, it.a, it.b);
                 continue;
             }
             out.push_back(word("LEFT"));
             out.push_back(word("JOIN"));
-            out.insert(out.end(), v.begin() + it.a, v.begin() + it.b);
+            mv(out, it.a, it.b);
             out.push_back(word("ON"));
             bool firstCond = true;
             for (int c : onConds[k]) {
                 if (!firstCond)
                     out.push_back(word("AND"));
                 firstCond = false;
-                Nodes cond(v.begin() + conj[c].first, v.begin() + conj[c].second);
+                Nodes cond;
+                mv(cond, conj[c].first, conj[c].second);
                 removeOuter(cond);
                 out.push_back(group(std::move(cond)));
             }
@@ -893,10 +898,10 @@ private:
                 if (!firstCond)
                     out.push_back(word("AND"));
                 firstCond = false;
-                out.insert(out.end(), v.begin() + conj[c].first, v.begin() + conj[c].second);
+                mv(out, conj[c].first, conj[c].second);
             }
         }
-        out.insert(out.end(), v.begin() + tail, v.end());
+        mv(out, tail, int(v.size()));
         v = std::move(out);
     }
 
