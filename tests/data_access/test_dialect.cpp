@@ -99,6 +99,28 @@ TEST_F(DialectRules, OuterJoinKeepsRowsWithoutMatch)
         QStringLiteral("1"));
 }
 
+TEST_F(DialectRules, ChainedOuterJoinsFollowTheirDependencies)
+{
+    // ENDERECO depends on ESTOQUE, which is itself outer-joined to ALMOXARIFADO: both become
+    // LEFT JOINs, in dependency order, whatever the order of FROM. Warehouse 30 has no stock.
+    Query ins;
+    ins.setText(QStringLiteral("INSERT INTO VORNE_MAT.ALMOXARIFADO (CODIGO_EMPRESA, CODIGO_ALMOXARIFADO, NOME) "
+                               "VALUES (1, 30, 'Vazio')"));
+    ins.execute();
+    EXPECT_EQ(scalar(QStringLiteral(
+                  "SELECT COUNT(*) || '/' || COUNT(S.CODIGO_MATERIAL) || '/' || COUNT(D.DESCRICAO) "
+                  "FROM VORNE_MAT.ENDERECO_ALMOXARIFADO D, VORNE_MAT.ESTOQUE S, VORNE_MAT.ALMOXARIFADO A "
+                  "WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = S.ID_ENDERECO_ALMOXARIFADO "
+                  "AND S.CODIGO_ALMOXARIFADO(+) = A.CODIGO_ALMOXARIFADO")),
+        QStringLiteral("6/5/2"));
+    Query upd;
+    upd.setText(QStringLiteral("UPDATE VORNE_MAT.ALMOXARIFADO SET NOME = NOME || '!' WHERE CODIGO_ALMOXARIFADO = :c"));
+    upd.setParamInteger(QStringLiteral("c"), 30);
+    upd.execute();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM VORNE_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = 30")),
+        QStringLiteral("Vazio!"));
+}
+
 TEST_F(DialectRules, ResultColumnNamesAsOnOracle)
 {
     Query q;
