@@ -160,6 +160,11 @@ TEST_F(DialectRules, BlocksRunProceduresAndDeletes)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VORNE.LOG WHERE TEXTO = 'velho'")), QStringLiteral("0"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VORNE.LOG WHERE TEXTO = 'novo'")), QStringLiteral("1"));
 
+    // a failing block undoes what its earlier statements did
+    EXPECT_THAT(errorOf(QStringLiteral("BEGIN DELETE VORNE.LOG; TESTE.FALHA_P; END;")).toStdString(),
+        ::testing::HasSubstr("ORA-20001"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VORNE.LOG")), QStringLiteral("1"));
+
     EXPECT_THAT(errorOf(QStringLiteral("BEGIN TESTE.NAO_EXISTE; END;")).toStdString(),
         ::testing::HasSubstr("identifier 'TESTE.NAO_EXISTE' must be declared"));
 }

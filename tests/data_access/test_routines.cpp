@@ -44,6 +44,9 @@ extern "C" __attribute__((visibility("default"))) void vorne_register_routines(v
     catalog.addFunction(QStringLiteral("TESTE.FALHA"), 0, 0, [](RoutineContext &, const QVariantList &) -> QVariant {
         throw DatabaseError(QStringLiteral("ORA-20001: falha de teste"), 20001);
     });
+    catalog.addProcedure(QStringLiteral("TESTE.FALHA_P"), 0, 0, [](RoutineContext &, const QVariantList &) {
+        throw DatabaseError(QStringLiteral("ORA-20001: falha de teste"), 20001);
+    });
     catalog.setLogonCheck([](RoutineContext &, const QString &user, const QString &password) {
         if (user.compare(QLatin1String("ana"), Qt::CaseInsensitive) != 0 || password != QLatin1String("segredo-1"))
             throw DatabaseError(QStringLiteral("ORA-01017: invalid username/password; logon denied"), 1017);
