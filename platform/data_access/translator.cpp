@@ -286,8 +286,7 @@ bool isKeyword(const Node &n) { return n.isIdent() && keywords().contains(n.text
 const QSet<QString> &sameFunctions()
 {
     static const QSet<QString> f = {QStringLiteral("COUNT"), QStringLiteral("SUM"), QStringLiteral("AVG"),
-        QStringLiteral("MAX"), QStringLiteral("MIN"), QStringLiteral("ABS"), QStringLiteral("UPPER"),
-        QStringLiteral("LOWER"), QStringLiteral("REPLACE"), QStringLiteral("ROUND"), QStringLiteral("COALESCE"),
+        QStringLiteral("MAX"), QStringLiteral("MIN"), QStringLiteral("ABS"), QStringLiteral("REPLACE"), QStringLiteral("ROUND"), QStringLiteral("COALESCE"),
         QStringLiteral("NULLIF"), QStringLiteral("LENGTH"), QStringLiteral("SIGN")};
     return f;
 }
@@ -308,7 +307,8 @@ const QHash<QString, QString> &renamedFunctions()
         {QStringLiteral("CONCAT"), QStringLiteral("ORA_CONCAT")}, {QStringLiteral("TRIM"), QStringLiteral("ORA_TRIM")},
         {QStringLiteral("LTRIM"), QStringLiteral("ORA_LTRIM")}, {QStringLiteral("RTRIM"), QStringLiteral("ORA_RTRIM")},
         {QStringLiteral("INSTR"), QStringLiteral("ORA_INSTR")}, {QStringLiteral("FLOOR"), QStringLiteral("ORA_FLOOR")},
-        {QStringLiteral("CEIL"), QStringLiteral("ORA_CEIL")}, {QStringLiteral("POWER"), QStringLiteral("ORA_POWER")}};
+        {QStringLiteral("CEIL"), QStringLiteral("ORA_CEIL")}, {QStringLiteral("UPPER"), QStringLiteral("ORA_UPPER")},
+        {QStringLiteral("LOWER"), QStringLiteral("ORA_LOWER")}, {QStringLiteral("INITCAP"), QStringLiteral("ORA_INITCAP")}, {QStringLiteral("POWER"), QStringLiteral("ORA_POWER")}};
     return f;
 }
 

@@ -52,6 +52,9 @@ const DialectCase kCases[] = {
     {"substr_from_zero", "SELECT SUBSTR('abcdef', 0, 2) R FROM DUAL", "ab"},
     {"substr_from_end", "SELECT SUBSTR('abcdef', -2) R FROM DUAL", "ef"},
     {"upper", "SELECT UPPER('parafuso') R FROM DUAL", "PARAFUSO"},
+    // accented letters change case too, as on Oracle
+    {"upper_accented", "SELECT UPPER('matéria-prima') R FROM DUAL", "MATÉRIA-PRIMA"},
+    {"lower_accented", "SELECT LOWER('AÇÃO') R FROM DUAL", "ação"},
     {"to_char_number_mask", "SELECT TO_CHAR(1234.5, 'FM9G990D00') R FROM DUAL", "1,234.50"},
     {"to_char_date_mask", "SELECT TO_CHAR(CRIADA, 'DD/MM/YYYY') R FROM VORNE_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1",
         "15/03/2020"},
