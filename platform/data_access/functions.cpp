@@ -621,6 +621,17 @@ void changeCase(sqlite3_context *ctx, sqlite3_value *v, int mode)
     }
 }
 
+ORA_FN(oraDivisor)
+{
+    Q_UNUSED(argc);
+    double d = 0;
+    if (!isNull(argv[0]) && number(argv[0], &d) && d == 0) {
+        resultError(ctx, QStringLiteral("ORA-01476: divisor is equal to zero"));
+        return;
+    }
+    sqlite3_result_value(ctx, argv[0]);
+}
+
 ORA_FN(oraUpper)
 {
     Q_UNUSED(argc);
@@ -746,6 +757,7 @@ void registerBuiltins(sqlite3 *db, Connection *connection)
         {"ORA_FLOOR", 1, oraFloor, true},
         {"ORA_CEIL", 1, oraCeil, true},
         {"ORA_POWER", 2, oraPower, true},
+        {"ORA_DIVISOR", 1, oraDivisor, true},
         {"ORA_UPPER", 1, oraUpper, true},
         {"ORA_LOWER", 1, oraLower, true},
         {"ORA_INITCAP", 1, oraInitcap, true},

@@ -1078,16 +1078,16 @@ private:
         return s;
     }
 
-    // The operand of "||" that starts at `start`; returns the index after it.
-    static int operandAfter(const Nodes &v, int start)
+    // The operand of an operator ("||", "/") that starts at `start`; returns the index after it.
+    static int operandAfter(const Nodes &v, int start, const char *op = "||")
     {
         int k = start;
         if (k >= int(v.size()))
-            syntaxError(QStringLiteral("\"||\" without a right operand"));
+            syntaxError(QStringLiteral("\"%1\" without a right operand").arg(QLatin1String(op)));
         if (v[k].isOp("-") || v[k].isOp("+"))
             ++k;
         if (k >= int(v.size()))
-            syntaxError(QStringLiteral("\"||\" without a right operand"));
+            syntaxError(QStringLiteral("\"%1\" without a right operand").arg(QLatin1String(op)));
         const Node &n = v[k];
         if (n.kind == Node::Raw || (n.isIdent() && !isKeyword(n))) {
             int e = n.kind == Node::Raw ? k + 1 : nameEnd(v, k, nullptr);
@@ -1098,9 +1098,9 @@ private:
         if (n.kind == Node::Token && n.tk == TK::QIdent)
             return nameEnd(v, k, nullptr);
         if (n.kind == Node::Token && n.tk == TK::Op)
-            syntaxError(QStringLiteral("\"||\" without a right operand"));
+            syntaxError(QStringLiteral("\"%1\" without a right operand").arg(QLatin1String(op)));
         if (n.isIdent() && isKeyword(n) && !n.isWord("NULL"))
-            unsupported(QStringLiteral("%1 as an operand of \"||\" without parentheses").arg(n.text.toUpper()));
+            unsupported(QStringLiteral("%1 as an operand of \"%2\" without parentheses").arg(n.text.toUpper(), QLatin1String(op)));
         return k + 1;
     }
 
@@ -1137,11 +1137,16 @@ private:
     static void divisions(Nodes &v)
     {
         for (int i = 0; i < int(v.size()); ++i) {
-            if (v[i].isOp("/")) {
-                // "a / b" as "a * 1.0 / b": same precedence and associativity, real division.
-                v.insert(v.begin() + i, {op("*"), raw(QStringLiteral("1.0"))});
-                i += 2;
-            }
+            if (!v[i].isOp("/"))
+                continue;
+            // "a / b" as "a * 1.0 / ORA_DIVISOR(b)": same precedence and associativity, real
+            // division, and a zero divisor raises ORA-01476 as on Oracle instead of giving NULL.
+            const int e = operandAfter(v, i + 1, "/");
+            Nodes divisor(std::make_move_iterator(v.begin() + i + 1), std::make_move_iterator(v.begin() + e));
+            v.erase(v.begin() + i + 1, v.begin() + e);
+            v.insert(v.begin() + i + 1, {raw(QStringLiteral("ORA_DIVISOR")), group(std::move(divisor))});
+            v.insert(v.begin() + i, {op("*"), raw(QStringLiteral("1.0"))});
+            i += 4;
         }
     }
 

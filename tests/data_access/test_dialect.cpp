@@ -45,6 +45,8 @@ const DialectCase kCases[] = {
     {"division_chain_left_to_right", "SELECT 10 / 4 * 2 R FROM DUAL", "5"},
     {"division_of_columns", "SELECT ESTOQUE_MINIMO / ESTOQUE_MAXIMO R FROM VORNE_MAT.ESTOQUE "
                             "WHERE CODIGO_MATERIAL = 1 AND CODIGO_ALMOXARIFADO = 10", "0.1"},
+    {"division_by_parenthesised_sum", "SELECT 12 / (1 + 2) * 2 R FROM DUAL", "8"},
+    {"division_by_negative_call", "SELECT 9 / -ROUND(2.9) / 2 R FROM DUAL", "-1.5"},
     {"subtraction_not_a_comment", "SELECT 5 - -2 R FROM DUAL", "7"},
     {"nvl", "SELECT NVL(NULL, 7) R FROM DUAL", "7"},
     {"nvl2", "SELECT NVL2(1, 'tem', 'nao') R FROM DUAL", "tem"},
@@ -223,6 +225,7 @@ TEST_F(DialectRules, UnhandledConstructsAreNamedErrors)
         {"SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E JOIN VORNE_MAT.MATERIAL M ON 1 = 1, "
          "VORNE_MAT.ENDERECO_ALMOXARIFADO D WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO", "JOIN"},
         {"SELECT NVL(1) FROM DUAL", "NVL"},
+        {"SELECT 1 / 0 FROM DUAL", "ORA-01476: divisor is equal to zero"},
         {"SELECT VORNE.NAO_EXISTE(1) FROM DUAL", "VORNE.NAO_EXISTE: invalid identifier"},
         {"DECLARE x NUMBER; BEGIN NULL; END;", "DECLARE"},
         {"BEGIN IF 1 = 1 THEN NULL; END IF; END;", "IF"},
