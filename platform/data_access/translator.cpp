@@ -45,13 +45,21 @@ struct Node {
     Kind kind = Token;
     TK tk = TK::Op;
     QString text; // Ident as written; QIdent/String contents; Param name; Op; Raw text
+    QString up;   // Ident: upper case (made once; names are compared often)
     std::vector<Node> kids;
 
     bool isOp(const char *op) const { return kind == Token && tk == TK::Op && text == QLatin1String(op); }
     bool isIdent() const { return kind == Token && tk == TK::Ident; }
-    bool isWord(const char *w) const { return isIdent() && text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0; }
+    bool isWord(const char *w) const { return isIdent() && up == QLatin1String(w); }
     bool isName() const { return kind == Token && (tk == TK::Ident || tk == TK::QIdent); }
-    QString upper() const { return tk == TK::QIdent ? text : text.toUpper(); }
+    QString upper() const { return tk == TK::QIdent ? text : up; }
+    void setIdent(const QString &t)
+    {
+        kind = Token;
+        tk = TK::Ident;
+        text = t;
+        up = t.toUpper();
+    }
 };
 
 Node raw(const QString &t)
@@ -93,9 +101,12 @@ std::vector<Node> tokenize(const QString &s, bool lenient)
     std::vector<Node> out;
     const int n = int(s.size());
     int i = 0;
+    out.reserve(size_t(n / 4));
     auto push = [&](TK tk, QString text) {
         Node node;
         node.tk = tk;
+        if (tk == TK::Ident)
+            node.up = text.toUpper();
         node.text = std::move(text);
         out.push_back(std::move(node));
     };
@@ -280,7 +291,7 @@ const QSet<QString> &keywords()
     return k;
 }
 
-bool isKeyword(const Node &n) { return n.isIdent() && keywords().contains(n.text.toUpper()); }
+bool isKeyword(const Node &n) { return n.isIdent() && keywords().contains(n.up); }
 
 // Functions SQLite runs with Oracle's meaning as they are.
 const QSet<QString> &sameFunctions()
@@ -348,7 +359,7 @@ void oracleText(const Node &n, QString &out)
         break;
     }
     switch (n.tk) {
-    case TK::Ident: out += n.text.toUpper(); break;
+    case TK::Ident: out += n.up; break;
     case TK::QIdent: out += QLatin1Char('"') + n.text + QLatin1Char('"'); break;
     case TK::String: out += QLatin1Char('\'') + n.text + QLatin1Char('\''); break;
     case TK::Param: out += QLatin1Char(':') + n.text.toUpper(); break;
@@ -419,8 +430,7 @@ private:
         } else if (kw == QLatin1String("DELETE")) {
             if (v.size() < 2 || !v[1].isWord("FROM")) {
                 Node from;
-                from.tk = TK::Ident;
-                from.text = QStringLiteral("FROM");
+                from.setIdent(QStringLiteral("FROM"));
                 v.insert(v.begin() + 1, from);
             }
             expressions(v);
@@ -499,8 +509,7 @@ private:
         }
         Nodes call;
         Node sel;
-        sel.tk = TK::Ident;
-        sel.text = QStringLiteral("SELECT");
+        sel.setIdent(QStringLiteral("SELECT"));
         call.push_back(sel);
         call.push_back(raw(proc->mangled));
         Node args = hasArgs ? std::move(s[end]) : group({});
@@ -571,7 +580,7 @@ private:
             if (!boundary)
                 continue;
             if (i < int(v.size()) && v[i].isWord("MINUS"))
-                v[i].text = QStringLiteral("EXCEPT");
+                v[i].setIdent(QStringLiteral("EXCEPT"));
             if (start < i && v[start].isWord("SELECT")) {
                 Nodes part(std::make_move_iterator(v.begin() + start), std::make_move_iterator(v.begin() + i));
                 const int before = int(part.size());
@@ -636,7 +645,7 @@ private:
         int a = 1;
         if (a < selectEnd && (v[a].isWord("DISTINCT") || v[a].isWord("ALL") || v[a].isWord("UNIQUE"))) {
             if (v[a].isWord("UNIQUE"))
-                v[a].text = QStringLiteral("DISTINCT");
+                v[a].setIdent(QStringLiteral("DISTINCT"));
             ++a;
         }
         auto items = splitCommas(v, a, selectEnd);
@@ -675,8 +684,7 @@ private:
                 name.truncate(128);
             m_out.quotedNames.append(name);
             Node as;
-            as.tk = TK::Ident;
-            as.text = QStringLiteral("AS");
+            as.setIdent(QStringLiteral("AS"));
             Node alias;
             alias.tk = TK::QIdent;
             alias.text = name;
@@ -857,8 +865,7 @@ private:
 
         auto word = [](const char *w) {
             Node n;
-            n.tk = TK::Ident;
-            n.text = QLatin1String(w);
+            n.setIdent(QLatin1String(w));
             return n;
         };
         auto mv = [&](Nodes &dst, int a, int b) {
@@ -949,7 +956,7 @@ private:
         if (parts.size() == 1 && v[i].isIdent() && isKeyword(v[i])) {
             const QString kw = dotted;
             if (kw == QLatin1String("MINUS"))
-                v[i].text = QStringLiteral("EXCEPT");
+                v[i].setIdent(QStringLiteral("EXCEPT"));
             return i + 1;
         }
         if (const RoutineEntry *f = afterInto ? nullptr : Catalog::instance().function(dotted)) {
@@ -1196,7 +1203,7 @@ private:
         switch (n.tk) {
         case TK::Ident:
             space(out, false);
-            out += n.text.toUpper();
+            out += n.up;
             break;
         case TK::QIdent:
             space(out, false);
