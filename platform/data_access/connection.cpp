@@ -395,6 +395,30 @@ bool isDateType(const char *decl)
 void Connection::run(const TranslatedStatement &statement, const QVariantList &values, ResultSet *out)
 {
     m_pending = nullptr;
+    if (statement.steps.size() < 2) {
+        runSteps(statement, values, out);
+        return;
+    }
+    // A block is one statement: when a part of it fails, what the earlier parts did is undone.
+    exec("SAVEPOINT vorne_block");
+    try {
+        runSteps(statement, values, out);
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK TO vorne_block; RELEASE vorne_block", nullptr, nullptr, nullptr);
+        throw;
+    }
+    exec("RELEASE vorne_block");
+}
+
+void Connection::exec(const char *sql)
+{
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throwSqliteError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+void Connection::runSteps(const TranslatedStatement &statement, const QVariantList &values, ResultSet *out)
+{
     for (const TranslatedStep &step : statement.steps) {
         if (step.kind == TranslatedStep::Nothing)
             continue;
