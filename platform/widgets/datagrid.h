@@ -16,11 +16,14 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QTableView>
+#include <QStyleOptionViewItem>
 #include <QVariant>
 
 #include <functional>
 
 #include "widgets_export.h"
+
+class QPainter;
 
 namespace vorne::ui {
 
@@ -43,6 +46,9 @@ struct CellStyle {
     bool bold = false;
 };
 using CellStyleHook = std::function<void(int row, int column, CellStyle &style)>;
+// Draws a cell itself; returns false to leave the cell to the grid's own drawing.
+using CellPaintHook = std::function<bool(QPainter *painter, const QStyleOptionViewItem &option,
+                                         int row, int column)>;
 
 class VORNE_WIDGETS_EXPORT GridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -113,6 +119,8 @@ public:
     Qt::SortOrder sortOrder() const;
     void sortByColumn(int column, Qt::SortOrder order);
     void clearSorting();             // forgets the sort indicator; rows keep their order
+    // Shows the sort indicator without sorting here (the rows came sorted from a query).
+    void showSortIndicator(int column, Qt::SortOrder order);
 
     // Column widths: fit every visible column into the view, or size each to its content.
     void fitColumnsToView(bool on);
@@ -124,6 +132,9 @@ public:
 
     // Shows the built-in "no data" text while the grid has no rows. Off by default.
     void setShowNoDataText(bool on);
+
+    // Custom cell drawing (colours alone are simpler through GridModel::setCellStyleHook).
+    void setCellPaintHook(CellPaintHook hook);
 
 signals:
     void titleClicked(int column);

@@ -67,7 +67,10 @@ bool Localizer::loadFromFolder(const QString &folder)
 void Localizer::loadFromFile(const QString &path)
 {
     QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+    if (QFileInfo(path).isDir())
+        throw Exception(QStringLiteral("Cannot open file \"%1\". It is a folder.")
+                            .arg(QDir::toNativeSeparators(path)));
+    if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot open file \"%1\". %2")
                             .arg(QDir::toNativeSeparators(path), file.errorString()));
     const QByteArray bytes = file.readAll();
@@ -78,7 +81,9 @@ void Localizer::loadFromFile(const QString &path)
     // Groups by lower-case name, each a list of key/value pairs in file order.
     QHash<QString, QHash<QString, QString>> groups;
     QString group;
-    const QString text = QString::fromUtf8(bytes);
+    QString text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
     const auto lines = QStringView(text).split(u'\n');
     for (QStringView raw : lines) {
         const QStringView line = raw.trimmed();
