@@ -276,17 +276,21 @@ std::unique_ptr<vorne::db::Database> connect(const Args &args)
     return db;
 }
 
-// Runs one statement; prints its rows when it returns any.
-void runStatement(const QString &sql, QTextStream &out)
+// Runs one statement; prints its rows when it returns any (after a blank line when
+// `separate`). Returns whether it printed.
+bool runStatement(const QString &sql, QTextStream &out, bool separate = false)
 {
     vorne::db::Query q(QStringLiteral("VORNE_DB_TOOL"));
     q.setText(sql);
-    if (vorne::db::SqlTranslator::translateCached(sql)->returnsRows) {
-        q.open();
-        printRows(q, out);
-    } else {
+    if (!vorne::db::SqlTranslator::translateCached(sql)->returnsRows) {
         q.execute();
+        return false;
     }
+    q.open();
+    if (separate)
+        out << '\n';
+    printRows(q, out);
+    return true;
 }
 
 const QSet<QString> kConnectOptions = {QStringLiteral("user"), QStringLiteral("password"),
@@ -370,11 +374,10 @@ int script(const QStringList &argv)
     const QStringList statements = splitScript(QString::fromUtf8(file.readAll()));
     const auto db = connect(args);
     QTextStream out(stdout);
+    bool printed = false;
     for (int i = 0; i < statements.size(); ++i) {
-        if (i > 0)
-            out << '\n';
         try {
-            runStatement(statements[i], out);
+            printed = runStatement(statements[i], out, printed) || printed;
         } catch (const vorne::Exception &e) {
             throw vorne::Exception(QStringLiteral("statement %1: %2").arg(i + 1).arg(e.message()));
         }

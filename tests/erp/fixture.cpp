@@ -32,6 +32,7 @@ void createFixture(const QString &folder)
         st.bindNull(3);
         st.run();
     }
+    db.exec(QStringLiteral("BEGIN"));
     db.exec(QStringLiteral(R"SQL(
 INSERT INTO VORNE_MAT.ALMOXARIFADO VALUES (10, 'Almoxarifado Central', 1, 1);
 INSERT INTO VORNE_MAT.ALMOXARIFADO VALUES (20, 'Depósito Norte', 1, 1);
@@ -124,6 +125,7 @@ INSERT INTO VORNE.VORNE_SESSION VALUES ('X*BDE*OTHER', 'keep', 3);
     vorne::erp::setRolePassword(db.handle(), QStringLiteral("VORNE_ADMIN"), kRolePassword, 1000);
     vorne::erp::grantRole(db.handle(), kAna, QStringLiteral("VORNE_USER"));
     vorne::erp::grantRole(db.handle(), kBeto, QStringLiteral("VORNE_USER"));
+    db.exec(QStringLiteral("COMMIT"));
 }
 
 RoutineModule::RoutineModule()

@@ -126,7 +126,7 @@ const RowCase kRowCases[] = {
     {"minimo_ignoring_zero", with([](Filters &f) { f.kind = Kind::Minimo; f.ignoraZero = 1; }),
      L({"10/100", "10/108", "20/106", "30/102"})},
     {"minimo_blocked", with([](Filters &f) { f.kind = Kind::Minimo; f.tipo = QStringLiteral("B"); }),
-     L({"10/105", "10/107"})},
+     L({"10/107", "10/105"})}, // by family: 107 is a fastener, 105 a glove
     // Warehouse break only, by name: Fita < Parafuso < Porca borboleta < Porca sextavada.
     {"warehouse_break_by_name", with([](Filters &f) { f.familiaGrupo = false; f.sortKey = QStringLiteral("NOME"); }),
      L({"10/108", "10/100", "10/101", "20/108", "20/100", "20/106", "20/101", "30/102"})},

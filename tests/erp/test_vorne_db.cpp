@@ -158,7 +158,7 @@ TEST_F(VorneDb, ScriptRunsStatementsInOrder)
                               f.fileName()},
                              erptest::kBetoPassword);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, QStringLiteral("NAME\tN_VALUE\n*BDE*LANGUAGE\t1\n*BDE*USER NAME\t2\n\n\n\n"
+    EXPECT_EQ(r.out, QStringLiteral("NAME\tN_VALUE\n*BDE*LANGUAGE\t1\n*BDE*USER NAME\t2\n\n"
                                     "EMPRESA\tT\n2\ta;b\n\nN\n1\n"));
 }
 
