@@ -102,3 +102,18 @@ void CentralizarNaTela(QWidget *janela)
     area.moveCenter(tela->availableGeometry().center());
     janela->move(area.topLeft());
 }
+
+void EstiloBotaoBarra(vorne::ui::ToolButton *botao, QSize tamanho)
+{
+    botao->setFixedSize(tamanho);
+    botao->setAutoRaise(true); // flat
+    botao->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QFont fonte(QStringLiteral("MS Sans Serif"));
+    fonte.setStyleHint(QFont::SansSerif);
+    fonte.setPointSize(8);
+    fonte.setBold(true);
+    botao->setFont(fonte);
+    QPalette p = botao->palette();
+    p.setColor(QPalette::ButtonText, QColor(0, 0, 128)); // navy
+    botao->setPalette(p);
+}

@@ -8,21 +8,6 @@
 #include "platform/widgets/guarded.h"
 #include "platform/widgets/toolbar.h"
 
-void EstiloBotaoBarra(vorne::ui::ToolButton *botao, QSize tamanho)
-{
-    botao->setFixedSize(tamanho);
-    botao->setAutoRaise(true); // flat
-    botao->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QFont fonte(QStringLiteral("MS Sans Serif"));
-    fonte.setStyleHint(QFont::SansSerif);
-    fonte.setPointSize(8);
-    fonte.setBold(true);
-    botao->setFont(fonte);
-    QPalette p = botao->palette();
-    p.setColor(QPalette::ButtonText, QColor(0, 0, 128)); // navy
-    botao->setPalette(p);
-}
-
 TF_Single_Form5::TF_Single_Form5(QWidget *parent)
     : TF_Global_Form5(parent),
       B_Sair(new vorne::ui::ToolButton(QStringLiteral("&Sair"), Panel_ToolBar->ToolBar1)),
