@@ -3,8 +3,10 @@
 // hand-over rows for the plug-in, loads it with dlopen, hands over its connection with
 // DBSync, offers the report in its menu, and calls LibExit before unloading it.
 //
-// Credentials come from the command line or from the [Host] group of the deployment
-// settings file (VORNE_SETTINGS, else vorne.ini beside this program); nothing is built in.
+// Credentials come from the command line or from the deployment settings file
+// (VORNE_SETTINGS, else vorne.ini beside this program): its [Host] group, else the [Connection]
+// group that `vorne-db create` writes for a demo database. Nothing is built in. When the
+// database folder does not exist, the demo database is created there with vorne-db.
 
 #include <QApplication>
 #include <QCommandLineParser>
