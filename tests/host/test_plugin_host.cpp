@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <csignal>
@@ -14,6 +15,7 @@
 #include "host/pluginmodule.h"
 #include "platform/data_access/database.h"
 #include "platform/data_access/error.h"
+#include "platform/data_access/oracle.h"
 #include "platform/data_access/session.h"
 #include "platform/widgets/messagebox.h"
 #include "tests/data/fixture/erp_fixture.h"
@@ -144,18 +146,19 @@ TEST(Modulo, ExportsExactlyTheThreeEntryPoints)
                                   QStringLiteral("ex_consulta_estoque_minimo_maximo")}));
 }
 
-TEST(Programa, HostStartsShowsItsWindowAndClosesCleanly)
+// Starts vorne-host on the folder with the given settings file, waits until its window is
+// up, checks that the plug-in consumed the hand-over rows, and terminates it as a user
+// closing the window would.
+void iniciarEFechar(const QString &pasta, const QString &configuracao)
 {
-    ErpFolder erp;
     QProcess host;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("VORNE_SETTINGS"), erp.settingsPath());
+    env.insert(QStringLiteral("VORNE_SETTINGS"), configuracao);
     host.setProcessEnvironment(env);
-    host.start(QStringLiteral(VORNE_HOST_PATH), {QStringLiteral("--database"), erp.folder(),
+    host.start(QStringLiteral(VORNE_HOST_PATH), {QStringLiteral("--database"), pasta,
                                                  QStringLiteral("--language"), QStringLiteral("2")});
     ASSERT_TRUE(host.waitForStarted());
-    // Credentials come from the settings file; the host says when its window is up.
     QByteArray saida;
     ASSERT_TRUE(fixture::waitUntil([&] {
         host.waitForReadyRead(50);
@@ -163,12 +166,21 @@ TEST(Programa, HostStartsShowsItsWindowAndClosesCleanly)
         return saida.contains("pronto") || host.state() == QProcess::NotRunning;
     }, 60000)) << saida.constData();
     ASSERT_TRUE(saida.contains("pronto")) << saida.constData() << host.readAllStandardError().constData();
-    // The hand-over rows were consumed by the plug-in's DBSync.
-    const vorne::db::DbHandle h = erp.openHostConnection(QStringLiteral("Default"), false);
+    // Reading the rows needs a logon; the settings file the host used holds the account.
+    const QMap<QString, QString> conta = [&] {
+        qputenv("VORNE_SETTINGS", QFile::encodeName(configuracao));
+        return vorne::db::deploymentSettingsGroup(QStringLiteral("Connection"));
+    }();
+    const vorne::db::DbHandle h = vorne::db::Session::defaultSession().openConnection(
+        QStringLiteral("ORACLE"), {QStringLiteral("SERVER NAME=") + pasta,
+                                   QStringLiteral("USER NAME=") + conta.value(QStringLiteral("UserName")),
+                                   QStringLiteral("PASSWORD=") + conta.value(QStringLiteral("Password"))});
     EXPECT_TRUE(ErpFolder::column(h, QStringLiteral("select name from vorne.vorne_session")).isEmpty());
     vorne::db::Session::defaultSession().closeConnection(h);
+    // No password reaches the output, not even the generated demo ones.
+    EXPECT_FALSE(saida.contains(conta.value(QStringLiteral("Password")).toUtf8()));
+    EXPECT_FALSE(saida.contains(conta.value(QStringLiteral("RolePassword")).toUtf8()));
 
-    // Terminating closes it as its window's close button does.
     ::kill(pid_t(host.processId()), SIGTERM);
     ASSERT_TRUE(host.waitForFinished(30000));
     EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
@@ -180,6 +192,25 @@ TEST(Programa, HostStartsShowsItsWindowAndClosesCleanly)
         if (!linha.startsWith(QLatin1String("QStandardPaths:")) && !linha.contains(QLatin1String("propagateSizeHints")))
             proprios << linha;
     EXPECT_TRUE(proprios.isEmpty()) << qPrintable(proprios.join(QLatin1Char('\n')));
+}
+
+TEST(Programa, HostStartsShowsItsWindowAndClosesCleanly)
+{
+    ErpFolder erp;
+    iniciarEFechar(erp.folder(), erp.settingsPath());
+}
+
+TEST(Programa, HostCreatesTheDemoDatabaseWhenTheFolderIsMissing)
+{
+    fixture::application();
+    QTemporaryDir dir;
+    const QString pasta = dir.filePath(QStringLiteral("demo"));
+    const QString configuracao = dir.filePath(QStringLiteral("vorne.ini"));
+    iniciarEFechar(pasta, configuracao);
+    EXPECT_TRUE(QFile::exists(pasta + QStringLiteral("/VORNE.sqlite")));
+    // The generated passwords live only in the settings file, readable by its owner alone.
+    EXPECT_EQ(QFile::permissions(configuracao) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    qunsetenv("VORNE_SETTINGS");
 }
 
 TEST(Programa, MissingCredentialsAreAClearError)
