@@ -231,8 +231,15 @@ std::unique_ptr<Connection> Connection::open(const QStringList &params)
             1034);
     const QString user = paramValue(params, QStringLiteral("USER NAME")).trimmed();
     const QString password = paramValue(params, QStringLiteral("PASSWORD"));
-    if (const LogonCheck &check = Catalog::instance().logonCheck()) {
-        const DatabaseError denied(QStringLiteral("ORA-01017: invalid username/password; logon denied"), 1017);
+    const DatabaseError denied(QStringLiteral("ORA-01017: invalid username/password; logon denied"), 1017);
+    const LogonCheck &check = Catalog::instance().logonCheck();
+    // Without the database's routine module nobody can check a password: refuse rather than
+    // let anyone in.
+    if (!check)
+        throw DatabaseError(denied.message() + QStringLiteral(" (no routine module with a logon check is installed; "
+                                                              "see [Modules] Folder in the deployment settings)"),
+            1017);
+    {
         try {
             check(*c, user, password);
         } catch (const DatabaseError &e) {
