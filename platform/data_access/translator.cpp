@@ -1274,8 +1274,8 @@ struct Cache {
 
 Cache &cache()
 {
-    static Cache c;
-    return c;
+    static Cache *c = new Cache; // never destroyed, as the session table
+    return *c;
 }
 
 } // namespace
