@@ -286,6 +286,13 @@ void Connection::configure()
         if (rc != SQLITE_OK)
             throwSqliteError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
     }
+    // A SQLite built without that pragma would silently compare LIKE without case.
+    sqlite3_stmt *probe = nullptr;
+    sqlite3_prepare_v2(m_db, "SELECT 'a' LIKE 'A'", -1, &probe, nullptr);
+    const bool ignoresCase = probe && sqlite3_step(probe) == SQLITE_ROW && sqlite3_column_int(probe, 0) == 1;
+    sqlite3_finalize(probe);
+    if (ignoresCase)
+        throw DatabaseError(QStringLiteral("This SQLite library cannot make LIKE case-sensitive (PRAGMA case_sensitive_like)"));
     registerBuiltins(m_db, this);
     const int rc = sqlite3_exec(m_db, "CREATE TEMP VIEW DUAL AS SELECT 'X' AS DUMMY", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
