@@ -532,8 +532,13 @@ private:
             unsupported(QStringLiteral("SET ROLE %1").arg(step.role));
         size_t next = 3;
         if (v.size() > 3) {
-            if (!(v.size() == 6 && v[3].isWord("IDENTIFIED") && v[4].isWord("BY")))
+            if (!(v.size() >= 5 && v[3].isWord("IDENTIFIED") && v[4].isWord("BY")))
                 unsupported(QStringLiteral("SET ROLE with more than one role or options"));
+            // Never repeat the password in a message.
+            if (v.size() != 6)
+                syntaxError(QStringLiteral("SET ROLE %1 IDENTIFIED BY: the password must be one word, or be enclosed "
+                                           "in double quotes")
+                                .arg(step.role));
             const Node &pw = v[5];
             if (pw.kind == Node::Token && pw.tk == TK::Param)
                 step.rolePasswordParam = paramIndex(pw.text);

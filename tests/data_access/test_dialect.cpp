@@ -203,6 +203,15 @@ TEST_F(DialectRules, SetRoleChecksThePassword)
     }
     q.setText(QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY \"papel-2\""));
     q.execute();
+    // an unquoted password that is not one word: a clear error that does not repeat it
+    q.setText(QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY papel-2"));
+    try {
+        q.execute();
+        FAIL() << "a password of several tokens was accepted";
+    } catch (const DatabaseError &e) {
+        EXPECT_THAT(e.message().toStdString(), ::testing::HasSubstr("double quotes"));
+        EXPECT_FALSE(e.message().contains(QLatin1String("papel")));
+    }
     // a check that would show the password never gets it into the message
     q.setText(QStringLiteral("SET ROLE VAZADOR IDENTIFIED BY \"segredo-do-papel\""));
     try {
