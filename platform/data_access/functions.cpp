@@ -621,6 +621,34 @@ void changeCase(sqlite3_context *ctx, sqlite3_value *v, int mode)
     }
 }
 
+// date + days, date - days, date - date (days between); numbers as numbers.
+ORA_FN(oraDateArith)
+{
+    Q_UNUSED(argc);
+    if (isNull(argv[0]) || isNull(argv[2])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const bool minus = text(argv[1]) == QLatin1String("-");
+    QDateTime left, right;
+    const bool leftDate = dateOf(argv[0], &left);
+    const bool rightDate = dateOf(argv[2], &right);
+    double l = 0, r = 0;
+    if (leftDate && rightDate && minus) {
+        sqlite3_result_double(ctx, double(right.msecsTo(left)) / 86400000.0);
+        return;
+    }
+    if (leftDate && !rightDate && number(argv[2], &r)) {
+        resultText(ctx, dateTimeText(left.addMSecs(qint64(std::llround((minus ? -r : r) * 86400000.0)))));
+        return;
+    }
+    if (!leftDate && !rightDate && number(argv[0], &l) && number(argv[2], &r)) {
+        resultNumber(ctx, minus ? l - r : l + r);
+        return;
+    }
+    resultError(ctx, QStringLiteral("ORA-00932: inconsistent datatypes in date arithmetic"));
+}
+
 ORA_FN(oraDivisor)
 {
     Q_UNUSED(argc);
@@ -758,6 +786,7 @@ void registerBuiltins(sqlite3 *db, Connection *connection)
         {"ORA_CEIL", 1, oraCeil, true},
         {"ORA_POWER", 2, oraPower, true},
         {"ORA_DIVISOR", 1, oraDivisor, true},
+        {"ORA_DATE_ARITH", 3, oraDateArith, true},
         {"ORA_UPPER", 1, oraUpper, true},
         {"ORA_LOWER", 1, oraLower, true},
         {"ORA_INITCAP", 1, oraInitcap, true},

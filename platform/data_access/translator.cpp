@@ -532,8 +532,13 @@ private:
             unsupported(QStringLiteral("SET ROLE %1").arg(step.role));
         size_t next = 3;
         if (v.size() > 3) {
-            if (!(v.size() == 6 && v[3].isWord("IDENTIFIED") && v[4].isWord("BY")))
+            if (!(v.size() >= 5 && v[3].isWord("IDENTIFIED") && v[4].isWord("BY")))
                 unsupported(QStringLiteral("SET ROLE with more than one role or options"));
+            // Never repeat the password in a message.
+            if (v.size() != 6)
+                syntaxError(QStringLiteral("SET ROLE %1 IDENTIFIED BY: the password must be one word, or be enclosed "
+                                           "in double quotes")
+                                .arg(step.role));
             const Node &pw = v[5];
             if (pw.kind == Node::Token && pw.tk == TK::Param)
                 step.rolePasswordParam = paramIndex(pw.text);
@@ -940,7 +945,45 @@ private:
             i = name(v, i) - 1;
         }
         concatenations(v);
+        dateArithmetic(v);
         divisions(v);
+    }
+
+    // SQLite would read a date text as a number in "SYSDATE - 1". After a call that gives a
+    // date (SYSDATE, TRUNC, TO_DATE, ADD_MONTHS, LAST_DAY), "+ n" and "- n" count days and
+    // "- date" gives the days between, as on Oracle.
+    void dateArithmetic(Nodes &v)
+    {
+        static const QSet<QString> dateCalls = {QStringLiteral("ORA_SYSDATE()"), QStringLiteral("ORA_TRUNC"),
+            QStringLiteral("ORA_TO_DATE"), QStringLiteral("ORA_ADD_MONTHS"), QStringLiteral("ORA_LAST_DAY"),
+            QStringLiteral("ORA_DATE_ARITH")};
+        for (int i = 0; i < int(v.size()); ++i) {
+            if (v[i].kind != Node::Raw || !dateCalls.contains(v[i].text))
+                continue;
+            const int callEnd = v[i].text.endsWith(QLatin1Char(')')) ? i + 1 : i + 2;
+            if (callEnd > int(v.size()) || (callEnd == i + 2 && v[i + 1].kind != Node::Group))
+                continue;
+            if (callEnd >= int(v.size()) || !(v[callEnd].isOp("+") || v[callEnd].isOp("-")))
+                continue;
+            // TRUNC also truncates numbers: in a longer expression it stays plain arithmetic.
+            const bool maybeNumber = v[i].text == QLatin1String("ORA_TRUNC") || v[i].text == QLatin1String("ORA_DATE_ARITH");
+            const int e = operandAfter(v, callEnd + 1, v[callEnd].isOp("+") ? "+" : "-");
+            if ((i > 0 && isArithmetic(v[i - 1]))
+                || (e < int(v.size()) && isArithmetic(v[e]) && !v[e].isOp("+") && !v[e].isOp("-"))) {
+                if (maybeNumber)
+                    continue;
+                unsupported(QStringLiteral("date arithmetic inside a longer arithmetic expression"));
+            }
+            Node sign = raw(v[callEnd].isOp("+") ? QStringLiteral("'+'") : QStringLiteral("'-'"));
+            Nodes args(std::make_move_iterator(v.begin() + i), std::make_move_iterator(v.begin() + callEnd));
+            args.push_back(op(","));
+            args.push_back(std::move(sign));
+            args.push_back(op(","));
+            args.insert(args.end(), std::make_move_iterator(v.begin() + callEnd + 1), std::make_move_iterator(v.begin() + e));
+            v.erase(v.begin() + i, v.begin() + e);
+            v.insert(v.begin() + i, {raw(QStringLiteral("ORA_DATE_ARITH")), group(std::move(args))});
+            --i; // the result is a date too: "SYSDATE - 1 + 2"
+        }
     }
 
     // A name at i (possibly dotted, possibly called). Returns the index after what it handled.
@@ -1236,8 +1279,8 @@ struct Cache {
 
 Cache &cache()
 {
-    static Cache c;
-    return c;
+    static Cache *c = new Cache; // never destroyed, as the session table
+    return *c;
 }
 
 } // namespace

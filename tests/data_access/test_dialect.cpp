@@ -64,6 +64,12 @@ const DialectCase kCases[] = {
         "2024-05-06 00:00:00"},
     {"add_months_last_day", "SELECT ADD_MONTHS(TO_DATE('31/03/2024', 'DD/MM/YYYY'), -1) R FROM DUAL", "2024-02-29 00:00:00"},
     {"mod", "SELECT MOD(-7, 3) R FROM DUAL", "-1"},
+    // date arithmetic counts days, never reads the date as a number
+    {"date_minus_days", "SELECT TO_DATE('01/03/2024', 'DD/MM/YYYY') - 1 R FROM DUAL", "2024-02-29 00:00:00"},
+    {"date_plus_fraction", "SELECT TRUNC(TO_DATE('2024-03-01', 'YYYY-MM-DD')) + 0.5 + 1 R FROM DUAL", "2024-03-02 12:00:00"},
+    {"days_between", "SELECT TO_DATE('2024-03-01', 'YYYY-MM-DD') - TO_DATE('2024-02-01', 'YYYY-MM-DD') R FROM DUAL", "29"},
+    {"trunc_number_minus", "SELECT TRUNC(2.7) - 1 R FROM DUAL", "1"},
+    {"trunc_number_in_longer_expression", "SELECT 2 * TRUNC(2.7) + 1 R FROM DUAL", "5"},
     {"greatest", "SELECT GREATEST(3, 9, 4) R FROM DUAL", "9"},
     {"user", "SELECT USER U FROM DUAL", "ANA"},
     {"dual_dummy", "SELECT DUMMY FROM DUAL", "X"},
@@ -197,6 +203,15 @@ TEST_F(DialectRules, SetRoleChecksThePassword)
     }
     q.setText(QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY \"papel-2\""));
     q.execute();
+    // an unquoted password that is not one word: a clear error that does not repeat it
+    q.setText(QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY papel-2"));
+    try {
+        q.execute();
+        FAIL() << "a password of several tokens was accepted";
+    } catch (const DatabaseError &e) {
+        EXPECT_THAT(e.message().toStdString(), ::testing::HasSubstr("double quotes"));
+        EXPECT_FALSE(e.message().contains(QLatin1String("papel")));
+    }
     // a check that would show the password never gets it into the message
     q.setText(QStringLiteral("SET ROLE VAZADOR IDENTIFIED BY \"segredo-do-papel\""));
     try {
@@ -226,6 +241,7 @@ TEST_F(DialectRules, UnhandledConstructsAreNamedErrors)
          "VORNE_MAT.ENDERECO_ALMOXARIFADO D WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO", "JOIN"},
         {"SELECT NVL(1) FROM DUAL", "NVL"},
         {"SELECT 1 / 0 FROM DUAL", "ORA-01476: divisor is equal to zero"},
+        {"SELECT SYSDATE - 1 * 2 FROM DUAL", "date arithmetic inside a longer arithmetic expression"},
         {"SELECT VORNE.NAO_EXISTE(1) FROM DUAL", "VORNE.NAO_EXISTE: invalid identifier"},
         {"DECLARE x NUMBER; BEGIN NULL; END;", "DECLARE"},
         {"BEGIN IF 1 = 1 THEN NULL; END IF; END;", "IF"},

@@ -113,6 +113,12 @@ TEST_F(Queries, LocalEditsLiveForOneOpeningOnly)
     q.next();
     q.prior();
     EXPECT_EQ(q.field(QStringLiteral("NOME")).asString(), QStringLiteral("editado"));
+    // a grid marks rows without moving
+    q.setValueAt(2, 1, QStringLiteral("marcado"));
+    EXPECT_EQ(q.valueAt(2, 1).toString(), QStringLiteral("marcado"));
+    q.setRecNo(2);
+    EXPECT_EQ(q.field(QStringLiteral("NOME")).asString(), QStringLiteral("marcado"));
+    EXPECT_THROW(q.setRecNo(4), DatabaseError);
     q.close();
     q.open();
     EXPECT_EQ(q.field(QStringLiteral("NOME")).asString(), QStringLiteral("Parafuso sextavado"));
