@@ -294,41 +294,75 @@ qint64 code(const QVariant &v)
     return n ? qint64(std::llround(*n)) : 0;
 }
 
-// A date argument as the database's text; nullopt for NULL.
-std::optional<QDateTime> moment(const QVariant &v)
+// A date argument: its calendar day and the second of that day. Texts are parsed by hand:
+// these run once per stock record, and QDateTime's parser and local-time conversions (which
+// consult the time-zone file) would cost more than the whole lookup.
+struct Moment {
+    QDate date;
+    int seconds = 0;
+};
+
+int digits(const QString &s, int from, int count)
+{
+    int v = 0;
+    for (int i = from; i < from + count; ++i) {
+        const QChar c = s.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    return v;
+}
+
+std::optional<Moment> moment(const QVariant &v)
 {
     if (isNullArg(v))
         return std::nullopt;
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        return Moment{dt.date(), dt.time().msecsSinceStartOfDay() / 1000};
+    }
     if (v.typeId() == QMetaType::QDate)
-        return v.toDate().startOfDay();
+        return Moment{v.toDate(), 0};
     const QString s = v.toString().trimmed();
-    QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!dt.isValid())
-        dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd"));
-    if (!dt.isValid())
-        dt = QDateTime::fromString(s, Qt::ISODate);
-    if (!dt.isValid())
+    // 'YYYY-MM-DD' or 'YYYY-MM-DD HH:MM:SS' (or with a T between day and time).
+    Moment m;
+    bool ok = (s.size() == 10 || s.size() == 19) && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-');
+    if (ok)
+        m.date = QDate(digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2));
+    ok = ok && m.date.isValid();
+    if (ok && s.size() == 19) {
+        const int h = digits(s, 11, 2), mi = digits(s, 14, 2), se = digits(s, 17, 2);
+        ok = (s.at(10) == QLatin1Char(' ') || s.at(10) == QLatin1Char('T')) && s.at(13) == QLatin1Char(':')
+             && s.at(16) == QLatin1Char(':') && h >= 0 && h < 24 && mi >= 0 && mi < 60 && se >= 0 && se < 60;
+        m.seconds = h * 3600 + mi * 60 + se;
+    }
+    if (!ok)
         throw DatabaseError(
             QStringLiteral("ORA-01861: literal does not match format string: '%1'").arg(s), 1861);
-    return dt;
+    return m;
 }
 
-QString dateText(const QDateTime &dt)
+QString dayText(const QDate &d)
 {
-    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QString::asprintf("%04d-%02d-%02d", d.year(), d.month(), d.day());
+}
+
+QString dateText(const Moment &m)
+{
+    return dayText(m.date)
+           + QString::asprintf(" %02d:%02d:%02d", m.seconds / 3600, m.seconds / 60 % 60, m.seconds % 60);
 }
 
 // Start of the day after the moment's day: the exclusive end of a period of whole days.
-QString dayAfter(const QDateTime &dt)
+QString dayAfter(const Moment &m)
 {
-    return dt.date().addDays(1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    return dayText(m.date.addDays(1)) + QStringLiteral(" 00:00:00");
 }
 
-QString dayStart(const QDateTime &dt)
+QString dayStart(const Moment &m)
 {
-    return dt.date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    return dayText(m.date) + QStringLiteral(" 00:00:00");
 }
 
 // A quantity as the database returns numbers: whole values as integers.
