@@ -36,8 +36,8 @@ QString mangleProcedure(const QString &dottedUpper) { return mangle("ORAP_", dot
 
 Catalog &Catalog::instance()
 {
-    static Catalog c;
-    return c;
+    static Catalog *c = new Catalog; // never destroyed: module code may run during exit
+    return *c;
 }
 
 void Catalog::addFunction(const QString &name, int minArgs, int maxArgs, FunctionBody body)

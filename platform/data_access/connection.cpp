@@ -231,8 +231,15 @@ std::unique_ptr<Connection> Connection::open(const QStringList &params)
             1034);
     const QString user = paramValue(params, QStringLiteral("USER NAME")).trimmed();
     const QString password = paramValue(params, QStringLiteral("PASSWORD"));
-    if (const LogonCheck &check = Catalog::instance().logonCheck()) {
-        const DatabaseError denied(QStringLiteral("ORA-01017: invalid username/password; logon denied"), 1017);
+    const DatabaseError denied(QStringLiteral("ORA-01017: invalid username/password; logon denied"), 1017);
+    const LogonCheck &check = Catalog::instance().logonCheck();
+    // Without the database's routine module nobody can check a password: refuse rather than
+    // let anyone in.
+    if (!check)
+        throw DatabaseError(denied.message() + QStringLiteral(" (no routine module with a logon check is installed; "
+                                                              "see [Modules] Folder in the deployment settings)"),
+            1017);
+    {
         try {
             check(*c, user, password);
         } catch (const DatabaseError &e) {
@@ -279,6 +286,13 @@ void Connection::configure()
         if (rc != SQLITE_OK)
             throwSqliteError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
     }
+    // A SQLite built without that pragma would silently compare LIKE without case.
+    sqlite3_stmt *probe = nullptr;
+    sqlite3_prepare_v2(m_db, "SELECT 'a' LIKE 'A'", -1, &probe, nullptr);
+    const bool ignoresCase = probe && sqlite3_step(probe) == SQLITE_ROW && sqlite3_column_int(probe, 0) == 1;
+    sqlite3_finalize(probe);
+    if (ignoresCase)
+        throw DatabaseError(QStringLiteral("This SQLite library cannot make LIKE case-sensitive (PRAGMA case_sensitive_like)"));
     registerBuiltins(m_db, this);
     const int rc = sqlite3_exec(m_db, "CREATE TEMP VIEW DUAL AS SELECT 'X' AS DUMMY", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
@@ -395,6 +409,30 @@ bool isDateType(const char *decl)
 void Connection::run(const TranslatedStatement &statement, const QVariantList &values, ResultSet *out)
 {
     m_pending = nullptr;
+    if (statement.steps.size() < 2) {
+        runSteps(statement, values, out);
+        return;
+    }
+    // A block is one statement: when a part of it fails, what the earlier parts did is undone.
+    exec("SAVEPOINT vorne_block");
+    try {
+        runSteps(statement, values, out);
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK TO vorne_block; RELEASE vorne_block", nullptr, nullptr, nullptr);
+        throw;
+    }
+    exec("RELEASE vorne_block");
+}
+
+void Connection::exec(const char *sql)
+{
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throwSqliteError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+void Connection::runSteps(const TranslatedStatement &statement, const QVariantList &values, ResultSet *out)
+{
     for (const TranslatedStep &step : statement.steps) {
         if (step.kind == TranslatedStep::Nothing)
             continue;

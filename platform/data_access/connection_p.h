@@ -66,6 +66,8 @@ public:
 private:
     Connection() = default;
     void configure();
+    void exec(const char *sql);
+    void runSteps(const TranslatedStatement &statement, const QVariantList &values, ResultSet *out);
     sqlite3_stmt *prepare(const QString &sql, bool *cached);
     void release(sqlite3_stmt *stmt, bool cached);
     [[noreturn]] void fail(int rc, const QString &sql);

@@ -9,8 +9,8 @@ namespace {
 
 QList<Database *> &registry()
 {
-    static QList<Database *> r;
-    return r;
+    static QList<Database *> *r = new QList<Database *>; // never destroyed, as the session table
+    return *r;
 }
 
 QString keyOf(const QString &line)

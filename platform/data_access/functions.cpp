@@ -593,6 +593,89 @@ ORA_FN(oraInstr)
     sqlite3_result_int(ctx, found + 1);
 }
 
+// Oracle changes the case of every letter, accented ones too (SQLite only of a to z).
+void changeCase(sqlite3_context *ctx, sqlite3_value *v, int mode)
+{
+    if (isNull(v)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString s = text(v);
+    if (mode == 0) {
+        resultText(ctx, s.toUpper());
+    } else if (mode == 1) {
+        resultText(ctx, s.toLower());
+    } else {
+        QString out = s.toLower();
+        bool start = true;
+        for (QChar &c : out) {
+            if (c.isLetterOrNumber()) {
+                if (start)
+                    c = c.toUpper();
+                start = false;
+            } else {
+                start = true;
+            }
+        }
+        resultText(ctx, out);
+    }
+}
+
+// date + days, date - days, date - date (days between); numbers as numbers.
+ORA_FN(oraDateArith)
+{
+    Q_UNUSED(argc);
+    if (isNull(argv[0]) || isNull(argv[2])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const bool minus = text(argv[1]) == QLatin1String("-");
+    QDateTime left, right;
+    const bool leftDate = dateOf(argv[0], &left);
+    const bool rightDate = dateOf(argv[2], &right);
+    double l = 0, r = 0;
+    if (leftDate && rightDate && minus) {
+        sqlite3_result_double(ctx, double(right.msecsTo(left)) / 86400000.0);
+        return;
+    }
+    if (leftDate && !rightDate && number(argv[2], &r)) {
+        resultText(ctx, dateTimeText(left.addMSecs(qint64(std::llround((minus ? -r : r) * 86400000.0)))));
+        return;
+    }
+    if (!leftDate && !rightDate && number(argv[0], &l) && number(argv[2], &r)) {
+        resultNumber(ctx, minus ? l - r : l + r);
+        return;
+    }
+    resultError(ctx, QStringLiteral("ORA-00932: inconsistent datatypes in date arithmetic"));
+}
+
+ORA_FN(oraDivisor)
+{
+    Q_UNUSED(argc);
+    double d = 0;
+    if (!isNull(argv[0]) && number(argv[0], &d) && d == 0) {
+        resultError(ctx, QStringLiteral("ORA-01476: divisor is equal to zero"));
+        return;
+    }
+    sqlite3_result_value(ctx, argv[0]);
+}
+
+ORA_FN(oraUpper)
+{
+    Q_UNUSED(argc);
+    changeCase(ctx, argv[0], 0);
+}
+ORA_FN(oraLower)
+{
+    Q_UNUSED(argc);
+    changeCase(ctx, argv[0], 1);
+}
+ORA_FN(oraInitcap)
+{
+    Q_UNUSED(argc);
+    changeCase(ctx, argv[0], 2);
+}
+
 void math(sqlite3_context *ctx, sqlite3_value **argv, double (*f)(double))
 {
     double v = 0;
@@ -702,6 +785,11 @@ void registerBuiltins(sqlite3 *db, Connection *connection)
         {"ORA_FLOOR", 1, oraFloor, true},
         {"ORA_CEIL", 1, oraCeil, true},
         {"ORA_POWER", 2, oraPower, true},
+        {"ORA_DIVISOR", 1, oraDivisor, true},
+        {"ORA_DATE_ARITH", 3, oraDateArith, true},
+        {"ORA_UPPER", 1, oraUpper, true},
+        {"ORA_LOWER", 1, oraLower, true},
+        {"ORA_INITCAP", 1, oraInitcap, true},
     };
     for (const Builtin &b : builtins) {
         const int flags = SQLITE_UTF8 | (b.deterministic ? SQLITE_DETERMINISTIC : 0);

@@ -32,8 +32,8 @@ VORNE_DB_EXPORT QMap<QString, QString> deploymentSettingsGroup(const QString &gr
 // ---- Routine modules -----------------------------------------------------------------------
 // Loads the routine module once per process: from the folder named by [Modules] Folder of
 // the deployment settings, else from "vorne-modules" beside the data-access library. The
-// driver calls it when it first opens a database folder; a missing module leaves the catalog
-// empty (plain SQL still runs).
+// driver calls it when it first opens a database folder. Without a module that sets a logon
+// check, every logon is refused (nobody could check the password).
 VORNE_DB_EXPORT void loadRoutineModule();
 // Registers routines directly (tests and tools that link their routines); same effect as a
 // module's vorne_register_routines. Clears the translation cache.

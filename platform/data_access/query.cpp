@@ -381,4 +381,27 @@ void Query::setFieldValue(const QString &name, const QVariant &value)
     m_rows[m_row][i] = value;
 }
 
+void Query::setRecNo(int row)
+{
+    if (row < 0 || row >= int(m_rows.size()))
+        throw DatabaseError(QStringLiteral("Row %1 out of range (the query has %2 rows)").arg(row).arg(m_rows.size()));
+    m_row = row;
+    m_bof = false;
+    m_eof = false;
+}
+
+QVariant Query::valueAt(int row, int column) const
+{
+    if (row < 0 || row >= int(m_rows.size()) || column < 0 || column >= m_fieldNames.size())
+        throw DatabaseError(QStringLiteral("Cell %1, %2 out of range").arg(row).arg(column));
+    return m_rows[row][column];
+}
+
+void Query::setValueAt(int row, int column, const QVariant &value)
+{
+    if (row < 0 || row >= int(m_rows.size()) || column < 0 || column >= m_fieldNames.size())
+        throw DatabaseError(QStringLiteral("Cell %1, %2 out of range").arg(row).arg(column));
+    m_rows[row][column] = value;
+}
+
 } // namespace vorne::db

@@ -124,8 +124,16 @@ public:
     int recordCount() const { return int(m_rows.size()); }
     int recNo() const { return m_row; } // 0-based; -1 when empty
 
+    // Makes `row` (0-based) the current row; out of range is a DatabaseError.
+    void setRecNo(int row);
+
     // Edits the current row in the local cache (never written to the database).
     void setFieldValue(const QString &name, const QVariant &value);
+
+    // Any row without moving (for grid models): the value of row `row`, column `column`, as
+    // Field::asVariant reads it, and its edit in the local cache. Out of range: DatabaseError.
+    QVariant valueAt(int row, int column) const;
+    void setValueAt(int row, int column, const QVariant &value);
 
     Query(const Query &) = delete;
     Query &operator=(const Query &) = delete;

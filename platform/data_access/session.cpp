@@ -10,10 +10,12 @@ namespace vorne::db {
 
 class SessionRegistry {
 public:
+    // Never destroyed: Database objects that live in static storage of a program or plug-in
+    // may still be closed after static destruction has begun.
     static SessionRegistry &instance()
     {
-        static SessionRegistry r;
-        return r;
+        static SessionRegistry *r = new SessionRegistry;
+        return *r;
     }
 
     struct Entry {

@@ -45,13 +45,21 @@ struct Node {
     Kind kind = Token;
     TK tk = TK::Op;
     QString text; // Ident as written; QIdent/String contents; Param name; Op; Raw text
+    QString up;   // Ident: upper case (made once; names are compared often)
     std::vector<Node> kids;
 
     bool isOp(const char *op) const { return kind == Token && tk == TK::Op && text == QLatin1String(op); }
     bool isIdent() const { return kind == Token && tk == TK::Ident; }
-    bool isWord(const char *w) const { return isIdent() && text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0; }
+    bool isWord(const char *w) const { return isIdent() && up == QLatin1String(w); }
     bool isName() const { return kind == Token && (tk == TK::Ident || tk == TK::QIdent); }
-    QString upper() const { return tk == TK::QIdent ? text : text.toUpper(); }
+    QString upper() const { return tk == TK::QIdent ? text : up; }
+    void setIdent(const QString &t)
+    {
+        kind = Token;
+        tk = TK::Ident;
+        text = t;
+        up = t.toUpper();
+    }
 };
 
 Node raw(const QString &t)
@@ -93,9 +101,12 @@ std::vector<Node> tokenize(const QString &s, bool lenient)
     std::vector<Node> out;
     const int n = int(s.size());
     int i = 0;
+    out.reserve(size_t(n / 4));
     auto push = [&](TK tk, QString text) {
         Node node;
         node.tk = tk;
+        if (tk == TK::Ident)
+            node.up = text.toUpper();
         node.text = std::move(text);
         out.push_back(std::move(node));
     };
@@ -280,14 +291,13 @@ const QSet<QString> &keywords()
     return k;
 }
 
-bool isKeyword(const Node &n) { return n.isIdent() && keywords().contains(n.text.toUpper()); }
+bool isKeyword(const Node &n) { return n.isIdent() && keywords().contains(n.up); }
 
 // Functions SQLite runs with Oracle's meaning as they are.
 const QSet<QString> &sameFunctions()
 {
     static const QSet<QString> f = {QStringLiteral("COUNT"), QStringLiteral("SUM"), QStringLiteral("AVG"),
-        QStringLiteral("MAX"), QStringLiteral("MIN"), QStringLiteral("ABS"), QStringLiteral("UPPER"),
-        QStringLiteral("LOWER"), QStringLiteral("REPLACE"), QStringLiteral("ROUND"), QStringLiteral("COALESCE"),
+        QStringLiteral("MAX"), QStringLiteral("MIN"), QStringLiteral("ABS"), QStringLiteral("REPLACE"), QStringLiteral("ROUND"), QStringLiteral("COALESCE"),
         QStringLiteral("NULLIF"), QStringLiteral("LENGTH"), QStringLiteral("SIGN")};
     return f;
 }
@@ -308,7 +318,8 @@ const QHash<QString, QString> &renamedFunctions()
         {QStringLiteral("CONCAT"), QStringLiteral("ORA_CONCAT")}, {QStringLiteral("TRIM"), QStringLiteral("ORA_TRIM")},
         {QStringLiteral("LTRIM"), QStringLiteral("ORA_LTRIM")}, {QStringLiteral("RTRIM"), QStringLiteral("ORA_RTRIM")},
         {QStringLiteral("INSTR"), QStringLiteral("ORA_INSTR")}, {QStringLiteral("FLOOR"), QStringLiteral("ORA_FLOOR")},
-        {QStringLiteral("CEIL"), QStringLiteral("ORA_CEIL")}, {QStringLiteral("POWER"), QStringLiteral("ORA_POWER")}};
+        {QStringLiteral("CEIL"), QStringLiteral("ORA_CEIL")}, {QStringLiteral("UPPER"), QStringLiteral("ORA_UPPER")},
+        {QStringLiteral("LOWER"), QStringLiteral("ORA_LOWER")}, {QStringLiteral("INITCAP"), QStringLiteral("ORA_INITCAP")}, {QStringLiteral("POWER"), QStringLiteral("ORA_POWER")}};
     return f;
 }
 
@@ -348,7 +359,7 @@ void oracleText(const Node &n, QString &out)
         break;
     }
     switch (n.tk) {
-    case TK::Ident: out += n.text.toUpper(); break;
+    case TK::Ident: out += n.up; break;
     case TK::QIdent: out += QLatin1Char('"') + n.text + QLatin1Char('"'); break;
     case TK::String: out += QLatin1Char('\'') + n.text + QLatin1Char('\''); break;
     case TK::Param: out += QLatin1Char(':') + n.text.toUpper(); break;
@@ -419,8 +430,7 @@ private:
         } else if (kw == QLatin1String("DELETE")) {
             if (v.size() < 2 || !v[1].isWord("FROM")) {
                 Node from;
-                from.tk = TK::Ident;
-                from.text = QStringLiteral("FROM");
+                from.setIdent(QStringLiteral("FROM"));
                 v.insert(v.begin() + 1, from);
             }
             expressions(v);
@@ -499,8 +509,7 @@ private:
         }
         Nodes call;
         Node sel;
-        sel.tk = TK::Ident;
-        sel.text = QStringLiteral("SELECT");
+        sel.setIdent(QStringLiteral("SELECT"));
         call.push_back(sel);
         call.push_back(raw(proc->mangled));
         Node args = hasArgs ? std::move(s[end]) : group({});
@@ -523,8 +532,13 @@ private:
             unsupported(QStringLiteral("SET ROLE %1").arg(step.role));
         size_t next = 3;
         if (v.size() > 3) {
-            if (!(v.size() == 6 && v[3].isWord("IDENTIFIED") && v[4].isWord("BY")))
+            if (!(v.size() >= 5 && v[3].isWord("IDENTIFIED") && v[4].isWord("BY")))
                 unsupported(QStringLiteral("SET ROLE with more than one role or options"));
+            // Never repeat the password in a message.
+            if (v.size() != 6)
+                syntaxError(QStringLiteral("SET ROLE %1 IDENTIFIED BY: the password must be one word, or be enclosed "
+                                           "in double quotes")
+                                .arg(step.role));
             const Node &pw = v[5];
             if (pw.kind == Node::Token && pw.tk == TK::Param)
                 step.rolePasswordParam = paramIndex(pw.text);
@@ -571,14 +585,14 @@ private:
             if (!boundary)
                 continue;
             if (i < int(v.size()) && v[i].isWord("MINUS"))
-                v[i].text = QStringLiteral("EXCEPT");
+                v[i].setIdent(QStringLiteral("EXCEPT"));
             if (start < i && v[start].isWord("SELECT")) {
-                Nodes part(v.begin() + start, v.begin() + i);
+                Nodes part(std::make_move_iterator(v.begin() + start), std::make_move_iterator(v.begin() + i));
                 const int before = int(part.size());
                 selectPart(part);
                 const int grown = int(part.size()) - before;
                 v.erase(v.begin() + start, v.begin() + i);
-                v.insert(v.begin() + start, part.begin(), part.end());
+                v.insert(v.begin() + start, std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
                 i += grown;
             }
             start = i + 1;
@@ -636,7 +650,7 @@ private:
         int a = 1;
         if (a < selectEnd && (v[a].isWord("DISTINCT") || v[a].isWord("ALL") || v[a].isWord("UNIQUE"))) {
             if (v[a].isWord("UNIQUE"))
-                v[a].text = QStringLiteral("DISTINCT");
+                v[a].setIdent(QStringLiteral("DISTINCT"));
             ++a;
         }
         auto items = splitCommas(v, a, selectEnd);
@@ -675,8 +689,7 @@ private:
                 name.truncate(128);
             m_out.quotedNames.append(name);
             Node as;
-            as.tk = TK::Ident;
-            as.text = QStringLiteral("AS");
+            as.setIdent(QStringLiteral("AS"));
             Node alias;
             alias.tk = TK::QIdent;
             alias.text = name;
@@ -857,11 +870,14 @@ private:
 
         auto word = [](const char *w) {
             Node n;
-            n.tk = TK::Ident;
-            n.text = QLatin1String(w);
+            n.setIdent(QLatin1String(w));
             return n;
         };
-        Nodes out(v.begin(), v.begin() + from + 1);
+        auto mv = [&](Nodes &dst, int a, int b) {
+            dst.insert(dst.end(), std::make_move_iterator(v.begin() + a), std::make_move_iterator(v.begin() + b));
+        };
+        Nodes out;
+        mv(out, 0, from + 1);
         bool firstPlain = true;
         for (int k : order) {
             const FromItem &it = items[k];
@@ -869,19 +885,20 @@ private:
                 if (!firstPlain)
                     out.push_back(op(","));
                 firstPlain = false;
-                out.insert(out.end(), v.begin() + it.a, v.begin() + it.b);
+                mv(out, it.a, it.b);
                 continue;
             }
             out.push_back(word("LEFT"));
             out.push_back(word("JOIN"));
-            out.insert(out.end(), v.begin() + it.a, v.begin() + it.b);
+            mv(out, it.a, it.b);
             out.push_back(word("ON"));
             bool firstCond = true;
             for (int c : onConds[k]) {
                 if (!firstCond)
                     out.push_back(word("AND"));
                 firstCond = false;
-                Nodes cond(v.begin() + conj[c].first, v.begin() + conj[c].second);
+                Nodes cond;
+                mv(cond, conj[c].first, conj[c].second);
                 removeOuter(cond);
                 out.push_back(group(std::move(cond)));
             }
@@ -893,10 +910,10 @@ private:
                 if (!firstCond)
                     out.push_back(word("AND"));
                 firstCond = false;
-                out.insert(out.end(), v.begin() + conj[c].first, v.begin() + conj[c].second);
+                mv(out, conj[c].first, conj[c].second);
             }
         }
-        out.insert(out.end(), v.begin() + tail, v.end());
+        mv(out, tail, int(v.size()));
         v = std::move(out);
     }
 
@@ -928,7 +945,45 @@ private:
             i = name(v, i) - 1;
         }
         concatenations(v);
+        dateArithmetic(v);
         divisions(v);
+    }
+
+    // SQLite would read a date text as a number in "SYSDATE - 1". After a call that gives a
+    // date (SYSDATE, TRUNC, TO_DATE, ADD_MONTHS, LAST_DAY), "+ n" and "- n" count days and
+    // "- date" gives the days between, as on Oracle.
+    void dateArithmetic(Nodes &v)
+    {
+        static const QSet<QString> dateCalls = {QStringLiteral("ORA_SYSDATE()"), QStringLiteral("ORA_TRUNC"),
+            QStringLiteral("ORA_TO_DATE"), QStringLiteral("ORA_ADD_MONTHS"), QStringLiteral("ORA_LAST_DAY"),
+            QStringLiteral("ORA_DATE_ARITH")};
+        for (int i = 0; i < int(v.size()); ++i) {
+            if (v[i].kind != Node::Raw || !dateCalls.contains(v[i].text))
+                continue;
+            const int callEnd = v[i].text.endsWith(QLatin1Char(')')) ? i + 1 : i + 2;
+            if (callEnd > int(v.size()) || (callEnd == i + 2 && v[i + 1].kind != Node::Group))
+                continue;
+            if (callEnd >= int(v.size()) || !(v[callEnd].isOp("+") || v[callEnd].isOp("-")))
+                continue;
+            // TRUNC also truncates numbers: in a longer expression it stays plain arithmetic.
+            const bool maybeNumber = v[i].text == QLatin1String("ORA_TRUNC") || v[i].text == QLatin1String("ORA_DATE_ARITH");
+            const int e = operandAfter(v, callEnd + 1, v[callEnd].isOp("+") ? "+" : "-");
+            if ((i > 0 && isArithmetic(v[i - 1]))
+                || (e < int(v.size()) && isArithmetic(v[e]) && !v[e].isOp("+") && !v[e].isOp("-"))) {
+                if (maybeNumber)
+                    continue;
+                unsupported(QStringLiteral("date arithmetic inside a longer arithmetic expression"));
+            }
+            Node sign = raw(v[callEnd].isOp("+") ? QStringLiteral("'+'") : QStringLiteral("'-'"));
+            Nodes args(std::make_move_iterator(v.begin() + i), std::make_move_iterator(v.begin() + callEnd));
+            args.push_back(op(","));
+            args.push_back(std::move(sign));
+            args.push_back(op(","));
+            args.insert(args.end(), std::make_move_iterator(v.begin() + callEnd + 1), std::make_move_iterator(v.begin() + e));
+            v.erase(v.begin() + i, v.begin() + e);
+            v.insert(v.begin() + i, {raw(QStringLiteral("ORA_DATE_ARITH")), group(std::move(args))});
+            --i; // the result is a date too: "SYSDATE - 1 + 2"
+        }
     }
 
     // A name at i (possibly dotted, possibly called). Returns the index after what it handled.
@@ -944,7 +999,7 @@ private:
         if (parts.size() == 1 && v[i].isIdent() && isKeyword(v[i])) {
             const QString kw = dotted;
             if (kw == QLatin1String("MINUS"))
-                v[i].text = QStringLiteral("EXCEPT");
+                v[i].setIdent(QStringLiteral("EXCEPT"));
             return i + 1;
         }
         if (const RoutineEntry *f = afterInto ? nullptr : Catalog::instance().function(dotted)) {
@@ -1073,16 +1128,16 @@ private:
         return s;
     }
 
-    // The operand of "||" that starts at `start`; returns the index after it.
-    static int operandAfter(const Nodes &v, int start)
+    // The operand of an operator ("||", "/") that starts at `start`; returns the index after it.
+    static int operandAfter(const Nodes &v, int start, const char *op = "||")
     {
         int k = start;
         if (k >= int(v.size()))
-            syntaxError(QStringLiteral("\"||\" without a right operand"));
+            syntaxError(QStringLiteral("\"%1\" without a right operand").arg(QLatin1String(op)));
         if (v[k].isOp("-") || v[k].isOp("+"))
             ++k;
         if (k >= int(v.size()))
-            syntaxError(QStringLiteral("\"||\" without a right operand"));
+            syntaxError(QStringLiteral("\"%1\" without a right operand").arg(QLatin1String(op)));
         const Node &n = v[k];
         if (n.kind == Node::Raw || (n.isIdent() && !isKeyword(n))) {
             int e = n.kind == Node::Raw ? k + 1 : nameEnd(v, k, nullptr);
@@ -1093,9 +1148,9 @@ private:
         if (n.kind == Node::Token && n.tk == TK::QIdent)
             return nameEnd(v, k, nullptr);
         if (n.kind == Node::Token && n.tk == TK::Op)
-            syntaxError(QStringLiteral("\"||\" without a right operand"));
+            syntaxError(QStringLiteral("\"%1\" without a right operand").arg(QLatin1String(op)));
         if (n.isIdent() && isKeyword(n) && !n.isWord("NULL"))
-            unsupported(QStringLiteral("%1 as an operand of \"||\" without parentheses").arg(n.text.toUpper()));
+            unsupported(QStringLiteral("%1 as an operand of \"%2\" without parentheses").arg(n.text.toUpper(), QLatin1String(op)));
         return k + 1;
     }
 
@@ -1132,11 +1187,16 @@ private:
     static void divisions(Nodes &v)
     {
         for (int i = 0; i < int(v.size()); ++i) {
-            if (v[i].isOp("/")) {
-                // "a / b" as "a * 1.0 / b": same precedence and associativity, real division.
-                v.insert(v.begin() + i, {op("*"), raw(QStringLiteral("1.0"))});
-                i += 2;
-            }
+            if (!v[i].isOp("/"))
+                continue;
+            // "a / b" as "a * 1.0 / ORA_DIVISOR(b)": same precedence and associativity, real
+            // division, and a zero divisor raises ORA-01476 as on Oracle instead of giving NULL.
+            const int e = operandAfter(v, i + 1, "/");
+            Nodes divisor(std::make_move_iterator(v.begin() + i + 1), std::make_move_iterator(v.begin() + e));
+            v.erase(v.begin() + i + 1, v.begin() + e);
+            v.insert(v.begin() + i + 1, {raw(QStringLiteral("ORA_DIVISOR")), group(std::move(divisor))});
+            v.insert(v.begin() + i, {op("*"), raw(QStringLiteral("1.0"))});
+            i += 4;
         }
     }
 
@@ -1186,7 +1246,7 @@ private:
         switch (n.tk) {
         case TK::Ident:
             space(out, false);
-            out += n.text.toUpper();
+            out += n.up;
             break;
         case TK::QIdent:
             space(out, false);
@@ -1219,8 +1279,8 @@ struct Cache {
 
 Cache &cache()
 {
-    static Cache c;
-    return c;
+    static Cache *c = new Cache; // never destroyed, as the session table
+    return *c;
 }
 
 } // namespace
