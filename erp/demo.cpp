@@ -396,7 +396,7 @@ DemoResult createDemoDatabase(const QString &folder, const DemoOptions &options)
     // Materials, their stock records and movements.
     DemoResult result;
     Statement mat(h, QStringLiteral("INSERT INTO VORNE_MAT.MATERIAL VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
-    Statement est(h, QStringLiteral("INSERT INTO VORNE_MAT.ESTOQUE VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+    Statement est(h, QStringLiteral("INSERT INTO VORNE_MAT.ESTOQUE VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
     Statement mov(h, QStringLiteral(
         "INSERT INTO VORNE_MAT.MOVIMENTO_ESTOQUE (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, DATA, TIPO,"
         " QUANTIDADE, DOCUMENTO) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
@@ -515,6 +515,7 @@ DemoResult createDemoDatabase(const QString &folder, const DemoOptions &options)
             // Movements: an opening inventory, issues through each month, and a
             // replenishment after most issues that leave the stock under its minimum.
             QVariant saldo;
+            QString dataSaldo;
             if (!rng.chance(0.02)) {
                 events.clear();
                 double stock = roundQty(mn + rng.unit() * (mx - mn), measured);
@@ -567,6 +568,7 @@ DemoResult createDemoDatabase(const QString &folder, const DemoOptions &options)
                     ++result.movements;
                 }
                 saldo = roundQty(stock, measured);
+                dataSaldo = dt(start.addDays(events.back().day), events.back().second);
             }
 
             est.bind(1, m);
@@ -575,6 +577,7 @@ DemoResult createDemoDatabase(const QString &folder, const DemoOptions &options)
             maximo.isValid() ? est.bind(4, maximo.toDouble()) : est.bindNull(4);
             hasAddress ? est.bind(5, address) : est.bindNull(5);
             saldo.isValid() ? est.bind(6, saldo.toDouble()) : est.bindNull(6);
+            dataSaldo.isNull() ? est.bindNull(7) : est.bind(7, dataSaldo);
             est.run();
 
             // Purchasing follows shortages: open orders and requisitions for some records

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <array>
+#include <cstdio>
 #include <cmath>
 #include <mutex>
 #include <optional>
@@ -32,6 +33,7 @@ namespace {
 
 enum StatementId {
     StEstoqueAlmoxarifado,
+    StMovimentosApos,
     StEstoqueEmpresa,
     StEstoqueTodos,
     StConsumoAlmoxarifado,
@@ -50,25 +52,28 @@ enum StatementId {
 
 // Texts of the cached statements, by StatementId. Parameters are positional.
 const char *const kStatementSql[StatementCount] = {
-    // StEstoqueAlmoxarifado: balance less the signed movements after the moment.
-    "SELECT E.SALDO - (SELECT TOTAL(CASE M.TIPO WHEN 'S' THEN -M.QUANTIDADE ELSE M.QUANTIDADE END)"
-    "                    FROM VORNE_MAT.MOVIMENTO_ESTOQUE M"
-    "                   WHERE M.CODIGO_MATERIAL = ?1 AND M.CODIGO_ALMOXARIFADO = ?2 AND M.DATA > ?3)"
-    "  FROM VORNE_MAT.ESTOQUE E"
-    " WHERE E.CODIGO_MATERIAL = ?1 AND E.CODIGO_ALMOXARIFADO = ?2 AND E.SALDO IS NOT NULL",
+    // StEstoqueAlmoxarifado: the record's balance and the date of its last movement.
+    "SELECT SALDO, DATA_SALDO FROM VORNE_MAT.ESTOQUE"
+    " WHERE CODIGO_MATERIAL = ?1 AND CODIGO_ALMOXARIFADO = ?2",
+    // StMovimentosApos: signed movements after the moment.
+    "SELECT TOTAL(CASE M.TIPO WHEN 'S' THEN -M.QUANTIDADE ELSE M.QUANTIDADE END)"
+    "  FROM VORNE_MAT.MOVIMENTO_ESTOQUE M INDEXED BY IX_MOVIMENTO_ALM"
+    " WHERE M.CODIGO_MATERIAL = ?1 AND M.CODIGO_ALMOXARIFADO = ?2 AND M.DATA > ?3",
     // StEstoqueEmpresa
-    "SELECT SUM(E.SALDO - (SELECT TOTAL(CASE M.TIPO WHEN 'S' THEN -M.QUANTIDADE ELSE M.QUANTIDADE END)"
-    "                        FROM VORNE_MAT.MOVIMENTO_ESTOQUE M"
-    "                       WHERE M.CODIGO_MATERIAL = E.CODIGO_MATERIAL"
-    "                         AND M.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO AND M.DATA > ?2))"
+    "SELECT SUM(E.SALDO - CASE WHEN E.DATA_SALDO > ?2 THEN"
+    "        (SELECT TOTAL(CASE M.TIPO WHEN 'S' THEN -M.QUANTIDADE ELSE M.QUANTIDADE END)"
+    "           FROM VORNE_MAT.MOVIMENTO_ESTOQUE M"
+    "          WHERE M.CODIGO_MATERIAL = E.CODIGO_MATERIAL"
+    "            AND M.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO AND M.DATA > ?2) ELSE 0 END)"
     "  FROM VORNE_MAT.ESTOQUE E JOIN VORNE_MAT.ALMOXARIFADO A"
     "    ON A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO"
     " WHERE E.CODIGO_MATERIAL = ?1 AND A.CODIGO_EMPRESA = ?3 AND E.SALDO IS NOT NULL",
     // StEstoqueTodos
-    "SELECT SUM(E.SALDO - (SELECT TOTAL(CASE M.TIPO WHEN 'S' THEN -M.QUANTIDADE ELSE M.QUANTIDADE END)"
-    "                        FROM VORNE_MAT.MOVIMENTO_ESTOQUE M"
-    "                       WHERE M.CODIGO_MATERIAL = E.CODIGO_MATERIAL"
-    "                         AND M.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO AND M.DATA > ?2))"
+    "SELECT SUM(E.SALDO - CASE WHEN E.DATA_SALDO > ?2 THEN"
+    "        (SELECT TOTAL(CASE M.TIPO WHEN 'S' THEN -M.QUANTIDADE ELSE M.QUANTIDADE END)"
+    "           FROM VORNE_MAT.MOVIMENTO_ESTOQUE M"
+    "          WHERE M.CODIGO_MATERIAL = E.CODIGO_MATERIAL"
+    "            AND M.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO AND M.DATA > ?2) ELSE 0 END)"
     "  FROM VORNE_MAT.ESTOQUE E"
     " WHERE E.CODIGO_MATERIAL = ?1 AND E.SALDO IS NOT NULL",
     // StConsumoAlmoxarifado: issues in [?3, ?4)
@@ -120,10 +125,18 @@ struct ConnectionStatements {
 
 std::mutex g_cacheMutex;
 std::unordered_map<sqlite3 *, ConnectionStatements *> g_caches;
+// The connection of the last call: a report calls routines thousands of times in a row on
+// one connection, so the map is looked up only when the connection changes.
+thread_local sqlite3 *t_lastDb = nullptr;
+thread_local ConnectionStatements *t_lastCache = nullptr;
 
 void forgetConnection(void *p)
 {
     auto *cache = static_cast<ConnectionStatements *>(p);
+    if (t_lastCache == cache) {
+        t_lastDb = nullptr;
+        t_lastCache = nullptr;
+    }
     std::lock_guard lock(g_cacheMutex);
     for (auto it = g_caches.begin(); it != g_caches.end(); ++it) {
         if (it->second == cache) {
@@ -151,8 +164,8 @@ class CachedStatement {
 public:
     CachedStatement(RoutineContext &ctx, StatementId id) : m_db(ctx.sqlite())
     {
-        ConnectionStatements *cache = nullptr;
-        {
+        ConnectionStatements *cache = t_lastDb == m_db ? t_lastCache : nullptr;
+        if (!cache) {
             std::lock_guard lock(g_cacheMutex);
             auto it = g_caches.find(m_db);
             if (it != g_caches.end())
@@ -170,6 +183,8 @@ public:
             std::lock_guard lock(g_cacheMutex);
             g_caches[m_db] = cache;
         }
+        t_lastDb = m_db;
+        t_lastCache = cache;
         sqlite3_stmt *&slot = cache->stmts[id];
         if (!slot
             && sqlite3_prepare_v3(m_db, kStatementSql[id], -1, SQLITE_PREPARE_PERSISTENT, &slot,
@@ -294,41 +309,95 @@ qint64 code(const QVariant &v)
     return n ? qint64(std::llround(*n)) : 0;
 }
 
-// A date argument as the database's text; nullopt for NULL.
-std::optional<QDateTime> moment(const QVariant &v)
+// A date argument: its calendar day and the second of that day. Texts are parsed by hand:
+// these run once per stock record, and QDateTime's parser and local-time conversions (which
+// consult the time-zone file) would cost more than the whole lookup.
+struct Moment {
+    QDate date;
+    int seconds = 0;
+    QString text; // the argument when it already reads 'YYYY-MM-DD HH:MM:SS'
+};
+
+int digits(const QString &s, int from, int count)
+{
+    int v = 0;
+    for (int i = from; i < from + count; ++i) {
+        const QChar c = s.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    return v;
+}
+
+std::optional<Moment> moment(const QVariant &v)
 {
     if (isNullArg(v))
         return std::nullopt;
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        return Moment{dt.date(), dt.time().msecsSinceStartOfDay() / 1000, QString()};
+    }
     if (v.typeId() == QMetaType::QDate)
-        return v.toDate().startOfDay();
+        return Moment{v.toDate(), 0, QString()};
     const QString s = v.toString().trimmed();
-    QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!dt.isValid())
-        dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd"));
-    if (!dt.isValid())
-        dt = QDateTime::fromString(s, Qt::ISODate);
-    if (!dt.isValid())
+    // 'YYYY-MM-DD' or 'YYYY-MM-DD HH:MM:SS' (or with a T between day and time).
+    Moment m;
+    bool ok = (s.size() == 10 || s.size() == 19) && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-');
+    if (ok)
+        m.date = QDate(digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2));
+    ok = ok && m.date.isValid();
+    if (ok && s.size() == 19) {
+        const int h = digits(s, 11, 2), mi = digits(s, 14, 2), se = digits(s, 17, 2);
+        ok = (s.at(10) == QLatin1Char(' ') || s.at(10) == QLatin1Char('T')) && s.at(13) == QLatin1Char(':')
+             && s.at(16) == QLatin1Char(':') && h >= 0 && h < 24 && mi >= 0 && mi < 60 && se >= 0 && se < 60;
+        m.seconds = h * 3600 + mi * 60 + se;
+    }
+    if (!ok)
         throw DatabaseError(
             QStringLiteral("ORA-01861: literal does not match format string: '%1'").arg(s), 1861);
-    return dt;
+    if (s.size() == 19 && s.at(10) == QLatin1Char(' '))
+        m.text = s;
+    return m;
 }
 
-QString dateText(const QDateTime &dt)
+QString dayText(const QDate &d)
 {
-    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year(), d.month(), d.day());
+    return QString::fromLatin1(buf);
+}
+
+QString dateText(const Moment &m)
+{
+    if (!m.text.isEmpty())
+        return m.text;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", m.seconds / 3600, m.seconds / 60 % 60, m.seconds % 60);
+    return dayText(m.date) + QString::fromLatin1(buf);
+}
+
+// The text of the start of a day; the same few days recur on every stock record.
+QString startOfDay(const QDate &d)
+{
+    thread_local QDate lastDay;
+    thread_local QString lastText;
+    if (d != lastDay) {
+        lastText = dayText(d) + QStringLiteral(" 00:00:00");
+        lastDay = d;
+    }
+    return lastText;
 }
 
 // Start of the day after the moment's day: the exclusive end of a period of whole days.
-QString dayAfter(const QDateTime &dt)
+QString dayAfter(const Moment &m)
 {
-    return dt.date().addDays(1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    return startOfDay(m.date.addDays(1));
 }
 
-QString dayStart(const QDateTime &dt)
+QString dayStart(const Moment &m)
 {
-    return dt.date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    return startOfDay(m.date);
 }
 
 // A quantity as the database returns numbers: whole values as integers.
@@ -387,10 +456,10 @@ QVariant permissaoEmpresa(RoutineContext &ctx, const QVariantList &args)
 }
 
 // VORNE_MAT.ESTOQUE_ATUAL_ALMOXARIFADO(material, almoxarifado, momento): the stock of the
-// material in the warehouse at that moment: the record's balance after its last movement
-// less every movement dated after the moment (entries and adjustments add, issues
-// subtract). NULL when the material has no balance in that warehouse (never moved there) or
-// an argument is NULL.
+// material in the warehouse at that moment: the record's balance (SALDO, which includes
+// every movement up to DATA_SALDO, the date of the last one) less every movement dated
+// after the moment (entries and adjustments add, issues subtract). NULL when the material
+// has no balance in that warehouse (never moved there) or an argument is NULL.
 QVariant estoqueAtualAlmoxarifado(RoutineContext &ctx, const QVariantList &args)
 {
     const auto material = number(args.value(0));
@@ -398,13 +467,27 @@ QVariant estoqueAtualAlmoxarifado(RoutineContext &ctx, const QVariantList &args)
     const auto at = moment(args.value(2));
     if (!material || !almox || !at)
         return QVariant();
-    CachedStatement st(ctx, StEstoqueAlmoxarifado);
-    st.bind(1, *material);
-    st.bind(2, *almox);
-    st.bind(3, dateText(*at));
-    if (!st.step() || st.isNull(0))
-        return QVariant();
-    return quantity(st.real(0));
+    double saldo = 0;
+    QString dataSaldo;
+    {
+        CachedStatement st(ctx, StEstoqueAlmoxarifado);
+        st.bind(1, *material);
+        st.bind(2, *almox);
+        if (!st.step() || st.isNull(0))
+            return QVariant();
+        saldo = st.real(0);
+        dataSaldo = st.text(1);
+    }
+    const QString when = dateText(*at);
+    if (dataSaldo.isEmpty() || when < dataSaldo) {
+        CachedStatement st(ctx, StMovimentosApos);
+        st.bind(1, *material);
+        st.bind(2, *almox);
+        st.bind(3, when);
+        if (st.step())
+            saldo -= st.real(0);
+    }
+    return quantity(saldo);
 }
 
 // VORNE_MAT.ESTOQUE_ATUAL(material, momento, empresa): the stock of the material at that

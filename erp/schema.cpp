@@ -99,7 +99,8 @@ CREATE TABLE VORNE_MAT.ENDERECO_ALMOXARIFADO (
 CREATE INDEX VORNE_MAT.IX_ENDERECO_ALMOXARIFADO ON ENDERECO_ALMOXARIFADO (CODIGO_ALMOXARIFADO);
 
 -- One stock record per material and warehouse: its limits, its address and its balance
--- after the last movement (SALDO is null while the material never moved there).
+-- after the last movement (SALDO is null while the material never moved there; DATA_SALDO
+-- is the date of that last movement). Keyed without rowid: the report reaches it by key.
 CREATE TABLE VORNE_MAT.ESTOQUE (
   CODIGO_MATERIAL           NUMBER NOT NULL,
   CODIGO_ALMOXARIFADO       NUMBER NOT NULL,
@@ -107,8 +108,9 @@ CREATE TABLE VORNE_MAT.ESTOQUE (
   ESTOQUE_MAXIMO            NUMBER,
   ID_ENDERECO_ALMOXARIFADO  NUMBER,
   SALDO                     NUMBER,
+  DATA_SALDO                DATE,
   PRIMARY KEY (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO)
-);
+) WITHOUT ROWID;
 CREATE INDEX VORNE_MAT.IX_ESTOQUE_ALMOXARIFADO ON ESTOQUE (CODIGO_ALMOXARIFADO);
 
 -- TIPO: 'B' blocked, 'D' unblocked.

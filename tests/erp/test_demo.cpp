@@ -26,14 +26,21 @@ const QStringList kDataTables = {
     QStringLiteral("VORNE_MAT.SOLICITACAO_COMPRA"), QStringLiteral("VORNE_MAT.SOLICITACAO_COMPRA_ITEM"),
     QStringLiteral("VORNE.USUARIO_EMPRESA"), QStringLiteral("VORNE.PAPEL_USUARIO")};
 
-// A digest of every row of the data tables, in insertion order.
+// A digest of every row of the data tables.
 QByteArray digest(const QString &folder)
 {
     ErpDatabase db(folder);
     QCryptographicHash h(QCryptographicHash::Sha256);
     for (const QString &t : kDataTables) {
-        Statement st(db.handle(), QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(t));
-        const int cols = sqlite3_column_count(st.handle());
+        int cols = 0;
+        {
+            Statement probe(db.handle(), QStringLiteral("SELECT * FROM %1").arg(t));
+            cols = sqlite3_column_count(probe.handle());
+        }
+        QStringList order;
+        for (int c = 1; c <= cols; ++c)
+            order << QString::number(c);
+        Statement st(db.handle(), QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(t, order.join(QLatin1Char(','))));
         while (st.step()) {
             for (int c = 0; c < cols; ++c) {
                 h.addData(st.isNull(c) ? QByteArray("\\N") : st.blob(c));
@@ -117,6 +124,11 @@ TEST(Demo, ScaleAndContents)
         "SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE S WHERE S.SALDO IS NOT NULL AND (S.SALDO < 0 OR abs(S.SALDO - "
         "(SELECT TOTAL(CASE M.TIPO WHEN 'S' THEN -M.QUANTIDADE ELSE M.QUANTIDADE END) FROM VORNE_MAT.MOVIMENTO_ESTOQUE M "
         "WHERE M.CODIGO_MATERIAL = S.CODIGO_MATERIAL AND M.CODIGO_ALMOXARIFADO = S.CODIGO_ALMOXARIFADO)) > 0.001)")), 0);
+    // The balance's date is that of the record's last movement.
+    EXPECT_EQ(scalar(db, QStringLiteral(
+        "SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE S WHERE S.SALDO IS NOT NULL AND S.DATA_SALDO IS NOT "
+        "(SELECT MAX(M.DATA) FROM VORNE_MAT.MOVIMENTO_ESTOQUE M "
+        "WHERE M.CODIGO_MATERIAL = S.CODIGO_MATERIAL AND M.CODIGO_ALMOXARIFADO = S.CODIGO_ALMOXARIFADO)")), 0);
     // History lies in the months asked for, before the reference date.
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) FROM VORNE_MAT.MOVIMENTO_ESTOQUE "
                                         "WHERE DATA < '2023-10-15' OR DATA >= '2024-04-15'")), 0);
