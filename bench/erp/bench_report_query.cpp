@@ -1,0 +1,141 @@
+// Times the material-level report query (all filters 0, kind "Ambos", 3 months) on a demo
+// database of 100,000 stock records (25,000 materials in 4 warehouses), through the
+// "ORACLE" driver. Target: under 2 s per run; statement translation under 1 ms.
+//
+//   bench_erp_report_query [--materials N] [--warehouses N] [--months N] [--runs N] [--keep DIR]
+// A --keep folder that already holds a database is reused.
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "erp/demo.h"
+#include "erp/password.h"
+#include "erp/schema.h"
+#include "platform/data_access/database.h"
+#include "platform/data_access/oracle.h"
+#include "platform/data_access/query.h"
+#include "tests/erp/report_sql.h"
+
+namespace {
+
+double ms(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+QStringList assembled(bool family)
+{
+    QStringList sql = family ? reportsql::kRelatorioFamilia : reportsql::kRelatorio;
+    sql = reportsql::substituir(sql, QStringLiteral(":ORDEM"), reportsql::ordem(true, QStringLiteral("CODIGO_MATERIAL")));
+    return reportsql::substituir(sql, QStringLiteral("/*FILTRO*/"), reportsql::kFiltroAmbos);
+}
+
+int runReport(bool family, double *elapsedMs)
+{
+    vorne::db::Query q(QStringLiteral("Bench"));
+    q.setText(assembled(family));
+    const QDate today = QDate::currentDate();
+    for (const char *name : {"IGNORA_ZERO", "CODIGO_ALMOXARIFADO", "CODIGO_FAMILIA", "CODIGO_GRUPO", "CODIGO_MATERIAL",
+                             "EMPRESA", "IDENTIFICACAO", "ID_ENDERECO_ALMOXARIFADO"})
+        q.setParamFloat(QString::fromLatin1(name), 0);
+    q.setParamDate(QStringLiteral("DATA_INICIAL"), today.addMonths(-3));
+    q.setParamDate(QStringLiteral("DATA_FINAL"), today);
+    q.setParamDate(QStringLiteral("DATA_BASE"), today);
+    q.setParamText(QStringLiteral("FLAG"), QStringLiteral("T"));
+    q.setParamFloat(QStringLiteral("MESES"), 3);
+    q.setParamText(QStringLiteral("DURACAO"), QStringLiteral("D"));
+    q.setParamText(QStringLiteral("X"), QStringLiteral("X"));
+    q.setParamText(QStringLiteral("Y"), QStringLiteral("Y"));
+    q.setParamText(QStringLiteral("Z"), QStringLiteral("Z"));
+    q.setParamText(QStringLiteral("tipo"), QStringLiteral("D"));
+    QElapsedTimer t;
+    t.start();
+    q.open();
+    *elapsedMs = ms(t);
+    return q.recordCount();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    vorne::erp::DemoOptions o;
+    o.materials = 25000;
+    o.warehouses = 4;
+    o.companies = 2;
+    o.months = 6;
+    QString keep;
+    int runs = 3;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--materials"))
+            o.materials = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--warehouses"))
+            o.warehouses = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--months"))
+            o.months = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--runs"))
+            runs = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--keep"))
+            keep = args[i + 1];
+    }
+    QTemporaryDir tmp;
+    const QString folder = keep.isEmpty() ? tmp.filePath(QStringLiteral("erp")) : keep;
+
+    try {
+        QElapsedTimer t;
+        t.start();
+        // A kept folder is reused, with a benchmark user of its own.
+        const QString user = QStringLiteral("BENCH");
+        const QString password = vorne::erp::randomPassword();
+        if (QFileInfo::exists(QDir(folder).filePath(QStringLiteral("VORNE_MAT.sqlite")))) {
+            std::printf("reusing %s\n", qPrintable(folder));
+        } else {
+            const vorne::erp::DemoResult demo = vorne::erp::createDemoDatabase(folder, o);
+            std::printf("demo database: %lld stock records, %lld movements, created in %.1f s\n",
+                        qlonglong(demo.stockRecords), qlonglong(demo.movements), ms(t) / 1000.0);
+        }
+        {
+            vorne::erp::ErpDatabase direct(folder);
+            direct.exec(QStringLiteral("DELETE FROM VORNE.USUARIO WHERE USUARIO = 'BENCH'"));
+            direct.exec(QStringLiteral("DELETE FROM VORNE.USUARIO_EMPRESA WHERE USUARIO = 'BENCH'"));
+            vorne::erp::addUser(direct.handle(), user, QStringLiteral("Benchmark"), password);
+            vorne::erp::grantCompany(direct.handle(), user, 1);
+        }
+
+        vorne::db::Database db(QStringLiteral("Bench"));
+        db.setParamLines({QStringLiteral("SERVER NAME=") + folder, QStringLiteral("USER NAME=") + user,
+                          QStringLiteral("PASSWORD=") + password});
+        db.open();
+
+        const QString text = assembled(false).join(QLatin1Char('\n'));
+        const int reps = 200;
+        t.restart();
+        for (int i = 0; i < reps; ++i)
+            vorne::db::SqlTranslator::translate(text);
+        std::printf("translation of the material query: %.3f ms\n", ms(t) / reps);
+
+        for (int run = 1; run <= runs; ++run) {
+            double elapsed = 0;
+            const int rows = runReport(false, &elapsed);
+            std::printf("material query, Ambos, 3 months, run %d: %d rows in %.0f ms%s\n", run, rows, elapsed,
+                        elapsed < 2000 ? "" : "  (over the 2 s target)");
+        }
+        if (runs > 0) {
+            double elapsed = 0;
+            const int rows = runReport(true, &elapsed);
+            std::printf("family query, Ambos, 3 months: %d rows in %.0f ms\n", rows, elapsed);
+        }
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_erp_report_query: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

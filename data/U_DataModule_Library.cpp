@@ -1,0 +1,149 @@
+#include "data/U_DataModule_Library.h"
+
+#include <QCoreApplication>
+
+#include "data/U_VORNE.h"
+#include "platform/core/format.h"
+#include "platform/data_access/error.h"
+#include "platform/data_access/oracle.h"
+#include "platform/data_access/query.h"
+#include "platform/widgets/guarded.h"
+#include "platform/widgets/language.h"
+#include "platform/widgets/localizer.h"
+
+TDataModule_Library *DataModule_Library = nullptr;
+
+namespace {
+
+const QString GrupoConexao = QStringLiteral("Connection");
+
+} // namespace
+
+QStringList TDataModule_Library::ParametrosPadrao(const QMap<QString, QString> &Configuracao)
+{
+    return {
+        QStringLiteral("SERVER NAME=") + Configuracao.value(QStringLiteral("ServerName")),
+        QStringLiteral("NET PROTOCOL=TNS"),
+        QStringLiteral("OPEN MODE=READ/WRITE"),
+        QStringLiteral("SCHEMA CACHE SIZE=8"),
+        QStringLiteral("LANGDRIVER=BLLT1PT0"),
+        QStringLiteral("SQLQRYMODE=SERVER"),
+        QStringLiteral("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"),
+        QStringLiteral("SCHEMA CACHE TIME=-1"),
+        QStringLiteral("MAX ROWS=-1"),
+        QStringLiteral("BATCH COUNT=200"),
+        QStringLiteral("ENABLE SCHEMA CACHE=FALSE"),
+        QStringLiteral("SCHEMA CACHE DIR="),
+        QStringLiteral("ENABLE BCD=FALSE"),
+        QStringLiteral("ENABLE INTEGERS=FALSE"),
+        QStringLiteral("LIST SYNONYMS=NONE"),
+        QStringLiteral("ROWSET SIZE=20"),
+        QStringLiteral("BLOBS TO CACHE=6144"),
+        QStringLiteral("BLOB SIZE=8192"),
+        QStringLiteral("USER NAME=") + Configuracao.value(QStringLiteral("UserName")),
+        QStringLiteral("PASSWORD=") + Configuracao.value(QStringLiteral("Password")),
+        QStringLiteral("DEFAULT COMPANY=1"),
+    };
+}
+
+TDataModule_Library::TDataModule_Library(QObject *Owner)
+    : QObject(Owner),
+      Database1(QStringLiteral("Data_Base")),
+      siLangDispatcher_Main(new vorne::ui::LanguageDispatcher(this)),
+      cxLocalizer(new vorne::ui::Localizer(this))
+{
+    setObjectName(QStringLiteral("DataModule_Library"));
+    siLangDispatcher_Main->setObjectName(QStringLiteral("siLangDispatcher_Main"));
+    cxLocalizer->setObjectName(QStringLiteral("cxLocalizer"));
+
+    Database1.setDriverName(QStringLiteral("ORACLE"));
+    Database1.setSessionName(QStringLiteral("Default"));
+    Database1.setLoginPrompt(false);
+    Database1.setAfterConnect([this](vorne::db::Database &Sender) { Database1AfterConnect(Sender); });
+
+    // A settings file that cannot be used (one that exposes a password, for instance) is
+    // reported like any failure while the library loads; the list then keeps empty values
+    // and logging on without the host fails with the driver's own message.
+    QMap<QString, QString> configuracao;
+    vorne::ui::runGuarded([&] { configuracao = vorne::db::deploymentSettingsGroup(GrupoConexao); });
+    Database1.setParamLines(ParametrosPadrao(configuracao));
+
+    // The creation handler's failure is shown and the data module exists anyway.
+    vorne::ui::runGuarded([this] { DataModuleCreate(this); });
+}
+
+TDataModule_Library::~TDataModule_Library()
+{
+    if (DataModule_Library == this)
+        DataModule_Library = nullptr;
+    // Database1's own destructor detaches a borrowed handle without closing it.
+}
+
+void TDataModule_Library::DataModuleCreate(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    // The host program's folder, not the plug-in's.
+    CarregarTraducao(QCoreApplication::applicationDirPath());
+}
+
+void TDataModule_Library::CarregarTraducao(const QString &pasta)
+{
+    if (cxLocalizer->loadFromFolder(pasta))
+        cxLocalizer->setActive(true);
+}
+
+void TDataModule_Library::Database1AfterConnect(vorne::db::Database &Sender)
+{
+    Q_UNUSED(Sender);
+    // Read when needed and not kept: the role password lives only in the settings file.
+    const QString senhaPapel =
+        vorne::db::deploymentSettingsGroup(GrupoConexao).value(QStringLiteral("RolePassword"));
+    if (senhaPapel.isEmpty())
+        throw vorne::db::DatabaseError(QStringLiteral(
+            "A senha do papel VORNE_USER não está configurada (RolePassword no grupo [Connection] "
+            "do arquivo de configuração)."));
+
+    vorne::db::Query q(QStringLiteral("Data_Base"));
+    // Bound rather than written into the statement, so the password never becomes statement
+    // text (nor a key of the statement cache, nor part of an error message).
+    q.setText(QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY :SENHA"));
+    q.setParamText(QStringLiteral("SENHA"), senhaPapel);
+    q.execute();
+
+    q.clearParams();
+    q.setText(QStringLiteral("BEGIN VORNE.SET_NLS_PARAMETERS; END;"));
+    q.execute();
+
+    q.setText(QStringLiteral("BEGIN VORNE.PKG_VORNE.SET_EMPRESA(:empresa); END;"));
+    q.setParamFloat(QStringLiteral("empresa"),
+                    vorne::strToFloatDef(Database1.value(QStringLiteral("DEFAULT COMPANY")), 1));
+    q.execute();
+}
+
+void TDataModule_Library::SetEmpresa(double codigo_empresa)
+{
+    vorne::db::Query q(QStringLiteral("Data_Base"));
+    q.setText(QStringLiteral("BEGIN VORNE.PKG_VORNE.SET_EMPRESA(:empresa); END;"));
+    q.setParamFloat(QStringLiteral("empresa"), codigo_empresa);
+    q.execute();
+}
+
+void TDataModule_Library::AdotarSessaoHost(vorne::db::DbHandle DatabaseHandle)
+{
+    // 1. Whatever Database1 had goes: a borrowed handle is only detached, an own
+    //    connection is closed.
+    Database1.closeQueries();
+    Database1.close();
+    // 2. Only a handle of Database1's session is accepted; a refusal leaves Database1
+    //    closed with its parameters unchanged.
+    Database1.attach(DatabaseHandle);
+    // 3. A failing read leaves the handle attached with the earlier parameters.
+    const QString parametros = U_VORNE::LerParametrosSessao();
+    // 4-6. Parameters change only while nothing is attached.
+    Database1.detach();
+    Database1.setParams(parametros);
+    Database1.attach(DatabaseHandle);
+    // 7-8. The dispatcher falls back to 1 for a number it does not know.
+    siLangDispatcher_Main->setActiveLanguage(
+        vorne::strToIntDef(Database1.value(QStringLiteral("LANGUAGE")), 1));
+}

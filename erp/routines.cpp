@@ -1,0 +1,740 @@
+// The ERP's stored routines, built as the routine module that the "ORACLE" driver loads when
+// it opens an ERP database folder. Only vorne_register_routines is exported.
+//
+// Each routine runs SQLite statements on the calling connection. They run once per stock
+// record inside the report query, so every statement is prepared once per connection and
+// then only reset and re-bound (see StatementCache).
+//
+// Values: numbers arrive as qlonglong or double (or as numeric text), dates as QDateTime or
+// as 'YYYY-MM-DD[ HH:MM:SS]' text. Failures raise vorne::db::DatabaseError with Oracle-style
+// text ("ORA-20001: ...").
+
+#include <QDateTime>
+#include <QHash>
+#include <QRegularExpression>
+#include <array>
+#include <cstdio>
+#include <cmath>
+#include <mutex>
+#include <optional>
+#include <sqlite3.h>
+#include <unordered_map>
+
+#include "erp/password.h"
+#include "platform/data_access/error.h"
+#include "platform/data_access/routines.h"
+
+using vorne::db::DatabaseError;
+using vorne::db::RoutineContext;
+
+namespace {
+
+// ---- Statement cache -------------------------------------------------------------------------
+
+enum StatementId {
+    StEstoqueAlmoxarifado,
+    StMovimentosApos,
+    StEstoqueEmpresa,
+    StEstoqueTodos,
+    StConsumoAlmoxarifado,
+    StConsumoTodos,
+    StPendente,
+    StSolicitada,
+    StPermissao,
+    StMensagemErro,
+    StUsuario,
+    StPapel,
+    StPapelUsuario,
+    StFalhas,
+    StGravaInconsistencia,
+    StatementCount
+};
+
+// Texts of the cached statements, by StatementId. Parameters are positional.
+const char *const kStatementSql[StatementCount] = {
+    // StEstoqueAlmoxarifado: the record's balance and the date of its last movement.
+    "SELECT SALDO, DATA_SALDO FROM VORNE_MAT.ESTOQUE"
+    " WHERE CODIGO_MATERIAL = ?1 AND CODIGO_ALMOXARIFADO = ?2",
+    // StMovimentosApos: signed movements after the moment.
+    "SELECT TOTAL(CASE M.TIPO WHEN 'S' THEN -M.QUANTIDADE ELSE M.QUANTIDADE END)"
+    "  FROM VORNE_MAT.MOVIMENTO_ESTOQUE M INDEXED BY IX_MOVIMENTO_ALM"
+    " WHERE M.CODIGO_MATERIAL = ?1 AND M.CODIGO_ALMOXARIFADO = ?2 AND M.DATA > ?3",
+    // StEstoqueEmpresa
+    "SELECT SUM(E.SALDO - CASE WHEN E.DATA_SALDO > ?2 THEN"
+    "        (SELECT TOTAL(CASE M.TIPO WHEN 'S' THEN -M.QUANTIDADE ELSE M.QUANTIDADE END)"
+    "           FROM VORNE_MAT.MOVIMENTO_ESTOQUE M"
+    "          WHERE M.CODIGO_MATERIAL = E.CODIGO_MATERIAL"
+    "            AND M.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO AND M.DATA > ?2) ELSE 0 END)"
+    "  FROM VORNE_MAT.ESTOQUE E JOIN VORNE_MAT.ALMOXARIFADO A"
+    "    ON A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO"
+    " WHERE E.CODIGO_MATERIAL = ?1 AND A.CODIGO_EMPRESA = ?3 AND E.SALDO IS NOT NULL",
+    // StEstoqueTodos
+    "SELECT SUM(E.SALDO - CASE WHEN E.DATA_SALDO > ?2 THEN"
+    "        (SELECT TOTAL(CASE M.TIPO WHEN 'S' THEN -M.QUANTIDADE ELSE M.QUANTIDADE END)"
+    "           FROM VORNE_MAT.MOVIMENTO_ESTOQUE M"
+    "          WHERE M.CODIGO_MATERIAL = E.CODIGO_MATERIAL"
+    "            AND M.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO AND M.DATA > ?2) ELSE 0 END)"
+    "  FROM VORNE_MAT.ESTOQUE E"
+    " WHERE E.CODIGO_MATERIAL = ?1 AND E.SALDO IS NOT NULL",
+    // StConsumoAlmoxarifado: issues in [?3, ?4)
+    "SELECT TOTAL(M.QUANTIDADE) FROM VORNE_MAT.MOVIMENTO_ESTOQUE M INDEXED BY IX_MOVIMENTO_ALM"
+    " WHERE M.CODIGO_MATERIAL = ?1 AND M.CODIGO_ALMOXARIFADO = ?2"
+    "   AND M.DATA >= ?3 AND M.DATA < ?4 AND M.TIPO = 'S'",
+    // StConsumoTodos
+    "SELECT TOTAL(M.QUANTIDADE) FROM VORNE_MAT.MOVIMENTO_ESTOQUE M INDEXED BY IX_MOVIMENTO_DATA"
+    " WHERE M.CODIGO_MATERIAL = ?1 AND M.DATA >= ?2 AND M.DATA < ?3 AND M.TIPO = 'S'",
+    // StPendente: ?2 warehouse (0 all), ?3 company (0 all), ?4 issued before
+    "SELECT TOTAL(MAX(I.QUANTIDADE - I.QUANTIDADE_RECEBIDA, 0))"
+    "  FROM VORNE_MAT.PEDIDO_COMPRA_ITEM I JOIN VORNE_MAT.PEDIDO_COMPRA P"
+    "    ON P.NUMERO_PEDIDO = I.NUMERO_PEDIDO"
+    " WHERE I.CODIGO_MATERIAL = ?1 AND (?2 = 0 OR I.CODIGO_ALMOXARIFADO = ?2)"
+    "   AND (?3 = 0 OR P.CODIGO_EMPRESA = ?3) AND P.SITUACAO = 'A' AND P.DATA_EMISSAO < ?4",
+    // StSolicitada
+    "SELECT TOTAL(MAX(I.QUANTIDADE - I.QUANTIDADE_ATENDIDA, 0))"
+    "  FROM VORNE_MAT.SOLICITACAO_COMPRA_ITEM I JOIN VORNE_MAT.SOLICITACAO_COMPRA S"
+    "    ON S.NUMERO_SOLICITACAO = I.NUMERO_SOLICITACAO"
+    " WHERE I.CODIGO_MATERIAL = ?1 AND (?2 = 0 OR I.CODIGO_ALMOXARIFADO = ?2)"
+    "   AND (?3 = 0 OR S.CODIGO_EMPRESA = ?3) AND S.SITUACAO = 'A' AND S.DATA_SOLICITACAO < ?4",
+    // StPermissao
+    "SELECT 1 FROM VORNE.USUARIO_EMPRESA WHERE USUARIO = ?1 AND CODIGO_EMPRESA = ?2",
+    // StMensagemErro: the longest key found in the text
+    "SELECT MENSAGEM FROM VORNE.MENSAGEM_ERRO WHERE instr(?1, CHAVE) > 0"
+    " ORDER BY length(CHAVE) DESC, CHAVE LIMIT 1",
+    // StUsuario
+    "SELECT SENHA_HASH, SENHA_SALT, ITERACOES, ATIVO FROM VORNE.USUARIO WHERE USUARIO = ?1",
+    // StPapel
+    "SELECT SENHA_HASH, SENHA_SALT, ITERACOES FROM VORNE.PAPEL WHERE NOME_PAPEL = ?1",
+    // StPapelUsuario
+    "SELECT 1 FROM VORNE.PAPEL_USUARIO WHERE USUARIO = ?1 AND NOME_PAPEL = ?2",
+    // StFalhas
+    "SELECT CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO"
+    "  FROM VORNE_FIS.FALHA_CONTABILIZACAO ORDER BY ID_FALHA",
+    // StGravaInconsistencia
+    "INSERT INTO VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO"
+    " (CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+};
+
+// Prepared statements of one connection. They are finalized by whoever closes the
+// connection (SQLite refuses to free a connection with live statements); the cache only
+// learns that the connection is gone through the destructor of a marker function that
+// SQLite runs when it really frees the connection, and then forgets its pointers.
+struct ConnectionStatements {
+    std::array<sqlite3_stmt *, StatementCount> stmts{};
+};
+
+std::mutex g_cacheMutex;
+std::unordered_map<sqlite3 *, ConnectionStatements *> g_caches;
+// The connection of the last call: a report calls routines thousands of times in a row on
+// one connection, so the map is looked up only when the connection changes.
+thread_local sqlite3 *t_lastDb = nullptr;
+thread_local ConnectionStatements *t_lastCache = nullptr;
+
+void forgetConnection(void *p)
+{
+    auto *cache = static_cast<ConnectionStatements *>(p);
+    if (t_lastCache == cache) {
+        t_lastDb = nullptr;
+        t_lastCache = nullptr;
+    }
+    std::lock_guard lock(g_cacheMutex);
+    for (auto it = g_caches.begin(); it != g_caches.end(); ++it) {
+        if (it->second == cache) {
+            g_caches.erase(it);
+            break;
+        }
+    }
+    delete cache;
+}
+
+void markerFunction(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    sqlite3_result_null(ctx);
+}
+
+[[noreturn]] void throwSqlite(sqlite3 *db)
+{
+    throw DatabaseError(QStringLiteral("ORA-20999: erro interno do banco: %1")
+                            .arg(QString::fromUtf8(sqlite3_errmsg(db))),
+                        20999);
+}
+
+// A cached statement, reset and cleared on scope exit so it holds no read lock between calls.
+class CachedStatement {
+public:
+    CachedStatement(RoutineContext &ctx, StatementId id) : m_db(ctx.sqlite())
+    {
+        ConnectionStatements *cache = t_lastDb == m_db ? t_lastCache : nullptr;
+        if (!cache) {
+            std::lock_guard lock(g_cacheMutex);
+            auto it = g_caches.find(m_db);
+            if (it != g_caches.end())
+                cache = it->second;
+        }
+        if (!cache) {
+            cache = new ConnectionStatements;
+            if (sqlite3_create_function_v2(m_db, "vorne_erp_statement_cache", 0, SQLITE_UTF8,
+                                           cache, markerFunction, nullptr, nullptr,
+                                           forgetConnection)
+                != SQLITE_OK) {
+                delete cache;
+                throwSqlite(m_db);
+            }
+            std::lock_guard lock(g_cacheMutex);
+            g_caches[m_db] = cache;
+        }
+        t_lastDb = m_db;
+        t_lastCache = cache;
+        sqlite3_stmt *&slot = cache->stmts[id];
+        if (!slot
+            && sqlite3_prepare_v3(m_db, kStatementSql[id], -1, SQLITE_PREPARE_PERSISTENT, &slot,
+                                  nullptr)
+                   != SQLITE_OK) {
+            slot = nullptr;
+            throwSqlite(m_db);
+        }
+        m_stmt = slot;
+    }
+    ~CachedStatement()
+    {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+    CachedStatement(const CachedStatement &) = delete;
+    CachedStatement &operator=(const CachedStatement &) = delete;
+
+    void bind(int i, qint64 v) { sqlite3_bind_int64(m_stmt, i, v); }
+    void bind(int i, double v) { sqlite3_bind_double(m_stmt, i, v); }
+    void bind(int i, const QString &v)
+    {
+        const QByteArray u = v.toUtf8();
+        sqlite3_bind_text(m_stmt, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    }
+    void bind(int i, const QVariant &v)
+    {
+        switch (v.typeId()) {
+        case QMetaType::UnknownType:
+            sqlite3_bind_null(m_stmt, i);
+            break;
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+            bind(i, v.toLongLong());
+            break;
+        case QMetaType::Double:
+            bind(i, v.toDouble());
+            break;
+        default:
+            if (v.isNull())
+                sqlite3_bind_null(m_stmt, i);
+            else
+                bind(i, v.toString());
+        }
+    }
+    bool step()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throwSqlite(m_db);
+    }
+    bool isNull(int c) const { return sqlite3_column_type(m_stmt, c) == SQLITE_NULL; }
+    double real(int c) const { return sqlite3_column_double(m_stmt, c); }
+    qint64 int64(int c) const { return sqlite3_column_int64(m_stmt, c); }
+    QString text(int c) const
+    {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, c));
+        return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, c)) : QString();
+    }
+    QByteArray blob(int c) const
+    {
+        const auto *p = static_cast<const char *>(sqlite3_column_blob(m_stmt, c));
+        return QByteArray(p, sqlite3_column_bytes(m_stmt, c));
+    }
+    QVariant value(int c) const
+    {
+        switch (sqlite3_column_type(m_stmt, c)) {
+        case SQLITE_INTEGER: return QVariant(int64(c));
+        case SQLITE_FLOAT: return QVariant(real(c));
+        case SQLITE_TEXT: return QVariant(text(c));
+        case SQLITE_BLOB: return QVariant(blob(c));
+        default: return QVariant();
+        }
+    }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+// ---- Argument conversion ----------------------------------------------------------------------
+
+bool isNullArg(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+[[noreturn]] void valueError(const QString &what)
+{
+    throw DatabaseError(QStringLiteral("ORA-06502: PL/SQL: numeric or value error: %1").arg(what),
+                        6502);
+}
+
+// A number argument; nullopt for NULL.
+std::optional<double> number(const QVariant &v)
+{
+    if (isNullArg(v))
+        return std::nullopt;
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Double:
+    case QMetaType::Bool:
+        return v.toDouble();
+    default: {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        if (!ok)
+            valueError(QStringLiteral("'%1' is not a number").arg(v.toString()));
+        return d;
+    }
+    }
+}
+
+// A code argument (warehouse, company...): NULL counts as 0, which stands for "all".
+qint64 code(const QVariant &v)
+{
+    const auto n = number(v);
+    return n ? qint64(std::llround(*n)) : 0;
+}
+
+// A date argument: its calendar day and the second of that day. Texts are parsed by hand:
+// these run once per stock record, and QDateTime's parser and local-time conversions (which
+// consult the time-zone file) would cost more than the whole lookup.
+struct Moment {
+    QDate date;
+    int seconds = 0;
+    QString text; // the argument when it already reads 'YYYY-MM-DD HH:MM:SS'
+};
+
+int digits(const QString &s, int from, int count)
+{
+    int v = 0;
+    for (int i = from; i < from + count; ++i) {
+        const QChar c = s.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    return v;
+}
+
+std::optional<Moment> moment(const QVariant &v)
+{
+    if (isNullArg(v))
+        return std::nullopt;
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        return Moment{dt.date(), dt.time().msecsSinceStartOfDay() / 1000, QString()};
+    }
+    if (v.typeId() == QMetaType::QDate)
+        return Moment{v.toDate(), 0, QString()};
+    const QString s = v.toString().trimmed();
+    // 'YYYY-MM-DD' or 'YYYY-MM-DD HH:MM:SS' (or with a T between day and time).
+    Moment m;
+    bool ok = (s.size() == 10 || s.size() == 19) && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-');
+    if (ok)
+        m.date = QDate(digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2));
+    ok = ok && m.date.isValid();
+    if (ok && s.size() == 19) {
+        const int h = digits(s, 11, 2), mi = digits(s, 14, 2), se = digits(s, 17, 2);
+        ok = (s.at(10) == QLatin1Char(' ') || s.at(10) == QLatin1Char('T')) && s.at(13) == QLatin1Char(':')
+             && s.at(16) == QLatin1Char(':') && h >= 0 && h < 24 && mi >= 0 && mi < 60 && se >= 0 && se < 60;
+        m.seconds = h * 3600 + mi * 60 + se;
+    }
+    if (!ok)
+        throw DatabaseError(
+            QStringLiteral("ORA-01861: literal does not match format string: '%1'").arg(s), 1861);
+    if (s.size() == 19 && s.at(10) == QLatin1Char(' '))
+        m.text = s;
+    return m;
+}
+
+QString dayText(const QDate &d)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year(), d.month(), d.day());
+    return QString::fromLatin1(buf);
+}
+
+QString dateText(const Moment &m)
+{
+    if (!m.text.isEmpty())
+        return m.text;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", m.seconds / 3600, m.seconds / 60 % 60, m.seconds % 60);
+    return dayText(m.date) + QString::fromLatin1(buf);
+}
+
+// The text of the start of a day; the same few days recur on every stock record.
+QString startOfDay(const QDate &d)
+{
+    thread_local QDate lastDay;
+    thread_local QString lastText;
+    if (d != lastDay) {
+        lastText = dayText(d) + QStringLiteral(" 00:00:00");
+        lastDay = d;
+    }
+    return lastText;
+}
+
+// Start of the day after the moment's day: the exclusive end of a period of whole days.
+QString dayAfter(const Moment &m)
+{
+    return startOfDay(m.date.addDays(1));
+}
+
+QString dayStart(const Moment &m)
+{
+    return startOfDay(m.date);
+}
+
+// A quantity as the database returns numbers: whole values as integers.
+QVariant quantity(double v)
+{
+    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.0e15)
+        return QVariant(qlonglong(v));
+    return QVariant(v);
+}
+
+// ---- Session -------------------------------------------------------------------------------
+
+const QString kEmpresa = QStringLiteral("EMPRESA");
+const QString kRoles = QStringLiteral("ROLES");
+const QString kNls = QStringLiteral("NLS");
+const QString kInconsistencias = QStringLiteral("CTB_INCONSISTENCIAS");
+
+// ---- Routines -----------------------------------------------------------------------------
+
+// VORNE.SET_NLS_PARAMETERS: sets the session's national-language formats (Brazilian
+// Portuguese: dates dd/mm/yyyy, decimal comma, thousands dot) in session state "NLS".
+void setNlsParameters(RoutineContext &ctx, const QVariantList &)
+{
+    ctx.setSessionValue(kNls, QStringLiteral(
+        "NLS_LANGUAGE=BRAZILIAN PORTUGUESE;NLS_TERRITORY=BRAZIL;"
+        "NLS_DATE_FORMAT=DD/MM/YYYY;NLS_NUMERIC_CHARACTERS=,."));
+}
+
+// VORNE.PKG_VORNE.SET_EMPRESA(empresa): makes the company current for the session (session
+// state "EMPRESA", an integer); NULL clears it. The company is not checked here: rights are
+// asked per company through VORNE.PERMISSAO_EMPRESA.
+void setEmpresa(RoutineContext &ctx, const QVariantList &args)
+{
+    const auto n = number(args.value(0));
+    ctx.setSessionValue(kEmpresa, n ? QVariant(qlonglong(std::llround(*n))) : QVariant());
+}
+
+// VORNE.PKG_VORNE.GET_EMPRESA: the session's current company code, NULL when none was set.
+QVariant getEmpresa(RoutineContext &ctx, const QVariantList &)
+{
+    const QVariant v = ctx.sessionValue(kEmpresa);
+    return isNullArg(v) ? QVariant() : QVariant(v.toLongLong());
+}
+
+// VORNE.PERMISSAO_EMPRESA(empresa): 1 when the session's user may work with the company
+// (a row in VORNE.USUARIO_EMPRESA), else 0; 0 for NULL.
+QVariant permissaoEmpresa(RoutineContext &ctx, const QVariantList &args)
+{
+    const auto n = number(args.value(0));
+    if (!n)
+        return QVariant(qlonglong(0));
+    CachedStatement st(ctx, StPermissao);
+    st.bind(1, ctx.user().toUpper());
+    st.bind(2, *n);
+    return QVariant(qlonglong(st.step() ? 1 : 0));
+}
+
+// VORNE_MAT.ESTOQUE_ATUAL_ALMOXARIFADO(material, almoxarifado, momento): the stock of the
+// material in the warehouse at that moment: the record's balance (SALDO, which includes
+// every movement up to DATA_SALDO, the date of the last one) less every movement dated
+// after the moment (entries and adjustments add, issues subtract). NULL when the material
+// has no balance in that warehouse (never moved there) or an argument is NULL.
+QVariant estoqueAtualAlmoxarifado(RoutineContext &ctx, const QVariantList &args)
+{
+    const auto material = number(args.value(0));
+    const auto almox = number(args.value(1));
+    const auto at = moment(args.value(2));
+    if (!material || !almox || !at)
+        return QVariant();
+    double saldo = 0;
+    QString dataSaldo;
+    {
+        CachedStatement st(ctx, StEstoqueAlmoxarifado);
+        st.bind(1, *material);
+        st.bind(2, *almox);
+        if (!st.step() || st.isNull(0))
+            return QVariant();
+        saldo = st.real(0);
+        dataSaldo = st.text(1);
+    }
+    const QString when = dateText(*at);
+    if (dataSaldo.isEmpty() || when < dataSaldo) {
+        CachedStatement st(ctx, StMovimentosApos);
+        st.bind(1, *material);
+        st.bind(2, *almox);
+        st.bind(3, when);
+        if (st.step())
+            saldo -= st.real(0);
+    }
+    return quantity(saldo);
+}
+
+// VORNE_MAT.ESTOQUE_ATUAL(material, momento, empresa): the stock of the material at that
+// moment summed over the warehouses of the company (empresa 0 or NULL: every warehouse).
+// NULL when none of those warehouses holds a balance of it.
+QVariant estoqueAtual(RoutineContext &ctx, const QVariantList &args)
+{
+    const auto material = number(args.value(0));
+    const auto at = moment(args.value(1));
+    const qint64 empresa = code(args.value(2));
+    if (!material || !at)
+        return QVariant();
+    CachedStatement st(ctx, empresa > 0 ? StEstoqueEmpresa : StEstoqueTodos);
+    st.bind(1, *material);
+    st.bind(2, dateText(*at));
+    if (empresa > 0)
+        st.bind(3, empresa);
+    if (!st.step() || st.isNull(0))
+        return QVariant();
+    return quantity(st.real(0));
+}
+
+// VORNE_MAT.CONSUMO_MEDIO_PERIODO_MES(material, data_inicial, data_final, meses,
+// almoxarifado): the average monthly consumption: the issues ('S' movements) of the material
+// from the first moment of data_inicial's day to the last moment of data_final's day, in
+// the warehouse (0 or NULL: all warehouses), divided by meses. A month count of 0 or less
+// gives 0 (nothing was analysed, so nothing was consumed on average); a period that ends
+// before it starts gives 0. NULL when the material, a date or the month count is NULL.
+QVariant consumoMedioPeriodoMes(RoutineContext &ctx, const QVariantList &args)
+{
+    const auto material = number(args.value(0));
+    const auto ini = moment(args.value(1));
+    const auto fim = moment(args.value(2));
+    const auto meses = number(args.value(3));
+    const qint64 almox = code(args.value(4));
+    if (!material || !ini || !fim || !meses)
+        return QVariant();
+    if (*meses <= 0)
+        return QVariant(qlonglong(0));
+    double total = 0;
+    if (almox > 0) {
+        CachedStatement st(ctx, StConsumoAlmoxarifado);
+        st.bind(1, *material);
+        st.bind(2, almox);
+        st.bind(3, dayStart(*ini));
+        st.bind(4, dayAfter(*fim));
+        if (st.step())
+            total = st.real(0);
+    } else {
+        CachedStatement st(ctx, StConsumoTodos);
+        st.bind(1, *material);
+        st.bind(2, dayStart(*ini));
+        st.bind(3, dayAfter(*fim));
+        if (st.step())
+            total = st.real(0);
+    }
+    return quantity(total / *meses);
+}
+
+// The quantity still open on purchase orders or requisitions: see the two functions below.
+QVariant quantidadeAberta(RoutineContext &ctx, const QVariantList &args, StatementId id)
+{
+    const auto material = number(args.value(0));
+    const qint64 almox = code(args.value(1));
+    const qint64 empresa = code(args.value(2));
+    const auto base = moment(args.value(3));
+    if (!material || !base)
+        return QVariant();
+    CachedStatement st(ctx, id);
+    st.bind(1, *material);
+    st.bind(2, almox);
+    st.bind(3, empresa);
+    st.bind(4, dayAfter(*base));
+    return quantity(st.step() ? st.real(0) : 0.0);
+}
+
+// VORNE_MAT.F_QUANTIDADE_PENDENTE(material, almoxarifado, empresa, data_base): the quantity
+// ordered and not yet received: over the items of open purchase orders ('A') issued on or
+// before data_base's day, for the warehouse (0 or NULL: all) and the company (0 or NULL:
+// all), the sum of ordered less received, never negative per item. 0 when there is none;
+// NULL when the material or the date is NULL.
+QVariant quantidadePendente(RoutineContext &ctx, const QVariantList &args)
+{
+    return quantidadeAberta(ctx, args, StPendente);
+}
+
+// VORNE_MAT.F_QUANTIDADE_SOLICITADA(material, almoxarifado, empresa, data_base): the
+// quantity requested and not yet served, over the items of open purchase requisitions
+// ('A') made on or before data_base's day; otherwise as F_QUANTIDADE_PENDENTE.
+QVariant quantidadeSolicitada(RoutineContext &ctx, const QVariantList &args)
+{
+    return quantidadeAberta(ctx, args, StSolicitada);
+}
+
+// vorne.pkg_erro.mensagem_erro(texto): the wording to show the user for a raw error text.
+//   - the ERP's own errors (ORA-20000 to ORA-20999) carry their wording: the text after the
+//     code, up to the end of that line or the next ORA- code;
+//   - any other text: the wording of the longest key of VORNE.MENSAGEM_ERRO found in it (an
+//     error code such as ORA-00942; the key "ORA-" is the fallback for other database
+//     errors);
+//   - a text with no key in it is not a database error and is its own wording.
+// NULL gives NULL.
+QVariant mensagemErro(RoutineContext &ctx, const QVariantList &args)
+{
+    const QVariant arg = args.value(0);
+    if (isNullArg(arg))
+        return QVariant();
+    const QString text = arg.toString();
+    static const QRegularExpression erpError(QStringLiteral("ORA-20\\d\\d\\d:\\s*"));
+    const QRegularExpressionMatch m = erpError.match(text);
+    if (m.hasMatch()) {
+        QString wording = text.mid(m.capturedEnd());
+        const int eol = wording.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]|ORA-\\d")));
+        if (eol >= 0)
+            wording.truncate(eol);
+        return wording.trimmed();
+    }
+    CachedStatement st(ctx, StMensagemErro);
+    st.bind(1, text);
+    if (st.step())
+        return st.text(0);
+    return text;
+}
+
+// VORNE_FIS.PKG_CONTABILIZACAO.CONTABILIZA_ONLINE: the on-line accounting of the session's
+// pending entries. It fails with "ORA-20500: CTB_ONLINE ..." while VORNE_FIS.
+// FALHA_CONTABILIZACAO holds rows, and keeps those rows in the session as the failed
+// accounting's inconsistencies (for grava_inconsistencia); otherwise it succeeds.
+void contabilizaOnline(RoutineContext &ctx, const QVariantList &)
+{
+    QVariantList failures;
+    {
+        CachedStatement st(ctx, StFalhas);
+        while (st.step()) {
+            QVariantList row;
+            for (int c = 0; c < 6; ++c)
+                row << st.value(c);
+            failures << QVariant(row);
+        }
+    }
+    ctx.setSessionValue(kInconsistencias, failures);
+    if (!failures.isEmpty())
+        throw DatabaseError(
+            QStringLiteral("ORA-20500: CTB_ONLINE - Falha na contabilização on-line: %1 "
+                           "inconsistência(s) encontrada(s).")
+                .arg(failures.size()),
+            20500);
+}
+
+// VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia: writes the inconsistencies of
+// the session's last failed accounting into VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO (nothing
+// when there was none). The session keeps them until zera_inconsistencia.
+void gravaInconsistencia(RoutineContext &ctx, const QVariantList &)
+{
+    const QVariantList failures = ctx.sessionValue(kInconsistencias).toList();
+    for (const QVariant &f : failures) {
+        const QVariantList row = f.toList();
+        CachedStatement st(ctx, StGravaInconsistencia);
+        for (int c = 0; c < 6; ++c)
+            st.bind(c + 1, row.value(c));
+        st.step();
+    }
+}
+
+// VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia: forgets the session's collected
+// inconsistencies. The table itself is emptied by the caller.
+void zeraInconsistencia(RoutineContext &ctx, const QVariantList &)
+{
+    ctx.setSessionValue(kInconsistencias, QVariant());
+}
+
+// Logon: the user (without case) must exist, be active and give the stored salted hash.
+// Every failure reads the same, so the message tells nothing about which part was wrong.
+void logonCheck(RoutineContext &ctx, const QString &user, const QString &password)
+{
+    const DatabaseError denied(
+        QStringLiteral("ORA-01017: invalid username/password; logon denied"), 1017);
+    CachedStatement st(ctx, StUsuario);
+    st.bind(1, user.trimmed().toUpper());
+    if (!st.step())
+        throw denied;
+    const bool ok = vorne::erp::verifyPassword(password, st.blob(1), st.blob(0), int(st.int64(2)));
+    if (!ok)
+        throw denied;
+    if (st.int64(3) == 0)
+        throw DatabaseError(QStringLiteral("ORA-28000: the account is locked"), 28000);
+}
+
+// SET ROLE role IDENTIFIED BY password: the role must exist, be granted to the session's
+// user and its password must give the stored salted hash; it then becomes the session's
+// enabled role (session state "ROLES").
+void roleCheck(RoutineContext &ctx, const QString &role, const QString &password)
+{
+    const QString name = role.trimmed().toUpper();
+    QByteArray digest, salt;
+    int iterations = 0;
+    {
+        CachedStatement st(ctx, StPapel);
+        st.bind(1, name);
+        if (!st.step())
+            throw DatabaseError(QStringLiteral("ORA-01919: role '%1' does not exist").arg(name),
+                                1919);
+        digest = st.blob(0);
+        salt = st.blob(1);
+        iterations = int(st.int64(2));
+    }
+    {
+        CachedStatement st(ctx, StPapelUsuario);
+        st.bind(1, ctx.user().toUpper());
+        st.bind(2, name);
+        if (!st.step())
+            throw DatabaseError(
+                QStringLiteral("ORA-01924: role '%1' not granted or does not exist").arg(name),
+                1924);
+    }
+    if (!vorne::erp::verifyPassword(password, salt, digest, iterations))
+        throw DatabaseError(
+            QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(name),
+            1979);
+    ctx.setSessionValue(kRoles, name);
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) void
+vorne_register_routines(vorne::db::RoutineCatalog &catalog)
+{
+    catalog.addProcedure(QStringLiteral("VORNE.SET_NLS_PARAMETERS"), 0, 0, setNlsParameters);
+    catalog.addProcedure(QStringLiteral("VORNE.PKG_VORNE.SET_EMPRESA"), 1, 1, setEmpresa);
+    catalog.addFunction(QStringLiteral("VORNE.PKG_VORNE.GET_EMPRESA"), 0, 0, getEmpresa);
+    catalog.addFunction(QStringLiteral("VORNE.PERMISSAO_EMPRESA"), 1, 1, permissaoEmpresa);
+    catalog.addFunction(QStringLiteral("VORNE_MAT.ESTOQUE_ATUAL_ALMOXARIFADO"), 3, 3,
+                        estoqueAtualAlmoxarifado);
+    catalog.addFunction(QStringLiteral("VORNE_MAT.ESTOQUE_ATUAL"), 3, 3, estoqueAtual);
+    catalog.addFunction(QStringLiteral("VORNE_MAT.CONSUMO_MEDIO_PERIODO_MES"), 5, 5,
+                        consumoMedioPeriodoMes);
+    catalog.addFunction(QStringLiteral("VORNE_MAT.F_QUANTIDADE_PENDENTE"), 4, 4,
+                        quantidadePendente);
+    catalog.addFunction(QStringLiteral("VORNE_MAT.F_QUANTIDADE_SOLICITADA"), 4, 4,
+                        quantidadeSolicitada);
+    catalog.addFunction(QStringLiteral("VORNE.PKG_ERRO.MENSAGEM_ERRO"), 1, 1, mensagemErro);
+    catalog.addProcedure(QStringLiteral("VORNE_FIS.PKG_CONTABILIZACAO.CONTABILIZA_ONLINE"), 0, 0,
+                         contabilizaOnline);
+    catalog.addProcedure(QStringLiteral("VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA"),
+                         0, 0, gravaInconsistencia);
+    catalog.addProcedure(QStringLiteral("VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA"),
+                         0, 0, zeraInconsistencia);
+    catalog.setLogonCheck(logonCheck);
+    catalog.setRoleCheck(roleCheck);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The ERP's database folder: one SQLite file per schema (VORNE.sqlite, VORNE_MAT.sqlite,
+// VORNE_FIS.sqlite), every table the stock report and its windows read, and what the stored
+// routines need underneath (movements, purchase orders, requisitions, users, roles, error
+// wordings, pending accounting failures).
+//
+// Tables use Oracle-like declared types (NUMBER, VARCHAR2, DATE, BLOB); dates are stored as
+// 'YYYY-MM-DD HH:MM:SS' text.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+namespace vorne::erp {
+
+// The schema names, also the file base names in the folder.
+QStringList schemaNames();
+
+// An in-memory SQLite connection with the folder's schema files attached under their names,
+// as the "ORACLE" driver opens it. Closes on destruction.
+class ErpDatabase {
+public:
+    // create: make missing files (the folder must exist); otherwise every file must exist.
+    explicit ErpDatabase(const QString &folder, bool create = false);
+    ~ErpDatabase();
+    ErpDatabase(const ErpDatabase &) = delete;
+    ErpDatabase &operator=(const ErpDatabase &) = delete;
+
+    sqlite3 *handle() const { return m_db; }
+    void exec(const QString &sql);
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+// Creates the folder (if needed) and the three schema files with every table, index and the
+// ERP's error wordings. Fails when a schema file already exists, so data is never mixed.
+void createSchema(const QString &folder);
+
+// Account administration, as the ERP's DBA would do it. Passwords are stored as salted
+// PBKDF2 hashes only. A lower iteration count only makes sense for fast test fixtures.
+void addUser(sqlite3 *db, const QString &user, const QString &fullName, const QString &password,
+             int iterations = 20000);
+void grantCompany(sqlite3 *db, const QString &user, int company);
+void setRolePassword(sqlite3 *db, const QString &role, const QString &password,
+                     int iterations = 20000);
+void grantRole(sqlite3 *db, const QString &user, const QString &role);
+
+} // namespace vorne::erp

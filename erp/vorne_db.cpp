@@ -1,0 +1,416 @@
+// vorne-db: creates demo ERP databases and runs Oracle-dialect statements on them through
+// the "ORACLE" driver, printing rows as tab-separated text.
+//
+//   vorne-db create DIR [--materials N] [--warehouses N] [--companies N] [--months N]
+//                       [--seed N] [--date YYYY-MM-DD] [--settings FILE | --no-settings]
+//                       [--alias NAME]
+//   vorne-db sql DIR --user U [--password P] [--company N] STATEMENT
+//   vorne-db script DIR --user U [--password P] [--company N] FILE
+//
+// The password may come from the environment variable VORNE_PASSWORD instead of the command
+// line, where other users of the machine could read it. Errors go to standard error with
+// exit status 1 (2 for a wrong command line).
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryFile>
+#include <QTextStream>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+
+#include "erp/demo.h"
+#include "platform/core/exception.h"
+#include "platform/data_access/database.h"
+#include "platform/data_access/error.h"
+#include "platform/data_access/oracle.h"
+#include "platform/data_access/query.h"
+
+namespace {
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+const char *const kUsage =
+    "usage:\n"
+    "  vorne-db create DIR [--materials N] [--warehouses N] [--companies N] [--months N]\n"
+    "                      [--seed N] [--date YYYY-MM-DD] [--settings FILE | --no-settings]\n"
+    "                      [--alias NAME]\n"
+    "  vorne-db sql DIR --user U [--password P] [--company N] STATEMENT\n"
+    "  vorne-db script DIR --user U [--password P] [--company N] FILE\n"
+    "The password may also come from the environment variable VORNE_PASSWORD.\n";
+
+// Command line: positional arguments and "--name value" options.
+struct Args {
+    QStringList positional;
+    QHash<QString, QString> options;
+    QSet<QString> flags;
+
+    Args(const QStringList &argv, const QSet<QString> &valued, const QSet<QString> &boolean)
+    {
+        for (int i = 0; i < argv.size(); ++i) {
+            const QString &a = argv[i];
+            if (a.startsWith(QLatin1String("--"))) {
+                const QString name = a.mid(2);
+                if (boolean.contains(name)) {
+                    flags.insert(name);
+                } else if (valued.contains(name)) {
+                    if (i + 1 >= argv.size())
+                        throw UsageError("option --" + name.toStdString() + " needs a value");
+                    options.insert(name, argv[++i]);
+                } else {
+                    throw UsageError("unknown option " + a.toStdString());
+                }
+            } else {
+                positional << a;
+            }
+        }
+    }
+    int integer(const QString &name, int fallback) const
+    {
+        if (!options.contains(name))
+            return fallback;
+        bool ok = false;
+        const int v = options.value(name).toInt(&ok);
+        if (!ok || v < 0)
+            throw UsageError("--" + name.toStdString() + " needs a whole number");
+        return v;
+    }
+};
+
+// ---- Output ---------------------------------------------------------------------------------
+
+QString tsvValue(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("\\N");
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return QString::number(v.toLongLong());
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest);
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QByteArray:
+        return QStringLiteral("[BLOB %1 bytes]").arg(v.toByteArray().size());
+    default: {
+        // One row per line: escape what would break the layout.
+        QString s = v.toString();
+        s.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        s.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+        s.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        s.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+        return s;
+    }
+    }
+}
+
+void printRows(vorne::db::Query &q, QTextStream &out)
+{
+    out << q.fieldNames().join(QLatin1Char('\t')) << '\n';
+    for (q.first(); !q.eof(); q.next()) {
+        QStringList cells;
+        for (int c = 0; c < q.fieldCount(); ++c)
+            cells << tsvValue(q.field(c).asVariant());
+        out << cells.join(QLatin1Char('\t')) << '\n';
+    }
+    out.flush();
+}
+
+// ---- Settings file ---------------------------------------------------------------------------
+
+QString iniQuote(const QString &v)
+{
+    QString s = v;
+    s.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    s.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+// Writes the settings file with owner-only permissions, keeping the groups and keys it
+// already holds and replacing ours. The new text goes to a private temporary file that is
+// renamed over the old one, so the password is never readable by others, not even briefly.
+void writeSettings(const QString &path, const QString &alias, const QString &folder,
+                   const vorne::erp::DemoResult &demo)
+{
+    QMap<QString, QMap<QString, QString>> groups;
+    if (QFileInfo::exists(path)) {
+        QSettings old(path, QSettings::IniFormat);
+        for (const QString &key : old.allKeys()) {
+            const QVariant v = old.value(key);
+            const QString text = v.typeId() == QMetaType::QStringList
+                                     ? v.toStringList().join(QLatin1String(", "))
+                                     : v.toString();
+            const QString group = key.contains(QLatin1Char('/')) ? key.section(QLatin1Char('/'), 0, 0)
+                                                                  : QStringLiteral("General");
+            groups[group][key.section(QLatin1Char('/'), -1)] = text;
+        }
+    }
+    groups[QStringLiteral("Aliases")][alias] = QDir(folder).absolutePath();
+    QMap<QString, QString> &conn = groups[QStringLiteral("Connection")];
+    conn[QStringLiteral("ServerName")] = alias;
+    conn[QStringLiteral("UserName")] = demo.users.first().user;
+    conn[QStringLiteral("Password")] = demo.users.first().password;
+    conn[QStringLiteral("RolePassword")] = demo.rolePassword;
+
+    const QFileInfo target(path);
+    QDir().mkpath(target.absolutePath());
+    QTemporaryFile tmp(target.absolutePath() + QStringLiteral("/.vorne-settings-XXXXXX"));
+    if (!tmp.open())
+        throw vorne::Exception(QStringLiteral("cannot write %1: %2").arg(path, tmp.errorString()));
+    tmp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QTextStream out(&tmp);
+    out << "; Deployment settings of the stock report. Holds passwords: keep it mode 0600.\n";
+    for (auto g = groups.cbegin(); g != groups.cend(); ++g) {
+        out << '[' << g.key() << "]\n";
+        for (auto k = g->cbegin(); k != g->cend(); ++k)
+            out << k.key() << '=' << iniQuote(k.value()) << '\n';
+        out << '\n';
+    }
+    out.flush();
+    if (out.status() != QTextStream::Ok || !tmp.flush())
+        throw vorne::Exception(QStringLiteral("cannot write %1").arg(path));
+    tmp.setAutoRemove(false);
+    tmp.close();
+    if (std::rename(QFile::encodeName(tmp.fileName()).constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData())
+        != 0) {
+        QFile::remove(tmp.fileName());
+        throw vorne::Exception(QStringLiteral("cannot replace %1").arg(path));
+    }
+}
+
+QString defaultSettingsPath()
+{
+    const QString env = qEnvironmentVariable("VORNE_SETTINGS");
+    if (!env.isEmpty())
+        return env;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vorne.ini"));
+}
+
+// ---- Commands --------------------------------------------------------------------------------
+
+int create(const QStringList &argv)
+{
+    const Args args(argv,
+                    {QStringLiteral("materials"), QStringLiteral("warehouses"), QStringLiteral("companies"),
+                     QStringLiteral("months"), QStringLiteral("seed"), QStringLiteral("date"),
+                     QStringLiteral("settings"), QStringLiteral("alias")},
+                    {QStringLiteral("no-settings")});
+    if (args.positional.size() != 1)
+        throw UsageError("create needs exactly one folder");
+    const QString folder = QDir(args.positional.first()).absolutePath();
+    vorne::erp::DemoOptions o;
+    o.materials = args.integer(QStringLiteral("materials"), o.materials);
+    o.warehouses = args.integer(QStringLiteral("warehouses"), o.warehouses);
+    o.companies = args.integer(QStringLiteral("companies"), o.companies);
+    o.months = args.integer(QStringLiteral("months"), o.months);
+    o.seed = quint64(args.integer(QStringLiteral("seed"), int(o.seed)));
+    if (args.options.contains(QStringLiteral("date"))) {
+        o.today = QDate::fromString(args.options.value(QStringLiteral("date")), Qt::ISODate);
+        if (!o.today.isValid())
+            throw UsageError("--date needs YYYY-MM-DD");
+    }
+    const QString alias = args.options.value(QStringLiteral("alias"), QStringLiteral("VORNE_DEMO"));
+
+    const vorne::erp::DemoResult r = vorne::erp::createDemoDatabase(folder, o);
+
+    QTextStream out(stdout);
+    out << "Demo database created in " << folder << '\n'
+        << "  " << o.companies << " companies, " << o.warehouses << " warehouses, " << o.materials
+        << " materials, " << r.stockRecords << " stock records, " << r.movements << " movements\n\n"
+        << "Demo users (passwords generated now; only salted hashes are stored):\n";
+    for (const auto &u : r.users) {
+        QStringList companies;
+        for (int c : u.companies)
+            companies << QString::number(c);
+        out << "  " << u.user.leftJustified(12) << u.password.leftJustified(16)
+            << u.fullName << " (companies " << companies.join(QLatin1String(", ")) << ")\n";
+    }
+    out << "Role " << r.role << " password: " << r.rolePassword << "\n\n";
+    if (!args.flags.contains(QStringLiteral("no-settings"))) {
+        const QString settings = args.options.value(QStringLiteral("settings"), defaultSettingsPath());
+        writeSettings(settings, alias, folder, r);
+        out << "Settings written to " << QFileInfo(settings).absoluteFilePath()
+            << " (mode 0600): alias " << alias << ", connection as " << r.users.first().user << '\n';
+    }
+    out << "\nTo look at the data:\n"
+        << "  vorne-db sql " << folder << " --user " << r.users.first().user << " --password "
+        << r.users.first().password
+        << " --company 1 \"SELECT CODIGO_MATERIAL, NOME, XYZ FROM VORNE_MAT.MATERIAL WHERE CODIGO_MATERIAL <= 5\"\n";
+    out.flush();
+    return 0;
+}
+
+// Opens a connection as the user, on a Database of its own, and sets the company.
+std::unique_ptr<vorne::db::Database> connect(const Args &args)
+{
+    if (args.positional.size() != 2)
+        throw UsageError("needs a folder and a statement or file");
+    const QString user = args.options.value(QStringLiteral("user"));
+    if (user.isEmpty())
+        throw UsageError("--user is required");
+    QString password = args.options.value(QStringLiteral("password"));
+    if (!args.options.contains(QStringLiteral("password")))
+        password = qEnvironmentVariable("VORNE_PASSWORD");
+    auto db = std::make_unique<vorne::db::Database>(QStringLiteral("VORNE_DB_TOOL"));
+    db->setParamLines({QStringLiteral("SERVER NAME=") + QDir(args.positional.first()).absolutePath(),
+                       QStringLiteral("USER NAME=") + user, QStringLiteral("PASSWORD=") + password});
+    db->open();
+    if (args.options.contains(QStringLiteral("company"))) {
+        bool ok = false;
+        const double company = args.options.value(QStringLiteral("company")).toDouble(&ok);
+        if (!ok)
+            throw UsageError("--company needs a number");
+        vorne::db::Query q(QStringLiteral("VORNE_DB_TOOL"));
+        q.setText(QStringLiteral("BEGIN VORNE.PKG_VORNE.SET_EMPRESA(:empresa); END;"));
+        q.setParamFloat(QStringLiteral("empresa"), company);
+        q.execute();
+    }
+    return db;
+}
+
+// Runs one statement; prints its rows when it returns any (after a blank line when
+// `separate`). Returns whether it printed.
+bool runStatement(const QString &sql, QTextStream &out, bool separate = false)
+{
+    vorne::db::Query q(QStringLiteral("VORNE_DB_TOOL"));
+    q.setText(sql);
+    if (!vorne::db::SqlTranslator::translateCached(sql)->returnsRows) {
+        q.execute();
+        return false;
+    }
+    q.open();
+    if (separate)
+        out << '\n';
+    printRows(q, out);
+    return true;
+}
+
+const QSet<QString> kConnectOptions = {QStringLiteral("user"), QStringLiteral("password"),
+                                       QStringLiteral("company")};
+
+int sql(const QStringList &argv)
+{
+    const Args args(argv, kConnectOptions, {});
+    const auto db = connect(args);
+    QTextStream out(stdout);
+    runStatement(args.positional.at(1), out);
+    return 0;
+}
+
+// The statements of a script: ";" ends a statement outside quotes and comments; a block
+// (BEGIN or DECLARE ...) ends at a line holding only "/" or at a line ending in "END;".
+QStringList splitScript(const QString &text)
+{
+    QStringList statements;
+    QString current;
+    auto flush = [&]() {
+        const QString s = current.trimmed();
+        if (!s.isEmpty())
+            statements << s;
+        current.clear();
+    };
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    bool inQuote = false, inComment = false;
+    for (const QString &rawLine : lines) {
+        const QString line = QString(rawLine).remove(QLatin1Char('\r'));
+        const QString trimmed = line.trimmed();
+        if (!inQuote && !inComment && trimmed == QLatin1String("/")) {
+            flush();
+            continue;
+        }
+        const QString head = (current + line).trimmed().toUpper();
+        const bool block = head.startsWith(QLatin1String("BEGIN")) || head.startsWith(QLatin1String("DECLARE"));
+        if (block) {
+            current += line + QLatin1Char('\n');
+            if (trimmed.toUpper().endsWith(QLatin1String("END;")))
+                flush();
+            continue;
+        }
+        for (int i = 0; i < line.size(); ++i) {
+            const QChar c = line[i];
+            const QChar n = i + 1 < line.size() ? line[i + 1] : QChar();
+            if (inComment) {
+                if (c == QLatin1Char('*') && n == QLatin1Char('/')) {
+                    inComment = false;
+                    current += QLatin1String("*/");
+                    ++i;
+                    continue;
+                }
+            } else if (inQuote) {
+                if (c == QLatin1Char('\''))
+                    inQuote = false;
+            } else if (c == QLatin1Char('\'')) {
+                inQuote = true;
+            } else if (c == QLatin1Char('-') && n == QLatin1Char('-')) {
+                break; // line comment: the rest of the line is dropped
+            } else if (c == QLatin1Char('/') && n == QLatin1Char('*')) {
+                inComment = true;
+            } else if (c == QLatin1Char(';')) {
+                flush();
+                continue;
+            }
+            current += c;
+        }
+        current += QLatin1Char('\n');
+    }
+    flush();
+    return statements;
+}
+
+int script(const QStringList &argv)
+{
+    const Args args(argv, kConnectOptions, {});
+    QFile file(args.positional.value(1));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw vorne::Exception(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+    const QStringList statements = splitScript(QString::fromUtf8(file.readAll()));
+    const auto db = connect(args);
+    QTextStream out(stdout);
+    bool printed = false;
+    for (int i = 0; i < statements.size(); ++i) {
+        try {
+            printed = runStatement(statements[i], out, printed) || printed;
+        } catch (const vorne::Exception &e) {
+            throw vorne::Exception(QStringLiteral("statement %1: %2").arg(i + 1).arg(e.message()));
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    try {
+        if (args.isEmpty())
+            throw UsageError("no command");
+        const QString command = args.takeFirst();
+        if (command == QLatin1String("create"))
+            return create(args);
+        if (command == QLatin1String("sql"))
+            return sql(args);
+        if (command == QLatin1String("script"))
+            return script(args);
+        if (command == QLatin1String("--help") || command == QLatin1String("help")) {
+            std::cout << kUsage;
+            return 0;
+        }
+        throw UsageError("unknown command " + command.toStdString());
+    } catch (const UsageError &e) {
+        std::cerr << "vorne-db: " << e.what() << '\n' << kUsage;
+        return 2;
+    } catch (const std::exception &e) {
+        std::cerr << "vorne-db: " << vorne::messageOf(e).toStdString() << '\n';
+        return 1;
+    }
+}

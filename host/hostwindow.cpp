@@ -1,0 +1,63 @@
+#include "host/hostwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+
+#include "host/pluginmodule.h"
+#include "platform/core/exception.h"
+
+HostWindow::HostWindow(PluginModule &plugin, const QString &session, QWidget *parent)
+    : QMainWindow(parent), m_plugin(plugin)
+{
+    setObjectName(QStringLiteral("HostWindow"));
+    setWindowTitle(QStringLiteral("Vorne ERP — Estoque"));
+    resize(640, 400);
+
+    QMenu *arquivo = menuBar()->addMenu(QStringLiteral("&Arquivo"));
+    QAction *sair = arquivo->addAction(QStringLiteral("&Sair"));
+    sair->setObjectName(QStringLiteral("actionSair"));
+    sair->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(sair, &QAction::triggered, this, &QWidget::close);
+
+    QMenu *relatorios = menuBar()->addMenu(QStringLiteral("&Relatórios"));
+    QAction *modal = relatorios->addAction(QStringLiteral("Estoque &mínimo/máximo..."));
+    modal->setObjectName(QStringLiteral("actionRelatorioModal"));
+    connect(modal, &QAction::triggered, this, [this] { openReport(true); });
+    QAction *naoModal = relatorios->addAction(QStringLiteral("Estoque mínimo/máximo (&janela independente)"));
+    naoModal->setObjectName(QStringLiteral("actionRelatorioNaoModal"));
+    connect(naoModal, &QAction::triggered, this, [this] { openReport(false); });
+
+    auto *texto = new QLabel(QStringLiteral(
+        "<h3>Vorne ERP</h3><p>Este programa faz o papel do ERP: abriu a sessão do banco, "
+        "entregou-a ao plug-in de estoque e oferece o relatório no menu <b>Relatórios</b>.</p>"
+        "<p>A opção com \"...\" abre o relatório como janela modal; a outra abre uma janela "
+        "independente.</p>"), this);
+    texto->setWordWrap(true);
+    texto->setMargin(16);
+    texto->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    setCentralWidget(texto);
+    statusBar()->showMessage(session);
+}
+
+void HostWindow::openReport(bool modal)
+{
+    // The plug-in raises its failures to the host, as the ERP expects; the host reports them.
+    try {
+        m_plugin.report(modal);
+    } catch (const vorne::Abort &) {
+    } catch (const std::exception &e) {
+        QMessageBox::critical(this, windowTitle(), vorne::messageOf(e));
+    }
+}
+
+void HostWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
+}

@@ -1,0 +1,258 @@
+// vorne-host: does what the ERP does with the stock plug-in. It logs on in the session
+// "Default", prepares the session as the ERP would (role, formats, company), leaves the
+// hand-over rows for the plug-in, loads it with dlopen, hands over its connection with
+// DBSync, offers the report in its menu, and calls LibExit before unloading it.
+//
+// Credentials come from the command line or from the deployment settings file
+// (VORNE_SETTINGS, else vorne.ini beside this program): its [Host] group, else the [Connection]
+// group that `vorne-db create` writes for a demo database. Nothing is built in. When the
+// database folder does not exist, the demo database is created there with vorne-db.
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+#include <cstdio>
+
+#include "host/hostsession.h"
+#include "host/hostwindow.h"
+#include "host/pluginmodule.h"
+#include "platform/core/exception.h"
+#include "platform/core/format.h"
+#include "platform/data_access/database.h"
+#include "platform/data_access/oracle.h"
+#include "platform/data_access/query.h"
+#include "platform/data_access/session.h"
+
+namespace {
+
+// SIGTERM and SIGINT close the host as its window's close button does, so that the plug-in
+// is still released with LibExit and the process ends with status 0.
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+void closeOnSignals(QObject *context)
+{
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [] {
+        char buffer[16];
+        while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        QApplication::closeAllWindows();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+struct Options {
+    QString database;
+    QString user;
+    QString password;
+    QString rolePassword;
+    QString companyText;
+    QString languageText;
+    int company = 1;
+    int language = 1;
+    QString plugin;
+};
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw vorne::Exception(message);
+}
+
+QString settingsLocation()
+{
+    const QString path = vorne::db::deploymentSettingsPath();
+    if (!path.isEmpty())
+        return path;
+    const QString env = qEnvironmentVariable("VORNE_SETTINGS");
+    return env.isEmpty() ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vorne.ini"))
+                         : env;
+}
+
+Options readOptions(const QApplication &app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Programa hospedeiro do plug-in de estoque: abre a sessão do banco, entrega-a ao "
+        "plug-in e oferece o relatório de estoque mínimo/máximo no menu."));
+    parser.addHelpOption();
+    const QCommandLineOption database({QStringLiteral("d"), QStringLiteral("database")},
+        QStringLiteral("Pasta do banco de dados (criada com dados de demonstração quando não existe)."),
+        QStringLiteral("pasta"));
+    const QCommandLineOption user({QStringLiteral("u"), QStringLiteral("user")},
+        QStringLiteral("Usuário do banco."), QStringLiteral("usuário"));
+    const QCommandLineOption password({QStringLiteral("p"), QStringLiteral("password")},
+        QStringLiteral("Senha do usuário (prefira Password no grupo [Host] do arquivo de configuração)."),
+        QStringLiteral("senha"));
+    const QCommandLineOption company({QStringLiteral("c"), QStringLiteral("company")},
+        QStringLiteral("Empresa da sessão (padrão 1)."), QStringLiteral("código"));
+    const QCommandLineOption language({QStringLiteral("l"), QStringLiteral("language")},
+        QStringLiteral("Idioma entregue ao plug-in: 1 português, 2 espanhol, 3 inglês (padrão 1)."),
+        QStringLiteral("número"));
+    const QCommandLineOption plugin(QStringLiteral("plugin"),
+        QStringLiteral("Caminho do plug-in (padrão: ../lib/vorne_estoque.so ao lado deste programa)."),
+        QStringLiteral("arquivo"));
+    parser.addOptions({database, user, password, company, language, plugin});
+    parser.process(app);
+
+    auto option = [&](const QCommandLineOption &o) {
+        return parser.isSet(o) ? parser.value(o) : QString();
+    };
+    Options o;
+    o.database = option(database);
+    o.user = option(user);
+    o.password = option(password);
+    o.companyText = option(company);
+    o.languageText = option(language);
+    o.plugin = parser.isSet(plugin)
+                   ? parser.value(plugin)
+                   : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib/vorne_estoque.so"));
+    return o;
+}
+
+// What the command line left open comes from the deployment settings: the [Host] group,
+// else the plug-in's own [Connection] group (the file vorne-db writes for a demo database).
+void completeFromSettings(Options &o)
+{
+    const QMap<QString, QString> hostGroup = vorne::db::deploymentSettingsGroup(QStringLiteral("Host"));
+    const QMap<QString, QString> connection = vorne::db::deploymentSettingsGroup(QStringLiteral("Connection"));
+    auto fill = [&](QString &value, const QString &hostKey, const QString &connectionKey) {
+        if (value.isEmpty())
+            value = hostGroup.value(hostKey);
+        if (value.isEmpty() && !connectionKey.isEmpty())
+            value = connection.value(connectionKey);
+    };
+    fill(o.user, QStringLiteral("UserName"), QStringLiteral("UserName"));
+    fill(o.password, QStringLiteral("Password"), QStringLiteral("Password"));
+    fill(o.rolePassword, QStringLiteral("RolePassword"), QStringLiteral("RolePassword"));
+    fill(o.companyText, QStringLiteral("Company"), QString());
+    fill(o.languageText, QStringLiteral("Language"), QString());
+
+    bool ok = true;
+    if (!o.companyText.isEmpty()) {
+        o.company = o.companyText.toInt(&ok);
+        if (!ok || o.company <= 0)
+            fail(QStringLiteral("Empresa inválida: %1").arg(o.companyText));
+    }
+    if (!o.languageText.isEmpty()) {
+        o.language = o.languageText.toInt(&ok);
+        if (!ok || o.language < 1 || o.language > 3)
+            fail(QStringLiteral("Idioma inválido: %1 (use 1, 2 ou 3)").arg(o.languageText));
+    }
+    if (o.user.isEmpty() || o.password.isEmpty())
+        fail(QStringLiteral("Informe o usuário e a senha do banco: --user e --password, ou UserName e "
+                            "Password no grupo [Host] ou [Connection] do arquivo de configuração (%1).")
+                 .arg(settingsLocation()));
+    if (o.rolePassword.isEmpty())
+        fail(QStringLiteral("A senha do papel VORNE_USER não está configurada: RolePassword no grupo "
+                            "[Host] ou [Connection] do arquivo de configuração (%1).")
+                 .arg(settingsLocation()));
+}
+
+// The demo database is made by the ERP's own tool, so the host never links the ERP code.
+// The tool also writes the deployment settings with the demo account it generated.
+void createDemoDatabaseWhenMissing(const QString &folder)
+{
+    if (QFileInfo::exists(QDir(folder).filePath(QStringLiteral("VORNE.sqlite"))))
+        return;
+    const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vorne-db"));
+    std::fprintf(stdout, "vorne-host: criando o banco de demonstração em %s...\n", qPrintable(folder));
+    std::fflush(stdout);
+    QProcess process;
+    // Its report lists the generated passwords; they stay in the settings file only.
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(tool, {QStringLiteral("create"), folder, QStringLiteral("--settings"), settingsLocation()});
+    if (!process.waitForStarted())
+        fail(QStringLiteral("Não foi possível executar %1: %2").arg(tool, process.errorString()));
+    process.waitForFinished(-1);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        fail(QStringLiteral("vorne-db não conseguiu criar o banco de demonstração em %1:\n%2")
+                 .arg(folder, QString::fromLocal8Bit(process.readAll())));
+    std::fprintf(stdout, "vorne-host: banco criado; usuário e senhas de demonstração gravados em %s.\n",
+                 qPrintable(settingsLocation()));
+    std::fflush(stdout);
+}
+
+int run(QApplication &app)
+{
+    Options o = readOptions(app);
+    if (o.database.isEmpty())
+        o.database = vorne::db::deploymentSettingsGroup(QStringLiteral("Host")).value(QStringLiteral("Database"));
+    if (o.database.isEmpty())
+        fail(QStringLiteral("Informe a pasta do banco: --database PASTA (ou Database no grupo [Host] do "
+                            "arquivo de configuração)."));
+    const QString folder = QFileInfo(o.database).absoluteFilePath();
+    createDemoDatabaseWhenMissing(folder);
+    completeFromSettings(o);
+
+    vorne::db::Session &session = vorne::db::Session::defaultSession();
+    const vorne::db::DbHandle handle = session.openConnection(
+        QStringLiteral("ORACLE"),
+        {QStringLiteral("SERVER NAME=") + folder, QStringLiteral("USER NAME=") + o.user,
+         QStringLiteral("PASSWORD=") + o.password});
+    struct ConnectionCloser {
+        vorne::db::Session &session;
+        vorne::db::DbHandle handle;
+        ~ConnectionCloser() { session.closeConnection(handle); }
+    } closer{session, handle};
+
+    int status = 0;
+    {
+        vorne::db::Database hostDb(QStringLiteral("Host_Base"));
+        hostDb.attach(handle);
+        host::prepareSession(hostDb.databaseName(), o.rolePassword, o.company);
+        host::writeHandOver(hostDb.databaseName(),
+                            host::handOverParameters(folder, o.user, o.company, o.language));
+        // The host's own queries are done; the plug-in uses the connection from here on.
+        hostDb.detach();
+
+        PluginModule plugin;
+        plugin.load(o.plugin);
+        plugin.dbSync(handle);
+
+        HostWindow window(plugin, QStringLiteral("Usuário %1 · empresa %2 · banco %3")
+                                      .arg(o.user.toUpper()).arg(o.company).arg(folder));
+        // Report windows left open do not keep the host alive once its window is closed.
+        app.setQuitOnLastWindowClosed(false);
+        QObject::connect(&window, &HostWindow::closed, &app, &QCoreApplication::quit);
+        closeOnSignals(&window);
+        window.show();
+        std::fprintf(stdout, "vorne-host: pronto; feche a janela para sair.\n");
+        std::fflush(stdout);
+        status = app.exec();
+        plugin.unload();
+    }
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vorne-host"));
+    vorne::formatSettings() = vorne::FormatSettings::brazil();
+    try {
+        return run(app);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "vorne-host: %s\n", qPrintable(vorne::messageOf(e)));
+        return 1;
+    }
+}

@@ -1,0 +1,136 @@
+#include "library/U_Library.h"
+
+#include <QDateTime>
+
+#include "data/U_DataModule_Library.h"
+#include "data/U_VORNE.h"
+#include "library/U_Rel_Estoque_Novo.h"
+#include "platform/core/exception.h"
+#include "platform/core/format.h"
+#include "platform/widgets/application.h"
+#include "platform/widgets/messagebox.h"
+
+TF_Rel_Estoque_Novo *F_Rel_Estoque_Novo = nullptr;
+
+namespace U_Library {
+
+namespace {
+
+vorne::ui::Application *g_aplicacao = nullptr;
+
+vorne::ui::Application &aplicacaoIniciada()
+{
+    if (!g_aplicacao || !DataModule_Library)
+        throw vorne::Exception(QStringLiteral(
+            "A biblioteca de estoque não está iniciada (chamada depois de LibExit ou com falha "
+            "na carga)."));
+    return *g_aplicacao;
+}
+
+// Frees a start-up object: the variable is cleared first, then the object goes.
+template <class T>
+void liberar(T *&variavel)
+{
+    T *objeto = variavel;
+    variavel = nullptr;
+    if (objeto && g_aplicacao)
+        g_aplicacao->release(objeto);
+}
+
+} // namespace
+
+vorne::ui::Application *Aplicacao()
+{
+    return g_aplicacao;
+}
+
+void Inicializar()
+{
+    // The library's own application object; it reuses the host's QApplication. The grid and
+    // editor pack of the original needed a deferred initialisation here; our controls need
+    // none.
+    if (!g_aplicacao)
+        g_aplicacao = new vorne::ui::Application();
+
+    // Created here, in this order and before the data module, once their windows exist:
+    // F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report
+    // (lookup dialogs) and F_Erro (error dialog).
+    DataModule_Library = g_aplicacao->own(new TDataModule_Library());
+
+    vorne::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
+}
+
+void SincronizarBanco(quint32 DatabaseHandle)
+{
+    vorne::ui::Application &aplicacao = aplicacaoIniciada();
+    aplicacao.createHandle();
+    // Here F_Erro's Translate becomes the application's exception handler once the error
+    // dialog exists; until then failures of the windows go to the standard message box.
+    DataModule_Library->AdotarSessaoHost(DatabaseHandle);
+}
+
+void ConsultaEstoqueMinimoMaximo(bool Modal)
+{
+    vorne::ui::Application &aplicacao = aplicacaoIniciada();
+    // Modal windows and message boxes stand on the hidden window, also when the host calls
+    // before DBSync.
+    aplicacao.createHandle();
+    auto *janela = aplicacao.own(new TF_Rel_Estoque_Novo());
+    F_Rel_Estoque_Novo = janela;
+
+    if (!Modal) {
+        // Lives until the application object goes at unload; closing only hides it.
+        janela->showNonModal();
+        return;
+    }
+
+    // The modal window is freed however the call ends.
+    struct Liberar {
+        vorne::ui::Application &aplicacao;
+        TF_Rel_Estoque_Novo *janela;
+        ~Liberar()
+        {
+            if (F_Rel_Estoque_Novo == janela)
+                F_Rel_Estoque_Novo = nullptr;
+            aplicacao.release(janela);
+        }
+    } liberar{aplicacao, janela};
+
+    const QDateTime servidor = U_VORNE::DataHoraServidor();
+    QDateTime local = QDateTime::currentDateTime();
+    // The server's clock reads whole seconds; the local one is compared at the same
+    // resolution so that its milliseconds cannot tip an exact three hours either way.
+    local.setTime(QTime(local.time().hour(), local.time().minute(), local.time().second()));
+    // Compared in whole seconds: 0.125 day is exactly 10800 s, without the rounding of
+    // fractional day values.
+    const qint64 tolerancia = qRound64(ToleranciaRelogio * 86400.0);
+    const qint64 diferenca = local.secsTo(servidor);
+    if (diferenca > tolerancia || diferenca < -tolerancia) {
+        vorne::ui::showWarning(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+        return;
+    }
+    janela->showModal();
+}
+
+void Finalizar()
+{
+    // F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report and
+    // F_Erro are released here, in that order, before the data module, once they exist.
+    liberar(DataModule_Library);
+    // The original's grid pack had to be finalised here before unloading; our controls
+    // keep no such state. The dialog the hook would point at is gone.
+    if (g_aplicacao)
+        g_aplicacao->clearExceptionHook();
+}
+
+void Descarregar()
+{
+    // Report windows still open go with the application object, before the code behind
+    // them is unmapped.
+    vorne::ui::Application *aplicacao = g_aplicacao;
+    g_aplicacao = nullptr;
+    F_Rel_Estoque_Novo = nullptr;
+    delete aplicacao;
+}
+
+} // namespace U_Library

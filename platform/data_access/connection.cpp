@@ -1,0 +1,529 @@
+// An open connection of the "ORACLE" driver: opening a database folder, the settings of a
+// new SQLite connection, running translated statements, and the mapping of SQLite failures.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include "platform/data_access/connection_p.h"
+
+namespace vorne::db {
+
+namespace {
+
+const char *const kSchemas[] = {"VORNE", "VORNE_MAT", "VORNE_FIS"};
+
+QString paramValue(const QStringList &params, const QString &key)
+{
+    for (const QString &line : params) {
+        const int eq = int(line.indexOf(QLatin1Char('=')));
+        const QString k = (eq < 0 ? line : line.left(eq)).trimmed();
+        if (k.compare(key, Qt::CaseInsensitive) == 0)
+            return eq < 0 ? QString() : line.mid(eq + 1);
+    }
+    return QString();
+}
+
+QString valueNoCase(const QMap<QString, QString> &map, const QString &key)
+{
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        if (it.key().compare(key, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return QString();
+}
+
+// "SERVER NAME": a folder, or an alias of the deployment settings.
+QString resolveFolder(const QString &server)
+{
+    if (server.trimmed().isEmpty())
+        throw DatabaseError(QStringLiteral("ORA-12162: TNS:net service name is incorrectly specified (the parameter "
+                                           "SERVER NAME is empty)"),
+            12162);
+    if (QFileInfo(server).isDir())
+        return QFileInfo(server).absoluteFilePath();
+    QString folder = valueNoCase(deploymentSettingsGroup(QStringLiteral("Aliases")), server.trimmed());
+    if (!folder.isEmpty()) {
+        if (QDir::isRelativePath(folder))
+            folder = QFileInfo(deploymentSettingsPath()).absoluteDir().absoluteFilePath(folder);
+        if (QFileInfo(folder).isDir())
+            return folder;
+        throw DatabaseError(QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified: alias %1 "
+                                           "names the folder %2, which does not exist")
+                                .arg(server, folder),
+            12154);
+    }
+    throw DatabaseError(QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified: %1 is neither "
+                                       "a database folder nor an alias in the [Aliases] group of the deployment settings")
+                            .arg(server),
+        12154);
+}
+
+int oraCode(const QString &message)
+{
+    // "ORA-00942: ..." or "PLS-00201: ..."
+    if (message.size() > 9 && message[3] == QLatin1Char('-') && message[9] == QLatin1Char(':')) {
+        bool ok = false;
+        const int code = message.mid(4, 5).toInt(&ok);
+        if (ok)
+            return code;
+    }
+    return 0;
+}
+
+QString demangle(QString name)
+{
+    if (name.startsWith(QLatin1String("ORAF_"), Qt::CaseInsensitive) || name.startsWith(QLatin1String("ORAP_"), Qt::CaseInsensitive))
+        name = name.mid(5).replace(QLatin1String("__"), QLatin1String("."));
+    else if (name.startsWith(QLatin1String("ORA_"), Qt::CaseInsensitive))
+        name = name.mid(4);
+    return name.toUpper();
+}
+
+} // namespace
+
+void throwSqliteError(int rc, const QString &detail)
+{
+    const int primary = rc & 0xff;
+    auto after = [&](const char *prefix) { return detail.mid(int(qstrlen(prefix))).trimmed(); };
+    if (detail.startsWith(QLatin1String("no such table: ")))
+        throw DatabaseError(QStringLiteral("ORA-00942: table or view does not exist: %1").arg(after("no such table: ").toUpper()), 942);
+    if (detail.startsWith(QLatin1String("no such column: ")))
+        throw DatabaseError(QStringLiteral("ORA-00904: %1: invalid identifier").arg(after("no such column: ").toUpper()), 904);
+    if (detail.startsWith(QLatin1String("no such function: ")))
+        throw DatabaseError(QStringLiteral("ORA-00904: %1: invalid identifier").arg(demangle(after("no such function: "))), 904);
+    if (detail.startsWith(QLatin1String("wrong number of arguments to function ")))
+        throw DatabaseError(QStringLiteral("ORA-00909: invalid number of arguments: %1")
+                                .arg(demangle(after("wrong number of arguments to function ").remove(QLatin1String("()")))),
+            909);
+    if (detail.startsWith(QLatin1String("ambiguous column name: ")))
+        throw DatabaseError(QStringLiteral("ORA-00918: column ambiguously defined: %1").arg(after("ambiguous column name: ").toUpper()), 918);
+    if (detail.contains(QLatin1String("syntax error")) || detail.contains(QLatin1String("incomplete input"))
+        || detail.contains(QLatin1String("unrecognized token")))
+        throw DatabaseError(QStringLiteral("ORA-00900: invalid SQL statement (%1)").arg(detail), 900);
+    if (detail.startsWith(QLatin1String("misuse of aggregate")))
+        throw DatabaseError(QStringLiteral("ORA-00934: group function is not allowed here (%1)").arg(detail), 934);
+    if (const int code = oraCode(detail))
+        throw DatabaseError(detail, code);
+    switch (primary) {
+    case SQLITE_CONSTRAINT:
+        switch (rc) {
+        case SQLITE_CONSTRAINT_UNIQUE:
+        case SQLITE_CONSTRAINT_PRIMARYKEY:
+            throw DatabaseError(QStringLiteral("ORA-00001: unique constraint violated (%1)").arg(detail), 1);
+        case SQLITE_CONSTRAINT_NOTNULL:
+            throw DatabaseError(QStringLiteral("ORA-01400: cannot insert NULL (%1)").arg(detail), 1400);
+        case SQLITE_CONSTRAINT_FOREIGNKEY:
+            throw DatabaseError(QStringLiteral("ORA-02291: integrity constraint violated (%1)").arg(detail), 2291);
+        default:
+            throw DatabaseError(QStringLiteral("ORA-02290: check constraint violated (%1)").arg(detail), 2290);
+        }
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        throw DatabaseError(QStringLiteral("ORA-00054: resource busy, another program is using the database (%1)").arg(detail), 54);
+    case SQLITE_READONLY:
+        throw DatabaseError(QStringLiteral("ORA-16000: database open for read-only access; check the permissions of the "
+                                           "database folder (%1)")
+                                .arg(detail),
+            16000);
+    case SQLITE_CANTOPEN:
+        throw DatabaseError(QStringLiteral("ORA-01157: cannot open a database file; check that the database folder exists "
+                                           "and can be read (%1)")
+                                .arg(detail),
+            1157);
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        throw DatabaseError(QStringLiteral("ORA-01578: a database file is damaged or is not a database (%1)").arg(detail), 1578);
+    case SQLITE_FULL:
+        throw DatabaseError(QStringLiteral("ORA-01653: no space left for the database (%1)").arg(detail), 1653);
+    case SQLITE_NOMEM:
+        throw DatabaseError(QStringLiteral("ORA-04030: out of memory (%1)").arg(detail), 4030);
+    case SQLITE_RANGE:
+        throw DatabaseError(QStringLiteral("ORA-01006: bind variable does not exist (%1)").arg(detail), 1006);
+    default:
+        throw DatabaseError(QStringLiteral("Database error: %1").arg(detail), 0);
+    }
+}
+
+// ---- Deployment settings --------------------------------------------------------------------
+
+QString deploymentSettingsPath()
+{
+    const QString env = qEnvironmentVariable("VORNE_SETTINGS");
+    if (!env.isEmpty())
+        return QFileInfo(env).isFile() ? env : QString();
+    const QString dir = QCoreApplication::instance()
+        ? QCoreApplication::applicationDirPath()
+        : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+    const QString path = dir + QStringLiteral("/vorne.ini");
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+QMap<QString, QString> deploymentSettingsGroup(const QString &group)
+{
+    QMap<QString, QString> out;
+    const QString path = deploymentSettingsPath();
+    if (path.isEmpty())
+        return out;
+    QSettings settings(path, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError)
+        throw DatabaseError(QStringLiteral("The deployment settings file %1 cannot be read").arg(path));
+    auto text = [](const QVariant &v) {
+        return v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1Char(',')) : v.toString();
+    };
+    bool holdsPassword = false;
+    for (const QString &key : settings.allKeys()) {
+        const QString name = key.section(QLatin1Char('/'), -1);
+        if (name.contains(QLatin1String("password"), Qt::CaseInsensitive) && !text(settings.value(key)).isEmpty())
+            holdsPassword = true;
+    }
+    if (holdsPassword) {
+        struct stat st{};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0 || (st.st_mode & 077) != 0)
+            throw DatabaseError(QStringLiteral("The deployment settings file %1 holds a password and other users can read it; "
+                                               "allow only its owner to read it (chmod 600 %1)")
+                                    .arg(path));
+    }
+    for (const QString &g : settings.childGroups()) {
+        if (g.compare(group, Qt::CaseInsensitive) != 0)
+            continue;
+        settings.beginGroup(g);
+        for (const QString &key : settings.childKeys())
+            out.insert(key, text(settings.value(key)));
+        settings.endGroup();
+    }
+    return out;
+}
+
+// ---- Connection ----------------------------------------------------------------------------
+
+std::unique_ptr<Connection> Connection::open(const QStringList &params)
+{
+    const QString folder = resolveFolder(paramValue(params, QStringLiteral("SERVER NAME")));
+    loadRoutineModule();
+    std::unique_ptr<Connection> c(new Connection);
+    const int rc = sqlite3_open_v2(":memory:", &c->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString detail = c->m_db ? QString::fromUtf8(sqlite3_errmsg(c->m_db)) : QStringLiteral("out of memory");
+        c->close();
+        throwSqliteError(rc, detail);
+    }
+    c->configure();
+    int attached = 0;
+    for (const char *schema : kSchemas) {
+        const QString file = QDir(folder).absoluteFilePath(QLatin1String(schema) + QStringLiteral(".sqlite"));
+        if (!QFileInfo(file).isFile())
+            continue;
+        TranslatedStatement attach;
+        TranslatedStep step;
+        step.sql = QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(QLatin1String(schema));
+        attach.steps.push_back(step);
+        attach.paramNames = {QStringLiteral("FILE")};
+        c->run(attach, {file}, nullptr);
+        ++attached;
+    }
+    if (attached == 0)
+        throw DatabaseError(QStringLiteral("ORA-01034: no database in %1 (it holds none of VORNE.sqlite, VORNE_MAT.sqlite, "
+                                           "VORNE_FIS.sqlite)")
+                                .arg(folder),
+            1034);
+    const QString user = paramValue(params, QStringLiteral("USER NAME")).trimmed();
+    const QString password = paramValue(params, QStringLiteral("PASSWORD"));
+    const DatabaseError denied(QStringLiteral("ORA-01017: invalid username/password; logon denied"), 1017);
+    const LogonCheck &check = Catalog::instance().logonCheck();
+    // Without the database's routine module nobody can check a password: refuse rather than
+    // let anyone in.
+    if (!check)
+        throw DatabaseError(denied.message() + QStringLiteral(" (no routine module with a logon check is installed; "
+                                                              "see [Modules] Folder in the deployment settings)"),
+            1017);
+    {
+        try {
+            check(*c, user, password);
+        } catch (const DatabaseError &e) {
+            // The check's own wording, unless it would show the password.
+            if (!password.isEmpty() && e.message().contains(password))
+                throw denied;
+            throw;
+        } catch (const std::exception &) {
+            throw denied;
+        }
+    }
+    c->m_user = user.toUpper();
+    return c;
+}
+
+Connection::~Connection() { close(); }
+
+void Connection::close()
+{
+    for (auto it = m_statements.begin(); it != m_statements.end(); ++it)
+        sqlite3_finalize(it.value());
+    m_statements.clear();
+    m_busy.clear();
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+// Every setting and function of a new connection, in one place.
+void Connection::configure()
+{
+    sqlite3_extended_result_codes(m_db, 1);
+    // A double-quoted name that matches nothing must be an error, never a text.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_busy_timeout(m_db, 5000);
+    static const char *const pragmas[] = {
+        "PRAGMA case_sensitive_like = ON", // LIKE compares case as Oracle does
+        "PRAGMA temp_store = MEMORY",
+    };
+    for (const char *p : pragmas) {
+        const int rc = sqlite3_exec(m_db, p, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            throwSqliteError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+    }
+    // A SQLite built without that pragma would silently compare LIKE without case.
+    sqlite3_stmt *probe = nullptr;
+    sqlite3_prepare_v2(m_db, "SELECT 'a' LIKE 'A'", -1, &probe, nullptr);
+    const bool ignoresCase = probe && sqlite3_step(probe) == SQLITE_ROW && sqlite3_column_int(probe, 0) == 1;
+    sqlite3_finalize(probe);
+    if (ignoresCase)
+        throw DatabaseError(QStringLiteral("This SQLite library cannot make LIKE case-sensitive (PRAGMA case_sensitive_like)"));
+    registerBuiltins(m_db, this);
+    const int rc = sqlite3_exec(m_db, "CREATE TEMP VIEW DUAL AS SELECT 'X' AS DUMMY", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throwSqliteError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+QVariant Connection::sessionValue(const QString &key) const { return m_session.value(key.toUpper()); }
+
+void Connection::setSessionValue(const QString &key, const QVariant &value) { m_session.insert(key.toUpper(), value); }
+
+sqlite3_stmt *Connection::prepare(const QString &sql, bool *cached)
+{
+    if (!m_db)
+        throw DatabaseError(QStringLiteral("ORA-03114: not connected to the database"), 3114);
+    auto it = m_statements.constFind(sql);
+    if (it != m_statements.constEnd() && !m_busy.value(it.value())) {
+        *cached = true;
+        m_busy.insert(it.value(), true);
+        return it.value();
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc, sql);
+    if (!stmt) // only blanks or comments
+        throw DatabaseError(QStringLiteral("ORA-00900: invalid SQL statement (empty)"), 900);
+    *cached = it == m_statements.constEnd() && m_statements.size() < 128;
+    if (*cached) {
+        m_statements.insert(sql, stmt);
+        m_busy.insert(stmt, true);
+    }
+    return stmt;
+}
+
+void Connection::release(sqlite3_stmt *stmt, bool cached)
+{
+    if (cached) {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        m_busy.insert(stmt, false);
+    } else {
+        sqlite3_finalize(stmt);
+    }
+}
+
+void Connection::fail(int rc, const QString &sql)
+{
+    Q_UNUSED(sql);
+    if (m_pending) {
+        std::exception_ptr e = std::move(m_pending);
+        m_pending = nullptr;
+        std::rethrow_exception(e);
+    }
+    throwSqliteError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+namespace {
+
+void bindValue(sqlite3_stmt *stmt, int index, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: sqlite3_bind_int64(stmt, index, v.toLongLong()); return;
+    case QMetaType::Double:
+    case QMetaType::Float: sqlite3_bind_double(stmt, index, v.toDouble()); return;
+    case QMetaType::QDate: {
+        const QByteArray t = dateTimeText(QDateTime(v.toDate(), QTime(0, 0))).toUtf8();
+        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QDateTime: {
+        const QByteArray t = dateTimeText(v.toDateTime()).toUtf8();
+        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QString s = v.toString();
+        if (s.isEmpty()) { // '' is NULL on Oracle
+            sqlite3_bind_null(stmt, index);
+            return;
+        }
+        const QByteArray t = s.toUtf8();
+        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+bool isDateType(const char *decl)
+{
+    if (!decl)
+        return false;
+    return qstrnicmp(decl, "DATE", 4) == 0 || qstrnicmp(decl, "TIMESTAMP", 9) == 0;
+}
+
+} // namespace
+
+void Connection::run(const TranslatedStatement &statement, const QVariantList &values, ResultSet *out)
+{
+    m_pending = nullptr;
+    if (statement.steps.size() < 2) {
+        runSteps(statement, values, out);
+        return;
+    }
+    // A block is one statement: when a part of it fails, what the earlier parts did is undone.
+    exec("SAVEPOINT vorne_block");
+    try {
+        runSteps(statement, values, out);
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK TO vorne_block; RELEASE vorne_block", nullptr, nullptr, nullptr);
+        throw;
+    }
+    exec("RELEASE vorne_block");
+}
+
+void Connection::exec(const char *sql)
+{
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throwSqliteError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+void Connection::runSteps(const TranslatedStatement &statement, const QVariantList &values, ResultSet *out)
+{
+    for (const TranslatedStep &step : statement.steps) {
+        if (step.kind == TranslatedStep::Nothing)
+            continue;
+        if (step.kind == TranslatedStep::SetRole) {
+            setRole(step, statement, values);
+            continue;
+        }
+        bool cached = false;
+        sqlite3_stmt *stmt = prepare(step.sql, &cached);
+        struct Guard {
+            Connection *c;
+            sqlite3_stmt *s;
+            bool cached;
+            ~Guard() { c->release(s, cached); }
+        } guard{this, stmt, cached};
+        const int count = sqlite3_bind_parameter_count(stmt);
+        for (int i = 1; i <= count; ++i)
+            bindValue(stmt, i, i - 1 < values.size() ? values[i - 1] : QVariant());
+        const bool collect = out && statement.returnsRows;
+        const int columns = sqlite3_column_count(stmt);
+        std::vector<bool> dateColumn;
+        if (collect) {
+            out->names.clear();
+            out->rows.clear();
+            for (int c = 0; c < columns; ++c) {
+                QString name = QString::fromUtf8(sqlite3_column_name(stmt, c));
+                if (!statement.quotedNames.contains(name))
+                    name = name.toUpper(); // unquoted names read in upper case, as on Oracle
+                out->names.append(name);
+                dateColumn.push_back(isDateType(sqlite3_column_decltype(stmt, c)));
+            }
+        }
+        for (;;) {
+            const int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc != SQLITE_ROW)
+                fail(rc, step.sql);
+            if (!collect)
+                continue;
+            QVariantList row;
+            row.reserve(columns);
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER: row.append(QVariant(qlonglong(sqlite3_column_int64(stmt, c)))); break;
+                case SQLITE_FLOAT: row.append(QVariant(sqlite3_column_double(stmt, c))); break;
+                case SQLITE_TEXT: {
+                    const QString t = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
+                        sqlite3_column_bytes(stmt, c));
+                    bool ok = false;
+                    if (dateColumn[c]) {
+                        const QDateTime dt = parseDateTime(t, &ok);
+                        if (ok) {
+                            row.append(QVariant(dt));
+                            break;
+                        }
+                    }
+                    row.append(QVariant(t));
+                    break;
+                }
+                case SQLITE_BLOB: {
+                    const int n = sqlite3_column_bytes(stmt, c);
+                    row.append(QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, c)), n)));
+                    break;
+                }
+                default: row.append(QVariant()); break;
+                }
+            }
+            out->rows.push_back(std::move(row));
+        }
+    }
+}
+
+void Connection::setRole(const TranslatedStep &step, const TranslatedStatement &st, const QVariantList &values)
+{
+    Q_UNUSED(st);
+    const QString password = step.rolePasswordParam >= 0
+        ? (step.rolePasswordParam < values.size() ? values[step.rolePasswordParam].toString() : QString())
+        : step.rolePassword;
+    const RoleCheck &check = Catalog::instance().roleCheck();
+    if (!check)
+        throw DatabaseError(QStringLiteral("ORA-01924: role '%1' not granted or does not exist").arg(step.role), 1924);
+    try {
+        check(*this, step.role, password);
+    } catch (const DatabaseError &e) {
+        if (!password.isEmpty() && e.message().contains(password))
+            throw DatabaseError(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(step.role), 1979);
+        throw;
+    } catch (const std::exception &) {
+        throw DatabaseError(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(step.role), 1979);
+    }
+}
+
+} // namespace vorne::db

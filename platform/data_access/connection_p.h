@@ -1,0 +1,139 @@
+#pragma once
+// Internals of the engine: one open SQLite connection of the "ORACLE" driver, the routine
+// catalog, and the one function that maps SQLite failures to DatabaseError.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "platform/data_access/error.h"
+#include "platform/data_access/oracle.h"
+#include "platform/data_access/routines.h"
+#include "platform/data_access/session.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vorne::db {
+
+// Rows read by a query, all at once.
+struct ResultSet {
+    QStringList names;
+    std::vector<QVariantList> rows;
+};
+
+class Connection;
+struct RoutineEntry;
+
+// What a registered routine function needs to run: its connection and its catalog entry.
+struct FunctionBinding {
+    Connection *connection;
+    const RoutineEntry *entry;
+    static void call(struct sqlite3_context *ctx, int argc, struct sqlite3_value **argv);
+};
+
+class Connection : public RoutineContext {
+public:
+    // Opens the database folder named by the parameters and checks the logon. Throws
+    // DatabaseError; nothing stays open then.
+    static std::unique_ptr<Connection> open(const QStringList &params);
+    ~Connection() override;
+
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+
+    // Runs a translated statement with the values of its parameters (in the order of
+    // statement.paramNames). Fills `out` when the statement returns rows.
+    void run(const TranslatedStatement &statement, const QVariantList &values, ResultSet *out);
+
+    // RoutineContext
+    sqlite3 *sqlite() override { return m_db; }
+    QString user() const override { return m_user; }
+    QVariant sessionValue(const QString &key) const override;
+    void setSessionValue(const QString &key, const QVariant &value) override;
+
+    // A routine called from SQL failed: kept here so that the statement raises it unchanged.
+    void setPendingError(std::exception_ptr e) { m_pending = std::move(e); }
+
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+private:
+    Connection() = default;
+    void configure();
+    void exec(const char *sql);
+    void runSteps(const TranslatedStatement &statement, const QVariantList &values, ResultSet *out);
+    sqlite3_stmt *prepare(const QString &sql, bool *cached);
+    void release(sqlite3_stmt *stmt, bool cached);
+    [[noreturn]] void fail(int rc, const QString &sql);
+    void setRole(const TranslatedStep &step, const TranslatedStatement &st, const QVariantList &values);
+
+    sqlite3 *m_db = nullptr;
+    QString m_user;
+    QVariantMap m_session;
+    std::exception_ptr m_pending;
+    QHash<QString, sqlite3_stmt *> m_statements;
+    QHash<sqlite3_stmt *, bool> m_busy;
+    std::vector<std::unique_ptr<FunctionBinding>> m_bindings;
+    friend struct FunctionBinding;
+    friend void registerBuiltins(sqlite3 *db, Connection *connection);
+};
+
+// The one place where SQLite result codes become DatabaseError. `db` may be null (open
+// failures); `detail` is SQLite's own message.
+[[noreturn]] void throwSqliteError(int rc, const QString &detail);
+
+// The routine catalog of the process (filled by the routine module).
+struct RoutineEntry {
+    QString name;    // upper case dotted
+    QString mangled; // the SQLite function name
+    int minArgs = 0;
+    int maxArgs = 0;
+    FunctionBody function;
+    ProcedureBody procedure;
+};
+
+class Catalog : public RoutineCatalog {
+public:
+    static Catalog &instance();
+    void addFunction(const QString &name, int minArgs, int maxArgs, FunctionBody body) override;
+    void addProcedure(const QString &name, int minArgs, int maxArgs, ProcedureBody body) override;
+    void setLogonCheck(LogonCheck check) override { m_logon = std::move(check); }
+    void setRoleCheck(RoleCheck check) override { m_role = std::move(check); }
+
+    const RoutineEntry *function(const QString &dottedName) const;
+    const RoutineEntry *procedure(const QString &dottedName) const;
+    const std::vector<std::unique_ptr<RoutineEntry>> &entries() const { return m_entries; }
+    const LogonCheck &logonCheck() const { return m_logon; }
+    const RoleCheck &roleCheck() const { return m_role; }
+
+private:
+    std::vector<std::unique_ptr<RoutineEntry>> m_entries;
+    QHash<QString, RoutineEntry *> m_functions;
+    QHash<QString, RoutineEntry *> m_procedures;
+    LogonCheck m_logon;
+    RoleCheck m_role;
+};
+
+QString mangleFunction(const QString &dottedUpper);
+QString mangleProcedure(const QString &dottedUpper);
+
+// Registers the Oracle built-ins (ORA_SYSDATE, ORA_CONCAT, ORA_TO_CHAR...) on a connection.
+void registerBuiltins(sqlite3 *db, Connection *connection);
+
+// Value conversions shared by the built-ins and the routine bridge.
+QVariant valueOf(struct sqlite3_value *value);
+void setResult(struct sqlite3_context *ctx, const QVariant &value);
+QString numberText(double value);
+QString dateTimeText(const QDateTime &value); // "yyyy-MM-dd hh:mm:ss"
+QDateTime parseDateTime(const QString &text, bool *ok);
+
+// The handle table's way to a connection (session.cpp).
+Connection &connectionOf(DbHandle handle, const QString &sessionName);
+
+} // namespace vorne::db

@@ -1,0 +1,77 @@
+#pragma once
+// The "ORACLE" driver: the Oracle dialect on SQLite.
+//
+// Connection parameters it reads: "SERVER NAME" (a database folder path, or an alias from
+// the [Aliases] group of the deployment settings file), "USER NAME", "PASSWORD". It opens an
+// in-memory main database, attaches VORNE.sqlite, VORNE_MAT.sqlite and VORNE_FIS.sqlite of
+// the folder under their schema names, loads the routine module (once per process), and
+// checks the logon through the module's LogonCheck. Statements are translated once per text
+// (see SqlTranslator) and run on that connection.
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+#include "platform/data_access/export.h"
+#include "platform/data_access/routines.h"
+
+namespace vorne::db {
+
+// ---- Deployment settings -------------------------------------------------------------------
+// The INI file named by the environment variable VORNE_SETTINGS, else "vorne.ini" beside the
+// host program. Empty path when neither exists.
+VORNE_DB_EXPORT QString deploymentSettingsPath();
+// The keys and values of one group ("Aliases", "Modules", "Connection") of that file; empty
+// when there is no file. A file that holds a password (a key named Password or
+// RolePassword) while group or others may read it (mode & 077) is refused with a
+// DatabaseError that names the file and says how to fix it.
+VORNE_DB_EXPORT QMap<QString, QString> deploymentSettingsGroup(const QString &group);
+
+// ---- Routine modules -----------------------------------------------------------------------
+// Loads the routine module once per process: from the folder named by [Modules] Folder of
+// the deployment settings, else from "vorne-modules" beside the data-access library. The
+// driver calls it when it first opens a database folder. Without a module that sets a logon
+// check, every logon is refused (nobody could check the password).
+VORNE_DB_EXPORT void loadRoutineModule();
+// Registers routines directly (tests and tools that link their routines); same effect as a
+// module's vorne_register_routines. Clears the translation cache.
+VORNE_DB_EXPORT void registerRoutines(vorne_register_routines_fn registration);
+// Whether a routine of that dotted name exists (without case).
+VORNE_DB_EXPORT bool hasRoutineFunction(const QString &dottedName);
+VORNE_DB_EXPORT bool hasRoutineProcedure(const QString &dottedName);
+
+// ---- Translation ---------------------------------------------------------------------------
+// One step of a translated statement. A query or DML becomes one SQL step; a block
+// "BEGIN a; b; END;" one step per statement; "SET ROLE r IDENTIFIED BY p" a role step.
+struct TranslatedStep {
+    enum Kind { Sql, SetRole, Nothing };
+    Kind kind = Sql;
+    QString sql;          // SQLite text; parameters as ?1..?N, N indexing paramNames
+    QString role;         // SetRole: role name, upper case unless quoted
+    QString rolePassword; // SetRole: as written (a literal of the statement text)
+    int rolePasswordParam = -1; // SetRole: index into paramNames when bound instead
+};
+
+struct TranslatedStatement {
+    QStringList paramNames;           // upper case, in order of first occurrence
+    std::vector<TranslatedStep> steps;
+    bool returnsRows = false;         // a SELECT
+    QStringList quotedNames;          // quoted identifiers of the text (they keep their case)
+};
+
+class VORNE_DB_EXPORT SqlTranslator {
+public:
+    // Translates an Oracle-dialect statement. Throws DatabaseError naming a construct it does
+    // not handle (never returns a query of different meaning).
+    static TranslatedStatement translate(const QString &oracleSql);
+    // Cached by statement text (process-wide).
+    static std::shared_ptr<const TranslatedStatement> translateCached(const QString &oracleSql);
+    static void clearCache();
+    // The parameter names of a statement, as written, in order of first occurrence, without
+    // duplicates (compared without case). Skips quoted texts, quoted names, comments and "::".
+    static QStringList parameterNames(const QString &oracleSql);
+};
+
+} // namespace vorne::db

@@ -1,0 +1,152 @@
+#include "fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <sqlite3.h>
+
+namespace vorne::db::test {
+
+QString ensureSettings()
+{
+    static QTemporaryDir dir;
+    static bool done = false;
+    if (!done) {
+        done = true;
+        const QString path = dir.filePath(QStringLiteral("vorne.ini"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("[Modules]\nFolder=" VORNE_TEST_MODULE_DIR "\n[Aliases]\nERP_TESTE=erp\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        QDir(dir.path()).mkdir(QStringLiteral("erp"));
+        createFixtureDatabase(dir.filePath(QStringLiteral("erp")));
+        qputenv("VORNE_SETTINGS", path.toLocal8Bit());
+    }
+    return dir.path();
+}
+
+void sqliteExec(const QString &file, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    char *err = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    const QString message = err ? QString::fromUtf8(err) : QString();
+    sqlite3_free(err);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message.toStdString();
+}
+
+QString sqliteValue(const QString &file, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(file).constData(), &db);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+    QString out = QStringLiteral("<none>");
+    if (st && sqlite3_step(st) == SQLITE_ROW)
+        out = sqlite3_column_type(st, 0) == SQLITE_NULL
+            ? QStringLiteral("<null>")
+            : QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+void createFixtureDatabase(const QString &dir)
+{
+    const QDir d(dir);
+    sqliteExec(d.filePath(QStringLiteral("VORNE.sqlite")), QStringLiteral(R"(
+        CREATE TABLE VORNE_SESSION (NAME VARCHAR2, C_VALUE VARCHAR2, N_VALUE NUMBER);
+        INSERT INTO VORNE_SESSION VALUES ('*BDE*LANGUAGE', '2', 1), ('*BDE*USER NAME', 'ANA', 2),
+                                         ('X*BDE*OUTRO', 'fica', 3);
+        CREATE TABLE LOG (TEXTO VARCHAR2);
+        INSERT INTO LOG VALUES ('velho');
+    )"));
+    sqliteExec(d.filePath(QStringLiteral("VORNE_FIS.sqlite")), QStringLiteral(R"(
+        CREATE TABLE EMPRESA (Codigo_Empresa NUMBER, RAZAO_SOCIAL VARCHAR2, LOGOTIPO BLOB, CRIADA DATE);
+        INSERT INTO EMPRESA VALUES (1, 'Vorne Industria', NULL, '2020-03-15 00:00:00'), (2, 'Filial Sul', NULL, NULL);
+    )"));
+    // Materials: 1 and 2 are "Parafuso..." (case matters for LIKE); 4 has no XYZ class.
+    // Stock records: (1,10) has address 100; (2,10) has none; (3,20) has address 200.
+    // Blocking history: material 2 has "B" and "D" on its latest date (so it is active),
+    // material 3 is blocked on its latest date.
+    sqliteExec(d.filePath(QStringLiteral("VORNE_MAT.sqlite")), QStringLiteral(R"(
+        CREATE TABLE FAMILIA (CODIGO_FAMILIA NUMBER, NOME VARCHAR2);
+        CREATE TABLE GRUPO (CODIGO_GRUPO NUMBER, CODIGO_FAMILIA NUMBER, NOME VARCHAR2);
+        CREATE TABLE MATERIAL (CODIGO_MATERIAL NUMBER, NOME VARCHAR2, CODIGO_FAMILIA NUMBER, CODIGO_GRUPO NUMBER,
+                               XYZ VARCHAR2, CODIGO_IDENTIFICACAO NUMBER, CODIGO_UNIDADE_MEDIDA VARCHAR2);
+        CREATE TABLE ALMOXARIFADO (CODIGO_EMPRESA NUMBER, CODIGO_ALMOXARIFADO NUMBER, NOME VARCHAR2);
+        CREATE TABLE ENDERECO_ALMOXARIFADO (ID_ENDERECO_ALMOXARIFADO NUMBER, DESCRICAO VARCHAR2);
+        CREATE TABLE ESTOQUE (CODIGO_MATERIAL NUMBER, CODIGO_ALMOXARIFADO NUMBER, ID_ENDERECO_ALMOXARIFADO NUMBER,
+                              ESTOQUE_MINIMO NUMBER, ESTOQUE_MAXIMO NUMBER);
+        CREATE TABLE historico_bloqueio_material (codigo_material NUMBER, data DATE, tipo VARCHAR2);
+        CREATE TABLE t_minusc (codigo INTEGER, nome VARCHAR2);
+        INSERT INTO FAMILIA VALUES (1, 'Fixacao'), (2, 'Eletrica');
+        INSERT INTO GRUPO VALUES (11, 1, 'Parafusos'), (21, 2, 'Cabos');
+        INSERT INTO MATERIAL VALUES (1, 'Parafuso sextavado', 1, 11, 'X', 5, 'UN'),
+                                    (2, 'Parafuso allen', 1, 11, 'Y', 5, 'UN'),
+                                    (3, 'Cabo flexivel', 2, 21, 'X', 6, 'M'),
+                                    (4, 'parafuso sem classe', 1, 11, NULL, 5, 'UN');
+        INSERT INTO ALMOXARIFADO VALUES (1, 10, 'Central'), (1, 20, 'Obra');
+        INSERT INTO ENDERECO_ALMOXARIFADO VALUES (100, 'Rua A'), (200, 'Rua B');
+        INSERT INTO ESTOQUE VALUES (1, 10, 100, 5, 50), (2, 10, NULL, 30, 40), (3, 20, 200, 0, 100),
+                                   (4, 10, NULL, 1, 2), (1, 20, NULL, 11, 20);
+        INSERT INTO historico_bloqueio_material VALUES (2, '2024-01-01 00:00:00', 'B'),
+                                                      (2, '2024-02-01 00:00:00', 'B'),
+                                                      (2, '2024-02-01 00:00:00', 'D'),
+                                                      (3, '2024-01-01 00:00:00', 'D'),
+                                                      (3, '2024-03-01 00:00:00', 'B');
+        INSERT INTO t_minusc VALUES (1, 'um');
+    )"));
+}
+
+QStringList logonParams(const QString &server, const QString &password)
+{
+    return {QStringLiteral("SERVER NAME=") + server, QStringLiteral("USER NAME=ana"), QStringLiteral("PASSWORD=") + password};
+}
+
+void DbFixture::SetUp()
+{
+    // Each test gets its own copy of the fixture files, made once per process.
+    const QDir source(ensureSettings() + QStringLiteral("/erp"));
+    ASSERT_TRUE(m_dir.isValid());
+    for (const char *file : {"VORNE.sqlite", "VORNE_MAT.sqlite", "VORNE_FIS.sqlite"})
+        ASSERT_TRUE(QFile::copy(source.filePath(QLatin1String(file)), m_dir.filePath(QLatin1String(file))));
+    m_host = Session::defaultSession().openConnection(QStringLiteral("ORACLE"), logonParams(m_dir.path()));
+    m_db = std::make_unique<Database>(QStringLiteral("Data_Base"));
+    m_db->attach(m_host);
+}
+
+void DbFixture::TearDown()
+{
+    m_db.reset();
+    if (m_host && Session::defaultSession().owns(m_host))
+        Session::defaultSession().closeConnection(m_host);
+}
+
+QString DbFixture::scalar(const QString &sql)
+{
+    Query q;
+    q.setText(sql);
+    q.open();
+    const Field f = q.field(0);
+    return f.isNull() ? QStringLiteral("<null>") : f.asString();
+}
+
+QString DbFixture::errorOf(const QString &sql)
+{
+    try {
+        Query q;
+        q.setText(sql);
+        if (sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+            q.open();
+        else
+            q.execute();
+    } catch (const DatabaseError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+} // namespace vorne::db::test

@@ -1,0 +1,273 @@
+// The Oracle dialect rules, each run through the "ORACLE" driver on the fixture database.
+
+#include <QDateTime>
+
+#include "fixture.h"
+#include "platform/data_access/oracle.h"
+
+namespace vorne::db::test {
+namespace {
+
+struct DialectCase {
+    const char *name;
+    const char *sql;
+    const char *expected; // first column of the first row as text; "<null>" for null
+};
+
+class Dialect : public DbFixture, public ::testing::WithParamInterface<DialectCase> {};
+
+TEST_P(Dialect, GivesOraclesResult)
+{
+    EXPECT_EQ(scalar(QString::fromUtf8(GetParam().sql)).toStdString(), GetParam().expected) << GetParam().sql;
+}
+
+const DialectCase kCases[] = {
+    // DECODE compares with NULL matching NULL, unlike "=".
+    {"decode_null_matches_null", "SELECT DECODE(NULL, NULL, 'igual', 'diferente') R FROM DUAL", "igual"},
+    {"decode_picks_pair", "SELECT DECODE(2, 1, 'um', 2, 'dois', 'outro') R FROM DUAL", "dois"},
+    {"decode_default", "SELECT DECODE(3, 1, 'um', 2, 'dois', 'outro') R FROM DUAL", "outro"},
+    {"decode_without_default_is_null", "SELECT DECODE(3, 1, 'um') R FROM DUAL", "<null>"},
+    {"decode_value_not_null_vs_null", "SELECT DECODE(1, NULL, 'nulo', 'valor') R FROM DUAL", "valor"},
+    // || takes NULL as empty; all-empty is NULL ('' is NULL).
+    {"concat_with_null", "SELECT 'a' || NULL || 'b' R FROM DUAL", "ab"},
+    {"concat_only_nulls_is_null", "SELECT NULL || '' R FROM DUAL", "<null>"},
+    {"concat_number_and_text", "SELECT TO_CHAR(ALMOXARIFADO.CODIGO_ALMOXARIFADO || ' - ' || ALMOXARIFADO.NOME) R "
+                               "FROM VORNE_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = 10", "10 - Central"},
+    {"concat_of_call_results", "SELECT UPPER('a') || SUBSTR('xbc', 2) R FROM DUAL", "Abc"},
+    {"empty_literal_is_null", "SELECT NVL('', 'vazio') R FROM DUAL", "vazio"},
+    {"empty_literal_never_equal", "SELECT COUNT(*) R FROM DUAL WHERE '' = ''", "0"},
+    // LIKE matches case as Oracle does.
+    {"like_is_case_sensitive", "SELECT COUNT(*) R FROM VORNE_MAT.MATERIAL WHERE NOME LIKE 'Parafuso%'", "2"},
+    {"like_lower_pattern", "SELECT COUNT(*) R FROM VORNE_MAT.MATERIAL WHERE NOME LIKE 'parafuso%'", "1"},
+    {"like_literal_asterisk", "SELECT COUNT(*) R FROM VORNE.VORNE_SESSION WHERE NAME LIKE '*BDE*%'", "2"},
+    // Division of whole numbers is never integer division.
+    {"division_of_integers", "SELECT 7 / 2 R FROM DUAL", "3.5"},
+    {"division_chain_left_to_right", "SELECT 10 / 4 * 2 R FROM DUAL", "5"},
+    {"division_of_columns", "SELECT ESTOQUE_MINIMO / ESTOQUE_MAXIMO R FROM VORNE_MAT.ESTOQUE "
+                            "WHERE CODIGO_MATERIAL = 1 AND CODIGO_ALMOXARIFADO = 10", "0.1"},
+    {"division_by_parenthesised_sum", "SELECT 12 / (1 + 2) * 2 R FROM DUAL", "8"},
+    {"division_by_negative_call", "SELECT 9 / -ROUND(2.9) / 2 R FROM DUAL", "-1.5"},
+    {"subtraction_not_a_comment", "SELECT 5 - -2 R FROM DUAL", "7"},
+    {"nvl", "SELECT NVL(NULL, 7) R FROM DUAL", "7"},
+    {"nvl2", "SELECT NVL2(1, 'tem', 'nao') R FROM DUAL", "tem"},
+    {"round", "SELECT ROUND(2.34567, 3) R FROM DUAL", "2.346"},
+    {"substr_from_zero", "SELECT SUBSTR('abcdef', 0, 2) R FROM DUAL", "ab"},
+    {"substr_from_end", "SELECT SUBSTR('abcdef', -2) R FROM DUAL", "ef"},
+    {"upper", "SELECT UPPER('parafuso') R FROM DUAL", "PARAFUSO"},
+    // accented letters change case too, as on Oracle
+    {"upper_accented", "SELECT UPPER('matéria-prima') R FROM DUAL", "MATÉRIA-PRIMA"},
+    {"lower_accented", "SELECT LOWER('AÇÃO') R FROM DUAL", "ação"},
+    {"to_char_number_mask", "SELECT TO_CHAR(1234.5, 'FM9G990D00') R FROM DUAL", "1,234.50"},
+    {"to_char_date_mask", "SELECT TO_CHAR(CRIADA, 'DD/MM/YYYY') R FROM VORNE_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1",
+        "15/03/2020"},
+    {"trunc_date", "SELECT TRUNC(TO_DATE('2024-05-06 13:14:15', 'YYYY-MM-DD HH24:MI:SS')) R FROM DUAL",
+        "2024-05-06 00:00:00"},
+    {"add_months_last_day", "SELECT ADD_MONTHS(TO_DATE('31/03/2024', 'DD/MM/YYYY'), -1) R FROM DUAL", "2024-02-29 00:00:00"},
+    {"mod", "SELECT MOD(-7, 3) R FROM DUAL", "-1"},
+    // date arithmetic counts days, never reads the date as a number
+    {"date_minus_days", "SELECT TO_DATE('01/03/2024', 'DD/MM/YYYY') - 1 R FROM DUAL", "2024-02-29 00:00:00"},
+    {"date_plus_fraction", "SELECT TRUNC(TO_DATE('2024-03-01', 'YYYY-MM-DD')) + 0.5 + 1 R FROM DUAL", "2024-03-02 12:00:00"},
+    {"days_between", "SELECT TO_DATE('2024-03-01', 'YYYY-MM-DD') - TO_DATE('2024-02-01', 'YYYY-MM-DD') R FROM DUAL", "29"},
+    {"trunc_number_minus", "SELECT TRUNC(2.7) - 1 R FROM DUAL", "1"},
+    {"trunc_number_in_longer_expression", "SELECT 2 * TRUNC(2.7) + 1 R FROM DUAL", "5"},
+    {"greatest", "SELECT GREATEST(3, 9, 4) R FROM DUAL", "9"},
+    {"user", "SELECT USER U FROM DUAL", "ANA"},
+    {"dual_dummy", "SELECT DUMMY FROM DUAL", "X"},
+    {"minus", "SELECT COUNT(*) FROM (SELECT CODIGO_MATERIAL FROM VORNE_MAT.MATERIAL MINUS "
+              "SELECT CODIGO_MATERIAL FROM VORNE_MAT.ESTOQUE WHERE CODIGO_ALMOXARIFADO = 10)", "1"},
+    // Routines: dotted names without case, calls without parentheses.
+    {"routine_call", "SELECT teste.soma(2, 3) R FROM DUAL", "5"},
+    {"routine_without_parentheses", "SELECT TESTE.PKG.AGORA R FROM DUAL", "2024-01-02 03:04:05"},
+    {"routine_mixed_case_without_parentheses", "select Teste.Pkg.Agora from dual", "2024-01-02 03:04:05"},
+    {"routine_gets_sysdate_as_text", "SELECT TESTE.ESTOQUE(1, 10, SYSDATE) R FROM DUAL", "20"},
+    {"between_and", "SELECT COUNT(*) FROM VORNE_MAT.MATERIAL WHERE CODIGO_MATERIAL BETWEEN 2 AND 3", "2"},
+    {"quoted_texts_untouched", "SELECT 'it''s -- not /* a comment */' R FROM DUAL", "it's -- not /* a comment */"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rules, Dialect, ::testing::ValuesIn(kCases),
+    [](const ::testing::TestParamInfo<DialectCase> &i) { return std::string(i.param.name); });
+
+using DialectRules = DbFixture;
+
+TEST_F(DialectRules, OuterJoinKeepsRowsWithoutMatch)
+{
+    // Five stock records, three of them without an address; the (+) side is written on
+    // either side of "=", and the address table may come first in FROM.
+    const char *const texts[] = {
+        "SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
+        "WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO",
+        "SELECT COUNT(*) FROM VORNE_MAT.ENDERECO_ALMOXARIFADO D, VORNE_MAT.ESTOQUE E "
+        "WHERE E.ID_ENDERECO_ALMOXARIFADO = D.ID_ENDERECO_ALMOXARIFADO (+)",
+        // a condition on the outer table inside the join keeps its Oracle meaning
+        "SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
+        "WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO AND D.DESCRICAO(+) = 'Rua B'",
+    };
+    for (const char *t : texts)
+        EXPECT_EQ(scalar(QString::fromUtf8(t)), QStringLiteral("5")) << t;
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(D.DESCRICAO) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
+                                    "WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO "
+                                    "AND D.DESCRICAO(+) = 'Rua B'")),
+        QStringLiteral("1"));
+}
+
+TEST_F(DialectRules, ChainedOuterJoinsFollowTheirDependencies)
+{
+    // ENDERECO depends on ESTOQUE, which is itself outer-joined to ALMOXARIFADO: both become
+    // LEFT JOINs, in dependency order, whatever the order of FROM. Warehouse 30 has no stock.
+    Query ins;
+    ins.setText(QStringLiteral("INSERT INTO VORNE_MAT.ALMOXARIFADO (CODIGO_EMPRESA, CODIGO_ALMOXARIFADO, NOME) "
+                               "VALUES (1, 30, 'Vazio')"));
+    ins.execute();
+    EXPECT_EQ(scalar(QStringLiteral(
+                  "SELECT COUNT(*) || '/' || COUNT(S.CODIGO_MATERIAL) || '/' || COUNT(D.DESCRICAO) "
+                  "FROM VORNE_MAT.ENDERECO_ALMOXARIFADO D, VORNE_MAT.ESTOQUE S, VORNE_MAT.ALMOXARIFADO A "
+                  "WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = S.ID_ENDERECO_ALMOXARIFADO "
+                  "AND S.CODIGO_ALMOXARIFADO(+) = A.CODIGO_ALMOXARIFADO")),
+        QStringLiteral("6/5/2"));
+    Query upd;
+    upd.setText(QStringLiteral("UPDATE VORNE_MAT.ALMOXARIFADO SET NOME = NOME || '!' WHERE CODIGO_ALMOXARIFADO = :c"));
+    upd.setParamInteger(QStringLiteral("c"), 30);
+    upd.execute();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM VORNE_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = 30")),
+        QStringLiteral("Vazio!"));
+}
+
+TEST_F(DialectRules, ResultColumnNamesAsOnOracle)
+{
+    Query q;
+    q.setText(QStringLiteral("select nome, codigo_material + 1, m.xyz classe, SYSDATE \"Data\", count(*) "
+                             "from vorne_mat.material m where codigo_material = 1 group by nome, codigo_material, m.xyz"));
+    q.open();
+    EXPECT_EQ(q.fieldNames(), (QStringList{QStringLiteral("NOME"), QStringLiteral("CODIGO_MATERIAL+1"),
+                                  QStringLiteral("CLASSE"), QStringLiteral("Data"), QStringLiteral("COUNT(*)")}));
+    EXPECT_LE(qAbs(q.field(QStringLiteral("Data")).asDateTime().secsTo(QDateTime::currentDateTime())), 5);
+    // columns declared in lower case read in upper case through *
+    q.setText(QStringLiteral("select * from vorne_mat.t_minusc"));
+    q.open();
+    EXPECT_EQ(q.fieldNames(), (QStringList{QStringLiteral("CODIGO"), QStringLiteral("NOME")}));
+}
+
+TEST_F(DialectRules, SysdateFollowsTheServerClockOffset)
+{
+    setServerClockOffset(4 * 3600);
+    Query q;
+    q.setText(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
+    q.open();
+    setServerClockOffset(0);
+    EXPECT_NEAR(double(QDateTime::currentDateTime().secsTo(q.field(QStringLiteral("Data")).asDateTime())), 4 * 3600.0, 5.0);
+}
+
+TEST_F(DialectRules, BlocksRunProceduresAndDeletes)
+{
+    Query q;
+    q.setText(QStringLiteral("BEGIN TESTE.PKG.SET_EMPRESA(:empresa); END;"));
+    q.setParamFloat(QStringLiteral("empresa"), 7);
+    q.execute();
+    EXPECT_EQ(scalar(QStringLiteral("select TESTE.PKG.Get_Empresa EMPRESA from dual")), QStringLiteral("7"));
+
+    // several statements in one line, a DELETE without FROM among them
+    q.setText(QStringLiteral("BEGIN  TESTE.REGISTRA('novo');  DELETE VORNE.LOG WHERE TEXTO = 'velho';END;"));
+    q.execute();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VORNE.LOG WHERE TEXTO = 'velho'")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VORNE.LOG WHERE TEXTO = 'novo'")), QStringLiteral("1"));
+
+    // a failing block undoes what its earlier statements did
+    EXPECT_THAT(errorOf(QStringLiteral("BEGIN DELETE VORNE.LOG; TESTE.FALHA_P; END;")).toStdString(),
+        ::testing::HasSubstr("ORA-20001"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VORNE.LOG")), QStringLiteral("1"));
+
+    EXPECT_THAT(errorOf(QStringLiteral("BEGIN TESTE.NAO_EXISTE; END;")).toStdString(),
+        ::testing::HasSubstr("identifier 'TESTE.NAO_EXISTE' must be declared"));
+}
+
+TEST_F(DialectRules, DeleteWithoutFrom)
+{
+    Query q;
+    q.setText(QStringLiteral("delete vorne.vorne_session where name like '*BDE*%'"));
+    q.execute();
+    // only names that begin with the prefix; the one with it in the middle stays
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VORNE.VORNE_SESSION")), QStringLiteral("1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NAME FROM VORNE.VORNE_SESSION")), QStringLiteral("X*BDE*OUTRO"));
+}
+
+TEST_F(DialectRules, SetRoleChecksThePassword)
+{
+    Query q;
+    q.setText(QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY \"papel-3\""));
+    try {
+        q.execute();
+        FAIL() << "a wrong role password was accepted";
+    } catch (const DatabaseError &e) {
+        EXPECT_EQ(e.code(), 1979);
+        EXPECT_FALSE(e.message().contains(QLatin1String("papel-3")));
+    }
+    q.setText(QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY \"papel-2\""));
+    q.execute();
+    // an unquoted password that is not one word: a clear error that does not repeat it
+    q.setText(QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY papel-2"));
+    try {
+        q.execute();
+        FAIL() << "a password of several tokens was accepted";
+    } catch (const DatabaseError &e) {
+        EXPECT_THAT(e.message().toStdString(), ::testing::HasSubstr("double quotes"));
+        EXPECT_FALSE(e.message().contains(QLatin1String("papel")));
+    }
+    // a check that would show the password never gets it into the message
+    q.setText(QStringLiteral("SET ROLE VAZADOR IDENTIFIED BY \"segredo-do-papel\""));
+    try {
+        q.execute();
+        FAIL() << "expected a role failure";
+    } catch (const DatabaseError &e) {
+        EXPECT_FALSE(e.message().contains(QLatin1String("segredo-do-papel"))) << e.message().toStdString();
+    }
+    // the connection is still usable
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 1 FROM DUAL")), QStringLiteral("1"));
+}
+
+TEST_F(DialectRules, UnhandledConstructsAreNamedErrors)
+{
+    struct Bad {
+        const char *sql;
+        const char *named;
+    };
+    const Bad bad[] = {
+        {"SELECT NOME FROM VORNE_MAT.MATERIAL WHERE ROWNUM < 2", "ROWNUM"},
+        {"SELECT NOME FROM VORNE_MAT.MATERIAL START WITH 1 = 1 CONNECT BY 1 = 0", "hierarchical"},
+        {"SELECT SOUNDEX(NOME) FROM VORNE_MAT.MATERIAL", "function SOUNDEX"},
+        {"SELECT 'a' || 1 + 2 FROM DUAL", "\"||\" mixed with arithmetic"},
+        {"SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
+         "WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO OR 1 = 1", "top-level OR"},
+        {"SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E JOIN VORNE_MAT.MATERIAL M ON 1 = 1, "
+         "VORNE_MAT.ENDERECO_ALMOXARIFADO D WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO", "JOIN"},
+        {"SELECT NVL(1) FROM DUAL", "NVL"},
+        {"SELECT 1 / 0 FROM DUAL", "ORA-01476: divisor is equal to zero"},
+        {"SELECT SYSDATE - 1 * 2 FROM DUAL", "date arithmetic inside a longer arithmetic expression"},
+        {"SELECT VORNE.NAO_EXISTE(1) FROM DUAL", "VORNE.NAO_EXISTE: invalid identifier"},
+        {"DECLARE x NUMBER; BEGIN NULL; END;", "DECLARE"},
+        {"BEGIN IF 1 = 1 THEN NULL; END IF; END;", "IF"},
+        {"CREATE TABLE X (A NUMBER)", "CREATE"},
+    };
+    for (const Bad &b : bad) {
+        const QString message = errorOf(QString::fromUtf8(b.sql));
+        EXPECT_THAT(message.toStdString(), ::testing::HasSubstr(b.named)) << b.sql;
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 1 FROM DUAL")), QStringLiteral("1"));
+}
+
+TEST(Translator, CachesByStatementText)
+{
+    const QString sql = QStringLiteral("SELECT DECODE(:A, 0, 1, :A) FROM DUAL");
+    const auto first = SqlTranslator::translateCached(sql);
+    EXPECT_EQ(first.get(), SqlTranslator::translateCached(sql).get());
+    EXPECT_EQ(first->paramNames, QStringList{QStringLiteral("A")});
+}
+
+TEST(Translator, ParameterNamesSkipQuotesCommentsAndDoubleColons)
+{
+    EXPECT_EQ(SqlTranslator::parameterNames(QStringLiteral(
+                  "SELECT ':X' A, \"b:Y\", /* :Z */ :W, x::int, :w, :1 FROM DUAL -- :V\n WHERE :Empresa = 1")),
+        (QStringList{QStringLiteral("W"), QStringLiteral("1"), QStringLiteral("Empresa")}));
+}
+
+} // namespace
+} // namespace vorne::db::test

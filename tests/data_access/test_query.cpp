@@ -1,0 +1,186 @@
+// The query object: parameters, fields, navigation, local edits and recovery from bad input.
+
+#include <QDateTime>
+
+#include "fixture.h"
+#include "platform/core/exception.h"
+
+namespace vorne::db::test {
+namespace {
+
+using ::testing::HasSubstr;
+using Queries = DbFixture;
+
+TEST_F(Queries, RepeatedNameIsOneParameter)
+{
+    Query q;
+    q.setText(QStringList{QStringLiteral("SELECT :A + :a + :B R"), QStringLiteral("FROM DUAL")});
+    EXPECT_EQ(q.paramNames(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    q.setParamInteger(QStringLiteral("a"), 1);
+    q.setParamFloat(QStringLiteral("b"), 2.5);
+    q.open();
+    EXPECT_EQ(q.field(QStringLiteral("r")).asFloat(), 4.5);
+}
+
+TEST_F(Queries, ChangingTheTextKeepsValuesOfRemainingNames)
+{
+    Query q;
+    q.setText(QStringLiteral("SELECT :A R, :B S FROM DUAL"));
+    q.setParamInteger(QStringLiteral("A"), 1);
+    q.setParamText(QStringLiteral("B"), QStringLiteral("bê"));
+    q.open();
+    q.addLine(QStringLiteral("WHERE :C IS NULL"));
+    EXPECT_FALSE(q.isOpen()); // changing the text closed it
+    EXPECT_TRUE(q.isParamBound(QStringLiteral("a")));
+    try {
+        q.open();
+        FAIL() << "opened with :C unbound";
+    } catch (const DatabaseError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("No value for parameter 'C'"));
+    }
+    q.setParamNull(QStringLiteral("C"));
+    q.open();
+    EXPECT_EQ(q.field(QStringLiteral("S")).asString(), QStringLiteral("bê"));
+    q.setText(QStringLiteral("SELECT :B S FROM DUAL"));
+    EXPECT_FALSE(q.hasParam(QStringLiteral("A")));
+    try {
+        q.setParamInteger(QStringLiteral("A"), 1);
+        FAIL() << "bound a parameter that is not in the statement";
+    } catch (const DatabaseError &e) {
+        EXPECT_THAT(e.message().toStdString(), HasSubstr("'A' not found"));
+    }
+}
+
+TEST_F(Queries, BoundValuesKeepOracleMeaning)
+{
+    Query q;
+    q.setText(QStringLiteral("SELECT NVL(:t, 'nulo') R, CASE WHEN :t IS NULL THEN 1 ELSE 0 END N FROM DUAL"));
+    q.setParamText(QStringLiteral("t"), QString());
+    q.open();
+    EXPECT_EQ(q.field(QStringLiteral("R")).asString(), QStringLiteral("nulo")); // '' bound is NULL
+    EXPECT_EQ(q.field(QStringLiteral("N")).asInteger(), 1);
+
+    // a calendar date binds as the stored date text and compares with DATE columns
+    q.setText(QStringLiteral("SELECT RAZAO_SOCIAL, CRIADA FROM VORNE_FIS.EMPRESA WHERE CRIADA = :d"));
+    q.setParamDate(QStringLiteral("d"), QDate(2020, 3, 15));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.field(QStringLiteral("CRIADA")).asDateTime(), QDateTime(QDate(2020, 3, 15), QTime(0, 0)));
+    EXPECT_EQ(q.field(QStringLiteral("CRIADA")).asVariant().typeId(), QMetaType::QDateTime);
+
+    // BuscarValor binds codes as text; the comparison converts them
+    q.setText(QStringLiteral("SELECT Nome FROM VORNE_MAT.Almoxarifado WHERE Codigo_Almoxarifado = :1"));
+    q.setParamText(QStringLiteral("1"), QStringLiteral("20"));
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("Obra"));
+}
+
+TEST_F(Queries, NavigationAndFields)
+{
+    Query q;
+    q.setText(QStringLiteral("SELECT CODIGO_MATERIAL, NOME, CODIGO_MATERIAL / 4 Q, XYZ FROM VORNE_MAT.MATERIAL ORDER BY 1"));
+    q.open();
+    EXPECT_EQ(q.recordCount(), 4);
+    EXPECT_TRUE(q.bof());
+    EXPECT_FALSE(q.eof());
+    QList<qint64> codes;
+    for (q.first(); !q.eof(); q.next())
+        codes << q.field(QStringLiteral("codigo_material")).asInteger();
+    EXPECT_EQ(codes, (QList<qint64>{1, 2, 3, 4}));
+    EXPECT_EQ(q.field(QStringLiteral("Q")).asFloat(), 1.0); // still on the last row
+    EXPECT_TRUE(q.field(QStringLiteral("XYZ")).isNull());
+    EXPECT_EQ(q.field(QStringLiteral("XYZ")).asString(), QString());
+    q.first();
+    EXPECT_EQ(q.field(2).asString(), QStringLiteral("0.25"));
+    EXPECT_EQ(q.field(2).asInteger(), 0);
+    EXPECT_THROW(q.field(QStringLiteral("NAO_HA")), DatabaseError);
+    EXPECT_THROW(q.field(QStringLiteral("NOME")).asFloat(), vorne::ConvertError);
+
+    q.setText(QStringLiteral("SELECT NOME FROM VORNE_MAT.MATERIAL WHERE 1 = 0"));
+    q.open();
+    EXPECT_TRUE(q.eof());
+    EXPECT_TRUE(q.isEmpty());
+    EXPECT_TRUE(q.field(0).isNull());
+}
+
+TEST_F(Queries, LocalEditsLiveForOneOpeningOnly)
+{
+    Query q;
+    q.setText(QStringLiteral("SELECT CODIGO_MATERIAL, NOME FROM VORNE_MAT.MATERIAL ORDER BY 1"));
+    q.open();
+    q.setFieldValue(QStringLiteral("NOME"), QStringLiteral("editado"));
+    EXPECT_EQ(q.field(QStringLiteral("NOME")).asString(), QStringLiteral("editado"));
+    q.next();
+    q.prior();
+    EXPECT_EQ(q.field(QStringLiteral("NOME")).asString(), QStringLiteral("editado"));
+    // a grid marks rows without moving
+    q.setValueAt(2, 1, QStringLiteral("marcado"));
+    EXPECT_EQ(q.valueAt(2, 1).toString(), QStringLiteral("marcado"));
+    q.setRecNo(2);
+    EXPECT_EQ(q.field(QStringLiteral("NOME")).asString(), QStringLiteral("marcado"));
+    EXPECT_THROW(q.setRecNo(4), DatabaseError);
+    q.close();
+    q.open();
+    EXPECT_EQ(q.field(QStringLiteral("NOME")).asString(), QStringLiteral("Parafuso sextavado"));
+    EXPECT_EQ(sqliteValue(m_dir.filePath(QStringLiteral("VORNE_MAT.sqlite")),
+                  QStringLiteral("SELECT NOME FROM MATERIAL WHERE CODIGO_MATERIAL = 1")),
+        QStringLiteral("Parafuso sextavado"));
+}
+
+TEST_F(Queries, WrappedLookupStatementRuns)
+{
+    Query q;
+    q.setText(QStringList{QStringLiteral("SELECT * FROM ("),
+        QStringLiteral("SELECT CODIGO_MATERIAL \"Código\", NOME FROM VORNE_MAT.MATERIAL"), QStringLiteral(")"),
+        QStringLiteral("/* Clausula WHERE */"), QStringLiteral("WHERE Upper(\"NOME\") LIKE '%PARAFUSO%' "),
+        QStringLiteral("/* Clausula ORDER BY */"), QStringLiteral("ORDER BY \"Código\"")});
+    q.open();
+    EXPECT_EQ(q.fieldNames(), (QStringList{QStringLiteral("Código"), QStringLiteral("NOME")}));
+    EXPECT_EQ(q.recordCount(), 3);
+    // a quoted name that matches no column is an error, never a text constant
+    q.setText(QStringLiteral("SELECT * FROM VORNE_MAT.MATERIAL WHERE \"NAO_HA\" = 'NAO_HA'"));
+    EXPECT_THROW(q.open(), DatabaseError);
+}
+
+TEST_F(Queries, BadInputLeavesTheConnectionUsable)
+{
+    struct Bad {
+        const char *sql;
+        const char *message;
+        int code;
+    };
+    const Bad bad[] = {
+        {"SELEC NOME FROM DUAL", "ORA-00900", 900},
+        {"SELECT NOME FROM VORNE_MAT.XPTO", "ORA-00942: table or view does not exist: VORNE_MAT.XPTO", 942},
+        {"SELECT NAO_HA FROM VORNE_MAT.MATERIAL", "ORA-00904: NAO_HA: invalid identifier", 904},
+        {"SELECT (1 FROM DUAL", "ORA-00907", 907},
+        {"SELECT 'aberto FROM DUAL", "ORA-01756", 1756},
+        {"SELECT TESTE.FALHA FROM DUAL", "ORA-20001: falha de teste", 20001},
+        {"SELECT TESTE.ESTOQUE(1, 2, 'ontem') FROM DUAL", "ORA-20002", 20002},
+        {"SELECT TESTE.SOMA(1) FROM DUAL", "PLS-00306", 0},
+    };
+    for (const Bad &b : bad) {
+        Query q;
+        q.setText(QString::fromUtf8(b.sql));
+        try {
+            q.open();
+            ADD_FAILURE() << "no error for " << b.sql;
+        } catch (const DatabaseError &e) {
+            EXPECT_THAT(e.message().toStdString(), HasSubstr(b.message)) << b.sql;
+            if (b.code) {
+                EXPECT_EQ(e.code(), b.code) << b.sql;
+            }
+        }
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VORNE_FIS.EMPRESA")), QStringLiteral("2")) << b.sql;
+    }
+    Query q;
+    q.setText(QStringLiteral("DELETE VORNE.LOG"));
+    EXPECT_THROW(q.open(), DatabaseError); // no rows to open: execute it
+    q.setText(QStringLiteral("SELECT 1 FROM DUAL"));
+    Query noDatabase(QStringLiteral("Nenhum"));
+    noDatabase.setText(QStringLiteral("SELECT 1 FROM DUAL"));
+    EXPECT_THROW(noDatabase.open(), DatabaseError);
+}
+
+} // namespace
+} // namespace vorne::db::test

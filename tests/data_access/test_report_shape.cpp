@@ -1,0 +1,174 @@
+// A miniature of the stock report's statements: comma-joined FROM list with a (+) outer
+// join, DECODE filters with repeated parameters, a correlated NVL((select max ...)) blocking
+// check, routine calls with SYSDATE, an outer select over the inner select T, GROUP BY and
+// ORDER BY. Figures worked out by hand from the fixture (see fixture.cpp): the test routine
+// TESTE.ESTOQUE gives material * 10 + warehouse, TESTE.SOMA(material, :MESES) the average.
+
+#include <QMap>
+
+#include "fixture.h"
+
+namespace vorne::db::test {
+namespace {
+
+const QStringList kInner = {
+    QStringLiteral("SELECT USER USUARIO,"),
+    QStringLiteral("  ALMOXARIFADO.CODIGO_EMPRESA,"),
+    QStringLiteral("  ALMOXARIFADO.CODIGO_ALMOXARIFADO,"),
+    QStringLiteral("  TO_CHAR(ALMOXARIFADO.CODIGO_ALMOXARIFADO || ' - ' || ALMOXARIFADO.NOME) DESCRICAO_ALMOXARIFADO,"),
+    QStringLiteral("  FAMILIA.CODIGO_FAMILIA,"),
+    QStringLiteral("  TO_CHAR(FAMILIA.NOME || ' - ' || GRUPO.NOME) FAMILIA_GRUPO,"),
+    QStringLiteral("  MATERIAL.CODIGO_MATERIAL,"),
+    QStringLiteral("  MATERIAL.NOME,"),
+    QStringLiteral("  ROUND(ESTOQUE.ESTOQUE_MINIMO,3) ESTOQUE_MINIMO,"),
+    QStringLiteral("  ROUND(ESTOQUE.ESTOQUE_MAXIMO,3) ESTOQUE_MAXIMO,"),
+    QStringLiteral("  TESTE.ESTOQUE(MATERIAL.CODIGO_MATERIAL, ALMOXARIFADO.CODIGO_ALMOXARIFADO,SYSDATE) ESTOQUE,"),
+    QStringLiteral("  ROUND(TESTE.SOMA(MATERIAL.CODIGO_MATERIAL,:MESES),3) MEDIA_CONSUMO_MAXIMO,"),
+    QStringLiteral("  E.DESCRICAO"),
+    QStringLiteral("FROM VORNE_MAT.MATERIAL, VORNE_MAT.ALMOXARIFADO, VORNE_MAT.GRUPO, VORNE_MAT.FAMILIA,"),
+    QStringLiteral("     VORNE_MAT.ESTOQUE, VORNE_MAT.ENDERECO_ALMOXARIFADO E"),
+    QStringLiteral("WHERE MATERIAL.CODIGO_MATERIAL = ESTOQUE.CODIGO_MATERIAL"),
+    QStringLiteral("AND ESTOQUE.CODIGO_ALMOXARIFADO = ALMOXARIFADO.CODIGO_ALMOXARIFADO"),
+    QStringLiteral("AND MATERIAL.CODIGO_FAMILIA = FAMILIA.CODIGO_FAMILIA"),
+    QStringLiteral("AND MATERIAL.CODIGO_GRUPO = GRUPO.CODIGO_GRUPO"),
+    QStringLiteral("AND GRUPO.CODIGO_FAMILIA = FAMILIA.CODIGO_FAMILIA"),
+    QStringLiteral("AND E.ID_ENDERECO_ALMOXARIFADO(+) = ESTOQUE.ID_ENDERECO_ALMOXARIFADO"),
+    QStringLiteral("AND ALMOXARIFADO.CODIGO_EMPRESA = DECODE(:EMPRESA, 0, ALMOXARIFADO.CODIGO_EMPRESA, :EMPRESA)"),
+    QStringLiteral("AND ALMOXARIFADO.CODIGO_ALMOXARIFADO = DECODE(:CODIGO_ALMOXARIFADO, 0, "
+                   "ALMOXARIFADO.CODIGO_ALMOXARIFADO, :CODIGO_ALMOXARIFADO)"),
+    QStringLiteral("AND MATERIAL.XYZ IN (:X, :Y, :Z)"),
+    QStringLiteral("AND NVL(ESTOQUE.ID_ENDERECO_ALMOXARIFADO,0) = DECODE(:ID_ENDERECO_ALMOXARIFADO, 0  ,"
+                   "NVL( ESTOQUE.ID_ENDERECO_ALMOXARIFADO ,0) ,:ID_ENDERECO_ALMOXARIFADO)"),
+    QStringLiteral("AND :tipo = NVL((select max(h.tipo) from vorne_mat.historico_bloqueio_material h"),
+    QStringLiteral("   where h.codigo_material = MATERIAL.codigo_material and h.data = (select max(data)"),
+    QStringLiteral("   from vorne_mat.historico_bloqueio_material where codigo_material = MATERIAL.codigo_material)),'D')"),
+    QStringLiteral(" AND DECODE(:IGNORA_ZERO, 1, ESTOQUE.ESTOQUE_MINIMO, 1) > 0 "),
+};
+
+QStringList materialQuery()
+{
+    QStringList q = {
+        QStringLiteral("SELECT  T.*,"),
+        QStringLiteral("DECODE(T.MEDIA_CONSUMO_MAXIMO,0,0,DECODE(:DURACAO,'M',ROUND((T.ESTOQUE / T.MEDIA_CONSUMO_MAXIMO),3),"
+                       "ROUND(((T.ESTOQUE * 30) / T.MEDIA_CONSUMO_MAXIMO),3))) DURACAO,"),
+        QStringLiteral("NVL(ESTOQUE, 0) - NVL(ESTOQUE_MINIMO, 0) AS QTDE_P_ESTOQUE_MINIMO"),
+        QStringLiteral("FROM ("),
+    };
+    q += kInner;
+    q += {QStringLiteral(") T"),
+        QStringLiteral("WHERE (((T.ESTOQUE <= T.ESTOQUE_MINIMO) AND (:FLAG = 'MI'))"),
+        QStringLiteral("OR ((T.ESTOQUE >= T.ESTOQUE_MAXIMO) AND (:FLAG = 'MA'))"),
+        QStringLiteral("OR ((T.ESTOQUE = T.ESTOQUE) AND (:FLAG = 'T')))"),
+        QStringLiteral("ORDER BY CODIGO_ALMOXARIFADO, CODIGO_MATERIAL")};
+    return q;
+}
+
+QStringList familyQuery()
+{
+    QStringList q = {QStringLiteral("SELECT USUARIO, CODIGO_FAMILIA, FAMILIA_GRUPO, CODIGO_MATERIAL, NOME, MEDIA_CONSUMO_MAXIMO,"),
+        QStringLiteral("NVL(MEDIA_CONSUMO_MAXIMO, 0) - 1 AS QTDE"), QStringLiteral("FROM (")};
+    q += kInner;
+    q += {QStringLiteral(") T"), QStringLiteral("WHERE ((T.ESTOQUE = T.ESTOQUE) AND (:FLAG = 'T'))"),
+        QStringLiteral("GROUP BY USUARIO, CODIGO_FAMILIA, FAMILIA_GRUPO, CODIGO_MATERIAL, NOME, MEDIA_CONSUMO_MAXIMO"),
+        QStringLiteral("ORDER BY  CODIGO_FAMILIA, CODIGO_MATERIAL")};
+    return q;
+}
+
+struct ShapeCase {
+    const char *name;
+    QMap<QString, QVariant> changes; // over the defaults below
+    QStringList rows;                // "warehouse/material/stock/duration/difference/address"
+};
+
+class ReportShape : public DbFixture, public ::testing::WithParamInterface<ShapeCase> {
+protected:
+    void bindDefaults(Query &q)
+    {
+        q.setParamFloat(QStringLiteral("IGNORA_ZERO"), 0);
+        q.setParamFloat(QStringLiteral("CODIGO_ALMOXARIFADO"), 0);
+        q.setParamFloat(QStringLiteral("EMPRESA"), 0);
+        q.setParamFloat(QStringLiteral("MESES"), 9);
+        q.setParamFloat(QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), 0);
+        q.setParamText(QStringLiteral("FLAG"), QStringLiteral("T"));
+        q.setParamText(QStringLiteral("X"), QStringLiteral("X"));
+        q.setParamText(QStringLiteral("Y"), QStringLiteral("Y"));
+        q.setParamText(QStringLiteral("Z"), QString()); // unchecked: matches no class
+        q.setParamText(QStringLiteral("tipo"), QStringLiteral("D"));
+        if (q.hasParam(QStringLiteral("DURACAO")))
+            q.setParamText(QStringLiteral("DURACAO"), QStringLiteral("M"));
+    }
+};
+
+TEST_P(ReportShape, MaterialQueryGivesHandWorkedRows)
+{
+    Query q;
+    q.setText(materialQuery());
+    bindDefaults(q);
+    for (auto it = GetParam().changes.cbegin(); it != GetParam().changes.cend(); ++it)
+        q.setParam(it.key(), it.value());
+    q.open();
+    QStringList rows;
+    for (q.first(); !q.eof(); q.next())
+        rows << QStringLiteral("%1/%2/%3/%4/%5/%6")
+                    .arg(q.field(QStringLiteral("CODIGO_ALMOXARIFADO")).asString(),
+                        q.field(QStringLiteral("CODIGO_MATERIAL")).asString(), q.field(QStringLiteral("ESTOQUE")).asString(),
+                        q.field(QStringLiteral("DURACAO")).asString(),
+                        q.field(QStringLiteral("QTDE_P_ESTOQUE_MINIMO")).asString(),
+                        q.field(QStringLiteral("DESCRICAO")).isNull() ? QStringLiteral("-")
+                                                                      : q.field(QStringLiteral("DESCRICAO")).asString());
+    EXPECT_EQ(rows, GetParam().rows);
+}
+
+const ShapeCase kShapeCases[] = {
+    // Material 4 has no XYZ class and material 3 is blocked: never listed with "D".
+    // Records without an address stay, with an empty description (the outer join).
+    // Durations in months: 20/10, 30/11, 30/10.
+    {"all_active", {}, {"10/1/20/2/15/Rua A", "10/2/30/2.727/0/-", "20/1/30/3/19/-"}},
+    {"days", {{QStringLiteral("DURACAO"), QStringLiteral("D")}},
+        {"10/1/20/60/15/Rua A", "10/2/30/81.818/0/-", "20/1/30/90/19/-"}},
+    // stock equal to the minimum is listed under Minimo
+    {"minimum", {{QStringLiteral("FLAG"), QStringLiteral("MI")}}, {"10/2/30/2.727/0/-"}},
+    {"maximum", {{QStringLiteral("FLAG"), QStringLiteral("MA")}}, {"20/1/30/3/19/-"}},
+    // material 3: latest history row "B"
+    {"blocked", {{QStringLiteral("tipo"), QStringLiteral("B")}}, {"20/3/50/4.167/50/Rua B"}},
+    // its minimum is 0, so ignoring zeros leaves nothing
+    {"blocked_ignoring_zero", {{QStringLiteral("tipo"), QStringLiteral("B")}, {QStringLiteral("IGNORA_ZERO"), 1}}, {}},
+    {"warehouse_filter", {{QStringLiteral("CODIGO_ALMOXARIFADO"), 20}}, {"20/1/30/3/19/-"}},
+    {"address_filter", {{QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), 100}}, {"10/1/20/2/15/Rua A"}},
+    {"company_without_rows", {{QStringLiteral("EMPRESA"), 2}}, {}},
+    {"only_class_y", {{QStringLiteral("X"), QString()}}, {"10/2/30/2.727/0/-"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReportShape, ::testing::ValuesIn(kShapeCases),
+    [](const ::testing::TestParamInfo<ShapeCase> &i) { return std::string(i.param.name); });
+
+using ReportShapeFamily = DbFixture;
+
+TEST_F(ReportShapeFamily, GroupByMergesWarehousesOfOneMaterial)
+{
+    Query q;
+    q.setText(familyQuery());
+    q.setParamFloat(QStringLiteral("IGNORA_ZERO"), 0);
+    q.setParamFloat(QStringLiteral("CODIGO_ALMOXARIFADO"), 0);
+    q.setParamFloat(QStringLiteral("EMPRESA"), 0);
+    q.setParamFloat(QStringLiteral("MESES"), 9);
+    q.setParamFloat(QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), 0);
+    q.setParamText(QStringLiteral("FLAG"), QStringLiteral("T"));
+    q.setParamText(QStringLiteral("X"), QStringLiteral("X"));
+    q.setParamText(QStringLiteral("Y"), QStringLiteral("Y"));
+    q.setParamText(QStringLiteral("Z"), QStringLiteral("Z"));
+    q.setParamText(QStringLiteral("tipo"), QStringLiteral("D"));
+    q.open();
+    // material 1 has stock in two warehouses: one row
+    ASSERT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(q.fieldNames().first(), QStringLiteral("USUARIO"));
+    EXPECT_EQ(q.field(QStringLiteral("USUARIO")).asString(), QStringLiteral("ANA"));
+    EXPECT_EQ(q.field(QStringLiteral("FAMILIA_GRUPO")).asString(), QStringLiteral("Fixacao - Parafusos"));
+    EXPECT_EQ(q.field(QStringLiteral("CODIGO_MATERIAL")).asInteger(), 1);
+    EXPECT_EQ(q.field(QStringLiteral("QTDE")).asFloat(), 9.0);
+    q.next();
+    EXPECT_EQ(q.field(QStringLiteral("CODIGO_MATERIAL")).asInteger(), 2);
+}
+
+} // namespace
+} // namespace vorne::db::test

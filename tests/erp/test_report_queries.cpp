@@ -1,0 +1,301 @@
+// Both report queries, assembled from the design-time texts with each marker replacement,
+// run through the "ORACLE" driver on the handmade fixture. Expected rows and figures are
+// worked out by hand from fixture.cpp (period 2024-01-15 to 2024-04-15, 3 months, base
+// date 2024-04-15).
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+#include "tests/erp/driver_fixture.h"
+#include "tests/erp/report_sql.h"
+
+using namespace erptest;
+
+namespace {
+
+enum class Kind { Minimo, Maximo, Ambos };
+
+struct Filters {
+    Kind kind = Kind::Ambos;
+    bool familyPath = false;     // Q_Relatorio_Familia
+    bool familiaGrupo = true;    // both breaks (material path)
+    QString sortKey = QStringLiteral("CODIGO_MATERIAL");
+    double empresa = 0, almoxarifado = 0, endereco = 0, familia = 0, grupo = 0, identificacao = 0,
+           material = 0;
+    QString x = QStringLiteral("X"), y = QStringLiteral("Y"), z = QStringLiteral("Z");
+    QString tipo = QStringLiteral("D");
+    int ignoraZero = 0;
+    QString duracao = QStringLiteral("D");
+    int meses = 3;
+};
+
+class ReportQueries : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_fixture = new DriverFixture(QStringLiteral("Report_Test")); }
+    static void TearDownTestSuite() { delete s_fixture; }
+
+    // Assembles and binds the query as the report run does, and returns its rows.
+    static std::vector<QVariantMap> run(const Filters &f)
+    {
+        QStringList sql = f.familyPath ? reportsql::kRelatorioFamilia : reportsql::kRelatorio;
+        if (!f.familyPath)
+            sql = reportsql::substituir(sql, QStringLiteral(":ORDEM"), reportsql::ordem(f.familiaGrupo, f.sortKey));
+        const QString filtro = f.kind == Kind::Minimo   ? reportsql::kFiltroMinimo
+                               : f.kind == Kind::Maximo ? reportsql::kFiltroMaximo
+                                                        : reportsql::kFiltroAmbos;
+        sql = reportsql::substituir(sql, QStringLiteral("/*FILTRO*/"), filtro);
+        const QString flag = f.kind == Kind::Minimo ? QStringLiteral("MI")
+                             : f.kind == Kind::Maximo ? QStringLiteral("MA")
+                                                      : QStringLiteral("T");
+        vorne::db::Query q(QStringLiteral("Report_Test"));
+        q.setText(sql);
+        q.setParamFloat(QStringLiteral("IGNORA_ZERO"), f.ignoraZero);
+        q.setParamFloat(QStringLiteral("CODIGO_ALMOXARIFADO"), f.almoxarifado);
+        q.setParamFloat(QStringLiteral("CODIGO_FAMILIA"), f.familia);
+        q.setParamFloat(QStringLiteral("CODIGO_GRUPO"), f.grupo);
+        q.setParamFloat(QStringLiteral("CODIGO_MATERIAL"), f.material);
+        q.setParamFloat(QStringLiteral("EMPRESA"), f.empresa);
+        q.setParamFloat(QStringLiteral("IDENTIFICACAO"), f.identificacao);
+        q.setParamDate(QStringLiteral("DATA_INICIAL"), QDate(2024, 4, 15).addMonths(-f.meses));
+        q.setParamDate(QStringLiteral("DATA_FINAL"), QDate(2024, 4, 15));
+        q.setParamDateTime(QStringLiteral("DATA_BASE"), QDateTime(QDate(2024, 4, 15), QTime(10, 0)));
+        q.setParamText(QStringLiteral("FLAG"), flag);
+        q.setParamFloat(QStringLiteral("MESES"), f.meses);
+        q.setParamFloat(QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), f.endereco);
+        q.setParamText(QStringLiteral("DURACAO"), f.duracao);
+        q.setParamText(QStringLiteral("X"), f.x);
+        q.setParamText(QStringLiteral("Y"), f.y);
+        q.setParamText(QStringLiteral("Z"), f.z);
+        q.setParamText(QStringLiteral("tipo"), f.tipo);
+        q.open();
+        return allRows(q);
+    }
+    // "warehouse/material" on the material path, "material" on the family path.
+    static QStringList keys(const std::vector<QVariantMap> &rows)
+    {
+        QStringList out;
+        for (const QVariantMap &r : rows) {
+            const QString m = QString::number(r.value(QStringLiteral("CODIGO_MATERIAL")).toLongLong());
+            out << (r.contains(QStringLiteral("CODIGO_ALMOXARIFADO"))
+                        ? QString::number(r.value(QStringLiteral("CODIGO_ALMOXARIFADO")).toLongLong()) + QLatin1Char('/') + m
+                        : m);
+        }
+        return out;
+    }
+    static DriverFixture *s_fixture;
+};
+DriverFixture *ReportQueries::s_fixture = nullptr;
+
+struct RowCase {
+    const char *name;
+    Filters filters;
+    QStringList expected; // keys, in the order the query must return them
+};
+
+void PrintTo(const RowCase &c, std::ostream *os) { *os << c.name; }
+
+Filters with(std::function<void(Filters &)> change)
+{
+    Filters f;
+    change(f);
+    return f;
+}
+
+class ReportRows : public ReportQueries, public ::testing::WithParamInterface<RowCase> {};
+
+const QStringList L(std::initializer_list<const char *> keys)
+{
+    QStringList out;
+    for (const char *k : keys)
+        out << QString::fromLatin1(k);
+    return out;
+}
+
+// clang-format off
+const RowCase kRowCases[] = {
+    // Every record with a known stock; none without XYZ (103), identification (104), blocked
+    // (105, 107) or stock (102 in 10). 106 is active: "D" beside "B" on its latest date.
+    {"ambos_by_warehouse_family_group", Filters{},
+     L({"10/100", "10/101", "10/108", "20/100", "20/101", "20/106", "20/108", "30/102"})},
+    // Stock equal to the minimum (10/100) is listed.
+    {"minimo", with([](Filters &f) { f.kind = Kind::Minimo; }), L({"10/100", "10/108", "20/106", "30/102"})},
+    {"maximo", with([](Filters &f) { f.kind = Kind::Maximo; }), L({"20/100"})},
+    // 20/101 has no minimum.
+    {"ambos_ignoring_zero", with([](Filters &f) { f.ignoraZero = 1; }),
+     L({"10/100", "10/101", "10/108", "20/100", "20/106", "20/108", "30/102"})},
+    {"minimo_ignoring_zero", with([](Filters &f) { f.kind = Kind::Minimo; f.ignoraZero = 1; }),
+     L({"10/100", "10/108", "20/106", "30/102"})},
+    {"minimo_blocked", with([](Filters &f) { f.kind = Kind::Minimo; f.tipo = QStringLiteral("B"); }),
+     L({"10/107", "10/105"})}, // by family: 107 is a fastener, 105 a glove
+    // Warehouse break only, by name: Fita < Parafuso < Porca borboleta < Porca sextavada.
+    {"warehouse_break_by_name", with([](Filters &f) { f.familiaGrupo = false; f.sortKey = QStringLiteral("NOME"); }),
+     L({"10/108", "10/100", "10/101", "20/108", "20/100", "20/106", "20/101", "30/102"})},
+    {"company_2", with([](Filters &f) { f.empresa = 2; }), L({"30/102"})},
+    {"warehouse_20", with([](Filters &f) { f.almoxarifado = 20; }), L({"20/100", "20/101", "20/106", "20/108"})},
+    {"address_101", with([](Filters &f) { f.endereco = 101; }), L({"10/100", "10/101"})},
+    {"family_1_group_2", with([](Filters &f) { f.familia = 1; f.grupo = 2; }), L({"10/101", "20/101", "20/106"})},
+    {"identification_2", with([](Filters &f) { f.identificacao = 2; }), L({"30/102"})},
+    {"material_106", with([](Filters &f) { f.material = 106; }), L({"20/106"})},
+    // An empty class text is NULL and matches nothing.
+    {"class_x_only", with([](Filters &f) { f.y = QString(); f.z = QString(); }), L({"10/100", "10/108", "20/100", "20/108"})},
+    {"no_class", with([](Filters &f) { f.x = QString(); f.y = QString(); f.z = QString(); }), L({})},
+    // Family path: 108 in warehouses 10 and 20 agrees in every column and gives one row.
+    {"family_ambos", with([](Filters &f) { f.familyPath = true; }), L({"100", "100", "101", "101", "106", "102", "108"})},
+    {"family_minimo", with([](Filters &f) { f.familyPath = true; f.kind = Kind::Minimo; }), L({"106", "102"})},
+    {"family_maximo", with([](Filters &f) { f.familyPath = true; f.kind = Kind::Maximo; }), L({"100", "101", "108"})},
+    {"family_warehouse_10", with([](Filters &f) { f.familyPath = true; f.almoxarifado = 10; }), L({"100", "101", "108"})},
+};
+// clang-format on
+
+TEST_P(ReportRows, ListsTheWorkedOutRecords)
+{
+    EXPECT_EQ(keys(run(GetParam().filters)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixture, ReportRows, ::testing::ValuesIn(kRowCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct Figures {
+    const char *key;
+    QVariant estoque, minimo, media, pendente, solicitada, descricao, duracao, qtde;
+};
+
+void expectFigures(const std::vector<QVariantMap> &rows, const QStringList &keys, const Figures &f)
+{
+    const int i = int(keys.indexOf(QString::fromLatin1(f.key)));
+    ASSERT_GE(i, 0) << f.key;
+    const QVariantMap &r = rows[size_t(i)];
+    const std::pair<const char *, QVariant> cols[] = {
+        {"ESTOQUE", f.estoque}, {"ESTOQUE_MINIMO", f.minimo}, {"MEDIA_CONSUMO_MAXIMO", f.media},
+        {"QUANTIDADE_PENDENTE", f.pendente}, {"QUANTIDADE_SOLICITADA", f.solicitada},
+        {"DESCRICAO", f.descricao}, {"DURACAO", f.duracao}, {"QTDE_P_ESTOQUE_MINIMO", f.qtde}};
+    for (const auto &[col, want] : cols) {
+        const QVariant got = r.value(QString::fromLatin1(col));
+        if (!want.isValid()) {
+            EXPECT_TRUE(isNullValue(got)) << f.key << ' ' << col << " = " << got.toString().toStdString();
+        } else if (want.typeId() == QMetaType::QString) {
+            EXPECT_EQ(got.toString(), want.toString()) << f.key << ' ' << col;
+        } else {
+            ASSERT_FALSE(isNullValue(got)) << f.key << ' ' << col;
+            EXPECT_NEAR(got.toDouble(), want.toDouble(), 1e-9) << f.key << ' ' << col;
+        }
+    }
+}
+
+const QVariant N; // NULL
+const QString kCorredorA = QStringLiteral("Corredor A - Estante 01");
+const QString kRua1 = QStringLiteral("Rua 1 - Prateleira 1");
+
+TEST_F(ReportQueries, MaterialFiguresInDays)
+{
+    const auto rows = run(Filters{});
+    const QStringList k = keys(rows);
+    // Consumption 10/100: (30 + 60 + 30) / 3 = 40; duration 50 * 30 / 40 = 37.5 days.
+    expectFigures(rows, k, {"10/100", 50, 50, 40, 100, 30, kCorredorA, 37.5, 0});
+    expectFigures(rows, k, {"10/101", 45, 30, 3, 0, 5, kCorredorA, 450, 15});
+    // Average consumption 0 gives duration 0; no address gives a NULL description.
+    expectFigures(rows, k, {"10/108", 4, 5, 0, 0, 0, N, 0, -1});
+    expectFigures(rows, k, {"20/100", 120, 10, 15, 0, 0, N, 240, 110});
+    // No minimum: the difference takes 0 in its place.
+    expectFigures(rows, k, {"20/101", 0, N, 0, 0, 0, N, 0, 0});
+    expectFigures(rows, k, {"20/106", 5, 10, 4, 0, 0, kRua1, 37.5, -5});
+    expectFigures(rows, k, {"30/102", 2, 5, 0, 18, 0, N, 0, -3});
+
+    const QVariantMap &first = rows.front();
+    EXPECT_EQ(first.value(QStringLiteral("USUARIO")).toString(), QStringLiteral("ANA"));
+    EXPECT_EQ(first.value(QStringLiteral("DESCRICAO_ALMOXARIFADO")).toString(), QStringLiteral("10 - Almoxarifado Central"));
+    EXPECT_EQ(first.value(QStringLiteral("NOME_ALMOXARIFADO")).toString(), QStringLiteral("Almoxarifado Central"));
+    EXPECT_EQ(first.value(QStringLiteral("DESCRICAO_FAMILIA")).toString(), QStringLiteral("1 - Fixadores"));
+    EXPECT_EQ(first.value(QStringLiteral("DESCRICAO_GRUPO")).toString(), QStringLiteral("1 - Parafusos"));
+    EXPECT_EQ(first.value(QStringLiteral("FAMILIA_GRUPO")).toString(), QStringLiteral("Fixadores - Parafusos"));
+    EXPECT_EQ(first.value(QStringLiteral("UND")).toString(), QStringLiteral("PC"));
+    EXPECT_EQ(first.value(QStringLiteral("XYZ")).toString(), QStringLiteral("X"));
+    EXPECT_EQ(first.value(QStringLiteral("NOME")).toString(), QStringLiteral("Parafuso sextavado M8 x 30 zincado"));
+    EXPECT_DOUBLE_EQ(first.value(QStringLiteral("ESTOQUE_MAXIMO")).toDouble(), 200);
+    EXPECT_EQ(first.value(QStringLiteral("CODIGO_EMPRESA")).toInt(), 1);
+}
+
+TEST_F(ReportQueries, MaterialFiguresInMonths)
+{
+    Filters f;
+    f.duracao = QStringLiteral("M");
+    const auto rows = run(f);
+    const QStringList k = keys(rows);
+    expectFigures(rows, k, {"10/100", 50, 50, 40, 100, 30, kCorredorA, 1.25, 0});
+    expectFigures(rows, k, {"20/100", 120, 10, 15, 0, 0, N, 8, 110});
+    expectFigures(rows, k, {"10/108", 4, 5, 0, 0, 0, N, 0, -1});
+}
+
+TEST_F(ReportQueries, ZeroMonthsGivesZeroConsumption)
+{
+    Filters f;
+    f.meses = 0;
+    const auto rows = run(f);
+    const QStringList k = keys(rows);
+    ASSERT_EQ(k.size(), 8);
+    for (const QVariantMap &r : rows) {
+        EXPECT_DOUBLE_EQ(r.value(QStringLiteral("MEDIA_CONSUMO_MAXIMO")).toDouble(), 0);
+        EXPECT_DOUBLE_EQ(r.value(QStringLiteral("DURACAO")).toDouble(), 0);
+    }
+}
+
+TEST_F(ReportQueries, FamilyFigures)
+{
+    Filters f;
+    f.familyPath = true;
+    auto rows = run(f);
+    // Rows of one material come in no fixed order; put the larger minimum first.
+    std::stable_sort(rows.begin(), rows.end(), [](const QVariantMap &a, const QVariantMap &b) {
+        const auto key = [](const QVariantMap &r) {
+            return std::make_tuple(r.value(QStringLiteral("CODIGO_FAMILIA")).toInt(),
+                                   r.value(QStringLiteral("CODIGO_GRUPO")).toInt(),
+                                   r.value(QStringLiteral("CODIGO_MATERIAL")).toInt(),
+                                   -r.value(QStringLiteral("ESTOQUE_MINIMO")).toDouble());
+        };
+        return key(a) < key(b);
+    });
+    QStringList k = keys(rows);
+    ASSERT_EQ(k, L({"100", "100", "101", "101", "106", "102", "108"}));
+    EXPECT_FALSE(rows.front().contains(QStringLiteral("CODIGO_ALMOXARIFADO")));
+    EXPECT_FALSE(rows.front().contains(QStringLiteral("NOME_ALMOXARIFADO")));
+    // Company-wide stock 50 + 120 = 170; consumption of all warehouses (120 + 45) / 3 = 55;
+    // ordered in all warehouses of the company: 100; duration 170 * 30 / 55 = 92.727.
+    k[0] = QStringLiteral("100a");
+    k[1] = QStringLiteral("100b");
+    k[2] = QStringLiteral("101a");
+    k[3] = QStringLiteral("101b");
+    expectFigures(rows, k, {"100a", 170, 50, 55, 100, 30, kCorredorA, 92.727, 120});
+    expectFigures(rows, k, {"100b", 170, 10, 55, 100, 0, N, 92.727, 160});
+    expectFigures(rows, k, {"101a", 45, 30, 3, 0, 5, kCorredorA, 450, 15});
+    expectFigures(rows, k, {"101b", 45, N, 3, 0, 0, N, 450, 45});
+    expectFigures(rows, k, {"106", 5, 10, 4, 0, 0, kRua1, 37.5, -5});
+    expectFigures(rows, k, {"102", 2, 5, 0, 18, 0, N, 0, -3});
+    // Warehouses 10 and 20: 4 + 6.
+    expectFigures(rows, k, {"108", 10, 5, 0, 0, 0, N, 0, 5});
+}
+
+TEST_F(ReportQueries, FamilyFiguresForOneWarehouse)
+{
+    Filters f;
+    f.familyPath = true;
+    f.almoxarifado = 10;
+    const auto rows = run(f);
+    const QStringList k = keys(rows);
+    expectFigures(rows, k, {"100", 50, 50, 40, 100, 30, kCorredorA, 37.5, 0});
+    expectFigures(rows, k, {"101", 45, 30, 3, 0, 5, kCorredorA, 450, 15});
+    expectFigures(rows, k, {"108", 4, 5, 0, 0, 0, N, 0, -1});
+}
+
+// Running the same text twice (translation cached) and then another kind gives each its rows.
+TEST_F(ReportQueries, RunsAgainWithOtherChoices)
+{
+    Filters mi;
+    mi.kind = Kind::Minimo;
+    Filters ma;
+    ma.kind = Kind::Maximo;
+    EXPECT_EQ(keys(run(mi)).size(), 4);
+    EXPECT_EQ(keys(run(mi)).size(), 4);
+    EXPECT_EQ(keys(run(ma)), L({"20/100"}));
+}
+
+} // namespace

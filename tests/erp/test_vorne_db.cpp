@@ -1,0 +1,165 @@
+// vorne-db end to end: the built program creates a demo database, writes the settings file,
+// and runs statements and scripts through the driver.
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "tests/erp/fixture.h"
+
+namespace {
+
+struct Result {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+Result vorneDb(const QStringList &args, const QString &password = QString())
+{
+    QProcess p;
+    if (!password.isNull()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VORNE_PASSWORD"), password);
+        p.setProcessEnvironment(env);
+    }
+    p.start(QStringLiteral(VORNE_DB_PROGRAM), args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+class VorneDb : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new QTemporaryDir;
+        erptest::createFixture(fixture());
+    }
+    static void TearDownTestSuite() { delete s_dir; }
+    static QString fixture() { return s_dir->filePath(QStringLiteral("fixture")); }
+    static Result sql(const QString &statement, const QStringList &extra = {})
+    {
+        return vorneDb(QStringList{QStringLiteral("sql"), fixture(), QStringLiteral("--user"), QStringLiteral("ana")} + extra
+                           + QStringList{statement},
+                       erptest::kAnaPassword);
+    }
+    static QTemporaryDir *s_dir;
+};
+QTemporaryDir *VorneDb::s_dir = nullptr;
+
+TEST_F(VorneDb, CreatePrintsUsersAndWritesPrivateSettings)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("demo"));
+    const QString settings = dir.filePath(QStringLiteral("conf/vorne.ini"));
+    const Result r = vorneDb({QStringLiteral("create"), folder, QStringLiteral("--materials"), QStringLiteral("40"),
+                              QStringLiteral("--warehouses"), QStringLiteral("2"), QStringLiteral("--companies"),
+                              QStringLiteral("2"), QStringLiteral("--months"), QStringLiteral("3"), QStringLiteral("--seed"),
+                              QStringLiteral("5"), QStringLiteral("--settings"), settings});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("DEMO"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("80 stock records"))) << r.out.toStdString();
+
+    const QFileInfo info(settings);
+    ASSERT_TRUE(info.exists());
+    EXPECT_EQ(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                    | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    QSettings ini(settings, QSettings::IniFormat);
+    EXPECT_EQ(ini.value(QStringLiteral("Aliases/VORNE_DEMO")).toString(), folder);
+    EXPECT_EQ(ini.value(QStringLiteral("Connection/ServerName")).toString(), QStringLiteral("VORNE_DEMO"));
+    const QString user = ini.value(QStringLiteral("Connection/UserName")).toString();
+    const QString password = ini.value(QStringLiteral("Connection/Password")).toString();
+    EXPECT_EQ(user, QStringLiteral("DEMO"));
+    EXPECT_TRUE(r.out.contains(password));
+    EXPECT_FALSE(ini.value(QStringLiteral("Connection/RolePassword")).toString().isEmpty());
+
+    // The printed credentials work, and the demo rows are there.
+    const Result rows = vorneDb({QStringLiteral("sql"), folder, QStringLiteral("--user"), user, QStringLiteral("--password"),
+                                 password, QStringLiteral("--company"), QStringLiteral("1"),
+                                 QStringLiteral("SELECT CODIGO_MATERIAL, VORNE.PKG_VORNE.GET_EMPRESA EMPRESA FROM VORNE_MAT.MATERIAL "
+                                                "WHERE CODIGO_MATERIAL <= 2 ORDER BY CODIGO_MATERIAL")});
+    ASSERT_EQ(rows.exitCode, 0) << rows.err.toStdString();
+    EXPECT_EQ(rows.out, QStringLiteral("CODIGO_MATERIAL\tEMPRESA\n1\t1\n2\t1\n"));
+
+    // A second run keeps other settings and refuses the existing database.
+    {
+        QSettings edit(settings, QSettings::IniFormat);
+        edit.setValue(QStringLiteral("Modules/Folder"), QStringLiteral("/opt/vorne/modules"));
+    }
+    QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const Result again = vorneDb({QStringLiteral("create"), folder, QStringLiteral("--settings"), settings});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_FALSE(again.err.isEmpty());
+    const Result other = vorneDb({QStringLiteral("create"), dir.filePath(QStringLiteral("demo2")), QStringLiteral("--materials"),
+                                  QStringLiteral("5"), QStringLiteral("--alias"), QStringLiteral("OUTRO"), QStringLiteral("--settings"),
+                                  settings});
+    ASSERT_EQ(other.exitCode, 0) << other.err.toStdString();
+    QSettings merged(settings, QSettings::IniFormat);
+    EXPECT_EQ(merged.value(QStringLiteral("Modules/Folder")).toString(), QStringLiteral("/opt/vorne/modules"));
+    EXPECT_EQ(merged.value(QStringLiteral("Aliases/VORNE_DEMO")).toString(), folder);
+    EXPECT_EQ(merged.value(QStringLiteral("Connection/ServerName")).toString(), QStringLiteral("OUTRO"));
+}
+
+TEST_F(VorneDb, PrintsValuesAsTsv)
+{
+    // NULL as \N, numbers with "." and no grouping, dates as text, quoted names keep case.
+    const Result r = sql(QStringLiteral("SELECT ESTOQUE_MINIMO, ID_ENDERECO_ALMOXARIFADO, 2500.5 \"Valor\", 1/4 Q "
+                                        "FROM VORNE_MAT.ESTOQUE WHERE CODIGO_MATERIAL = 101 AND CODIGO_ALMOXARIFADO = 20"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("ESTOQUE_MINIMO\tID_ENDERECO_ALMOXARIFADO\tValor\tQ\n\\N\t\\N\t2500.5\t0.25\n"));
+
+    const Result d = sql(QStringLiteral("SELECT DATA, TIPO FROM VORNE_MAT.MOVIMENTO_ESTOQUE WHERE ID_MOVIMENTO = 1"));
+    ASSERT_EQ(d.exitCode, 0) << d.err.toStdString();
+    EXPECT_EQ(d.out, QStringLiteral("DATA\tTIPO\n2024-01-14 23:00:00\tS\n"));
+
+    const Result c = sql(QStringLiteral("select VORNE.PKG_VORNE.Get_Empresa EMPRESA from dual"),
+                         {QStringLiteral("--company"), QStringLiteral("2")});
+    ASSERT_EQ(c.exitCode, 0) << c.err.toStdString();
+    EXPECT_EQ(c.out, QStringLiteral("EMPRESA\n2\n"));
+}
+
+TEST_F(VorneDb, ErrorsGoToStandardErrorWithStatus1)
+{
+    const Result missing = sql(QStringLiteral("SELECT * FROM VORNE_MAT.NAO_EXISTE"));
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.out.isEmpty());
+    EXPECT_FALSE(missing.err.isEmpty());
+
+    const Result logon = vorneDb({QStringLiteral("sql"), fixture(), QStringLiteral("--user"), QStringLiteral("ANA"),
+                                  QStringLiteral("--password"), QStringLiteral("errada"), QStringLiteral("SELECT 1 FROM DUAL")});
+    EXPECT_EQ(logon.exitCode, 1);
+    EXPECT_TRUE(logon.err.contains(QStringLiteral("ORA-01017"))) << logon.err.toStdString();
+    EXPECT_FALSE(logon.err.contains(QStringLiteral("errada")));
+
+    EXPECT_EQ(vorneDb({QStringLiteral("sql"), fixture()}).exitCode, 2);
+}
+
+TEST_F(VorneDb, ScriptRunsStatementsInOrder)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("s.sql")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("-- hand-over rows of the host\n"
+            "select name, n_value from vorne.vorne_session where name like '*BDE*%' order by n_value;\n"
+            "delete vorne.vorne_session where name like '*BDE*%';\n"
+            "BEGIN\n"
+            "  VORNE.PKG_VORNE.SET_EMPRESA(2);\n"
+            "END;\n"
+            "/* the company and what is left; a ; inside a comment or 'a;text' does not split */\n"
+            "select VORNE.PKG_VORNE.Get_Empresa EMPRESA, 'a;b' T from dual;\n"
+            "select count(*) N from vorne.vorne_session\n");
+    f.close();
+    const Result r = vorneDb({QStringLiteral("script"), fixture(), QStringLiteral("--user"), QStringLiteral("BETO"),
+                              f.fileName()},
+                             erptest::kBetoPassword);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("NAME\tN_VALUE\n*BDE*LANGUAGE\t1\n*BDE*USER NAME\t2\n\n"
+                                    "EMPRESA\tT\n2\ta;b\n\nN\n1\n"));
+}
+
+} // namespace

@@ -1,0 +1,231 @@
+// The built plug-in, loaded with dlopen as the host loads it: load, DBSync, a modal report
+// call closed here, LibExit, unload; and the vorne-host program started and closed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <csignal>
+#include <dlfcn.h>
+
+#include "host/hostsession.h"
+#include "host/pluginmodule.h"
+#include "platform/data_access/database.h"
+#include "platform/data_access/error.h"
+#include "platform/data_access/oracle.h"
+#include "platform/data_access/session.h"
+#include "platform/widgets/messagebox.h"
+#include "tests/data/fixture/erp_fixture.h"
+
+namespace {
+
+using fixture::ErpFolder;
+
+bool moduloCarregado()
+{
+    void *h = dlopen(VORNE_PLUGIN_PATH, RTLD_NOW | RTLD_NOLOAD);
+    if (h)
+        dlclose(h);
+    return h != nullptr;
+}
+
+class Hospedeiro : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fixture::application();
+        handle = erp.openHostConnection(QStringLiteral("Default"), false);
+        vorne::db::Database hostDb(QStringLiteral("Host_Base"));
+        hostDb.attach(handle);
+        host::prepareSession(hostDb.databaseName(), erp.rolePassword(), 2);
+        host::writeHandOver(hostDb.databaseName(), host::handOverParameters(erp.folder(), erp.user(), 2, 3));
+    }
+    void TearDown() override
+    {
+        auto &s = vorne::db::Session::defaultSession();
+        if (s.owns(handle))
+            s.closeConnection(handle);
+    }
+    ErpFolder erp;
+    vorne::db::DbHandle handle = 0;
+};
+
+TEST_F(Hospedeiro, PluginRunsItsWholeLifecycleAndLeavesNothingBehind)
+{
+    ASSERT_FALSE(moduloCarregado());
+    const int widgetsAntes = QApplication::allWidgets().size();
+
+    PluginModule plugin;
+    plugin.load(QStringLiteral(VORNE_PLUGIN_PATH));
+    ASSERT_TRUE(moduloCarregado());
+    // Start-up created the data module (its connection is registered) and showed nothing.
+    ASSERT_NE(vorne::db::Database::find(QStringLiteral("Data_Base")), nullptr);
+    EXPECT_FALSE(vorne::db::Database::find(QStringLiteral("Data_Base"))->isConnected());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible());
+
+    plugin.dbSync(handle);
+    vorne::db::Database *dataBase = vorne::db::Database::find(QStringLiteral("Data_Base"));
+    ASSERT_NE(dataBase, nullptr);
+    EXPECT_TRUE(dataBase->isBorrowed());
+    EXPECT_EQ(dataBase->value(QStringLiteral("LANGUAGE")), QStringLiteral("3"));
+    EXPECT_EQ(dataBase->value(QStringLiteral("DEFAULT COMPANY")), QStringLiteral("2"));
+    EXPECT_FALSE(dataBase->params().contains(erp.password()));
+    EXPECT_TRUE(ErpFolder::column(handle, QStringLiteral("select name from vorne.vorne_session")).isEmpty());
+
+    // The modal report: shown, closed by the user (here), freed.
+    QString titulo;
+    QTimer fechar;
+    QObject::connect(&fechar, &QTimer::timeout, [&] {
+        if (QWidget *janela = QApplication::activeModalWidget()) {
+            titulo = janela->windowTitle();
+            janela->close();
+        }
+    });
+    fechar.start(10);
+    vorne::ui::MessageBoxInterceptor caixas;
+    plugin.report(true);
+    fechar.stop();
+    EXPECT_EQ(titulo, QStringLiteral("Relatório Estoque"));
+    EXPECT_TRUE(caixas.messages().isEmpty());
+
+    plugin.unload();
+    EXPECT_FALSE(moduloCarregado());
+    EXPECT_EQ(vorne::db::Database::find(QStringLiteral("Data_Base")), nullptr);
+    EXPECT_EQ(QApplication::allWidgets().size(), widgetsAntes);
+    // The host's connection is still open and usable.
+    EXPECT_EQ(ErpFolder::column(handle, QStringLiteral("select VORNE.PKG_VORNE.GET_EMPRESA from dual")),
+              QStringList{QStringLiteral("2")});
+}
+
+TEST_F(Hospedeiro, OpenNonModalWindowsGoAtUnload)
+{
+    const int widgetsAntes = QApplication::allWidgets().size();
+    PluginModule plugin;
+    plugin.load(QStringLiteral(VORNE_PLUGIN_PATH));
+    plugin.dbSync(handle);
+    plugin.report(false);
+    plugin.report(false);
+    int visiveis = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        visiveis += w->isVisible() && w->windowTitle() == QStringLiteral("Relatório Estoque");
+    EXPECT_EQ(visiveis, 2);
+    plugin.unload();
+    EXPECT_FALSE(moduloCarregado());
+    EXPECT_EQ(QApplication::allWidgets().size(), widgetsAntes);
+}
+
+TEST_F(Hospedeiro, FailureInsideAnExportCrossesTheModuleBoundary)
+{
+    const vorne::db::DbHandle outro = erp.openHostConnection(QStringLiteral("Sessao_Alheia"));
+    PluginModule plugin;
+    plugin.load(QStringLiteral(VORNE_PLUGIN_PATH));
+    // The plug-in is built with hidden visibility; the engine's exception type is still the
+    // one the host catches.
+    EXPECT_THROW(plugin.dbSync(outro), vorne::db::DatabaseError);
+    plugin.dbSync(handle);
+    plugin.unload();
+    vorne::db::Session::find(QStringLiteral("Sessao_Alheia"))->closeConnection(outro);
+}
+
+TEST(Modulo, ExportsExactlyTheThreeEntryPoints)
+{
+    QProcess nm;
+    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(VORNE_PLUGIN_PATH)});
+    if (!nm.waitForStarted())
+        GTEST_SKIP() << "nm is not installed";
+    ASSERT_TRUE(nm.waitForFinished());
+    QStringList nomes;
+    for (const QString &linha : QString::fromLocal8Bit(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        nomes << linha.section(QLatin1Char(' '), -1);
+    nomes.sort();
+    EXPECT_EQ(nomes, (QStringList{QStringLiteral("DBSync"), QStringLiteral("LibExit"),
+                                  QStringLiteral("ex_consulta_estoque_minimo_maximo")}));
+}
+
+// Starts vorne-host on the folder with the given settings file, waits until its window is
+// up, checks that the plug-in consumed the hand-over rows, and terminates it as a user
+// closing the window would.
+void iniciarEFechar(const QString &pasta, const QString &configuracao)
+{
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("VORNE_SETTINGS"), configuracao);
+    host.setProcessEnvironment(env);
+    host.start(QStringLiteral(VORNE_HOST_PATH), {QStringLiteral("--database"), pasta,
+                                                 QStringLiteral("--language"), QStringLiteral("2")});
+    ASSERT_TRUE(host.waitForStarted());
+    QByteArray saida;
+    ASSERT_TRUE(fixture::waitUntil([&] {
+        host.waitForReadyRead(50);
+        saida += host.readAllStandardOutput();
+        return saida.contains("pronto") || host.state() == QProcess::NotRunning;
+    }, 60000)) << saida.constData();
+    ASSERT_TRUE(saida.contains("pronto")) << saida.constData() << host.readAllStandardError().constData();
+    // Reading the rows needs a logon; the settings file the host used holds the account.
+    const QMap<QString, QString> conta = [&] {
+        qputenv("VORNE_SETTINGS", QFile::encodeName(configuracao));
+        return vorne::db::deploymentSettingsGroup(QStringLiteral("Connection"));
+    }();
+    const vorne::db::DbHandle h = vorne::db::Session::defaultSession().openConnection(
+        QStringLiteral("ORACLE"), {QStringLiteral("SERVER NAME=") + pasta,
+                                   QStringLiteral("USER NAME=") + conta.value(QStringLiteral("UserName")),
+                                   QStringLiteral("PASSWORD=") + conta.value(QStringLiteral("Password"))});
+    EXPECT_TRUE(ErpFolder::column(h, QStringLiteral("select name from vorne.vorne_session")).isEmpty());
+    vorne::db::Session::defaultSession().closeConnection(h);
+    // No password reaches the output, not even the generated demo ones.
+    EXPECT_FALSE(saida.contains(conta.value(QStringLiteral("Password")).toUtf8()));
+    EXPECT_FALSE(saida.contains(conta.value(QStringLiteral("RolePassword")).toUtf8()));
+
+    ::kill(pid_t(host.processId()), SIGTERM);
+    ASSERT_TRUE(host.waitForFinished(30000));
+    EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(host.exitCode(), 0);
+    const QString erros = QString::fromLocal8Bit(host.readAllStandardError());
+    // The offscreen platform's own notices are not the host's output.
+    QStringList proprios;
+    for (const QString &linha : erros.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (!linha.startsWith(QLatin1String("QStandardPaths:")) && !linha.contains(QLatin1String("propagateSizeHints")))
+            proprios << linha;
+    EXPECT_TRUE(proprios.isEmpty()) << qPrintable(proprios.join(QLatin1Char('\n')));
+}
+
+TEST(Programa, HostStartsShowsItsWindowAndClosesCleanly)
+{
+    ErpFolder erp;
+    iniciarEFechar(erp.folder(), erp.settingsPath());
+}
+
+TEST(Programa, HostCreatesTheDemoDatabaseWhenTheFolderIsMissing)
+{
+    fixture::application();
+    QTemporaryDir dir;
+    const QString pasta = dir.filePath(QStringLiteral("demo"));
+    const QString configuracao = dir.filePath(QStringLiteral("vorne.ini"));
+    iniciarEFechar(pasta, configuracao);
+    EXPECT_TRUE(QFile::exists(pasta + QStringLiteral("/VORNE.sqlite")));
+    // The generated passwords live only in the settings file, readable by its owner alone.
+    EXPECT_EQ(QFile::permissions(configuracao) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    qunsetenv("VORNE_SETTINGS");
+}
+
+TEST(Programa, MissingCredentialsAreAClearError)
+{
+    ErpFolder erp;
+    QFile::remove(erp.settingsPath());
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("VORNE_SETTINGS"), erp.settingsPath());
+    host.setProcessEnvironment(env);
+    host.start(QStringLiteral(VORNE_HOST_PATH), {QStringLiteral("--database"), erp.folder()});
+    ASSERT_TRUE(host.waitForFinished(30000));
+    EXPECT_EQ(host.exitCode(), 1);
+    EXPECT_TRUE(host.readAllStandardError().contains("--user"));
+}
+
+} // namespace
