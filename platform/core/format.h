@@ -27,6 +27,7 @@ struct VORNE_CORE_EXPORT FormatSettings {
     QChar timeSeparator = QLatin1Char(':');
     QString shortDateFormat = QStringLiteral("dd/mm/yyyy");
     QString longTimeFormat = QStringLiteral("hh:nn:ss");
+    QLocale locale = QLocale(QLocale::Portuguese, QLocale::Brazil); // month and day names
 
     static FormatSettings brazil();        // pt-BR: 1.234,56 and dd/mm/yyyy
     static FormatSettings c();             // C: 1,234.56 and mm/dd/yyyy
