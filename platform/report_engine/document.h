@@ -1,0 +1,107 @@
+#pragma once
+// Generated pages: compact display lists of drawing commands in millimetres from the page's
+// top-left corner. Painters turn them into pixels, PDF pages or printed pages; tests read
+// them through texts(), lines() and images().
+//
+// Page numbers and page counts are kept as placeholders in the list and resolved when read
+// or drawn, so "Página N de M" is right on every page once generation has ended (while it
+// runs, the count is the number of pages made so far).
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QLineF>
+#include <QRectF>
+#include <QRgb>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+#include "report_engine_export.h"
+
+namespace vorne::report {
+
+struct DrawCommand {
+    enum Type : quint8 { Text, Line, Image };
+    // What a text command shows: its own text, or a value known only at the end.
+    enum TextKind : quint8 { Plain, PageNumber, PageCount, PageNofM };
+
+    Type type = Text;
+    TextKind textKind = Plain;
+    quint16 flags = 0;   // text: Qt alignment flags; image: 1 stretch, 2 keep aspect, 4 centre
+    quint16 font = 0;    // text: index into the document's font table
+    QRgb color = 0xff000000;
+    float weight = 0;    // line: width in points
+    QRectF rect;         // text/image: box; line: from topLeft() to bottomRight()
+    int index = -1;      // text: into Page::strings; image: into Page::pictures
+    int pageNumber = 0;  // text kinds other than Plain: the page the text stands on
+};
+
+struct Page {
+    std::vector<DrawCommand> commands;
+    std::vector<QString> strings;
+    std::vector<QImage> pictures;
+};
+
+// A text command with everything resolved.
+struct PageText {
+    QRectF rect;
+    QFont font;
+    QColor color;
+    Qt::Alignment alignment;
+    QString text;
+};
+
+struct PageLine {
+    QLineF line;
+    double weight = 0;  // points
+    QColor color;
+};
+
+struct PageImage {
+    QRectF rect;
+    QImage picture;
+};
+
+class VORNE_REPORT_EXPORT ReportDocument {
+public:
+    ReportDocument(const QSizeF &pageSizeMm, const QString &documentName);
+    ~ReportDocument();
+
+    QSizeF pageSize() const { return m_pageSize; }
+    const QString &documentName() const { return m_documentName; }
+
+    int pageCount() const { return int(m_pages.size()); }
+    bool isFinished() const { return m_finished; }
+    const Page &page(int index) const { return *m_pages.at(size_t(index)); }
+
+    // Resolved contents of page `index` (0-based), in drawing order.
+    std::vector<PageText> texts(int index) const;
+    std::vector<PageLine> lines(int index) const;
+    std::vector<PageImage> images(int index) const;
+    // The text a command shows, with page numbers resolved.
+    QString textOf(const Page &page, const DrawCommand &command) const;
+
+    const QFont &font(int id) const { return m_fonts.at(size_t(id)); }
+    int fontCount() const { return int(m_fonts.size()); }
+
+    // Building (used by the generator).
+    int fontId(const QFont &font);
+    void addPage(std::unique_ptr<Page> page) { m_pages.push_back(std::move(page)); }
+    void setFinished(bool finished) { m_finished = finished; }
+    // The page count to show for "M" when it is known before the pages exist (streamed output).
+    void setKnownPageCount(int count) { m_knownPageCount = count; }
+    int pageCountForText() const { return m_knownPageCount > 0 ? m_knownPageCount : pageCount(); }
+
+private:
+    QSizeF m_pageSize;
+    QString m_documentName;
+    std::vector<std::unique_ptr<Page>> m_pages;
+    std::vector<QFont> m_fonts;
+    bool m_finished = false;
+    int m_knownPageCount = 0;
+};
+
+} // namespace vorne::report

@@ -1,0 +1,43 @@
+#pragma once
+// Painters and output devices: the same display list drawn on the screen, into a PDF file or
+// on a printer.
+
+#include <QString>
+
+#include "platform/report_engine/document.h"
+#include "platform/report_engine/report.h"
+
+class QPainter;
+class QPrinter;
+class QWidget;
+
+namespace vorne::report {
+
+// Draws page `index` with `painter` in the painter's device coordinates, `unitsPerMm` device
+// units for each millimetre, the page's top-left corner at `origin` (device units). Fonts are
+// scaled to the device's logical resolution, so any zoom draws the same layout.
+VORNE_REPORT_EXPORT void paintPage(QPainter &painter, const ReportDocument &document, int index,
+                                   double unitsPerMm, const QPointF &origin = {});
+
+// Writes the report to a PDF file page by page: each page is drawn and dropped as soon as it
+// is made, so memory does not grow with the pages already written. A report that shows the
+// page count is paginated twice (the first pass only counts pages), and its handlers run in
+// both passes; the report's before-print handler runs once. Throws vorne::Exception when the
+// file cannot be written.
+VORNE_REPORT_EXPORT void writePdf(Report &report, const QString &fileName);
+// Writes pages already generated.
+VORNE_REPORT_EXPORT void writePdf(const ReportDocument &document, const QString &fileName);
+
+// Prints pages already generated on a printer that has been set up (honours its page range
+// and copies, and its output file when printing to a file). False when the printer fails.
+VORNE_REPORT_EXPORT bool printDocument(const ReportDocument &document, QPrinter &printer);
+
+// The print operation: shows the print dialog (printer, pages, copies) and prints. When no
+// printer is installed the dialog offers the PDF file "Report.pdf" in the user's documents
+// folder. False when the user cancels.
+VORNE_REPORT_EXPORT bool printWithDialog(const ReportDocument &document, QWidget *parent = nullptr);
+
+// "<documents folder>/Report.pdf": where printing to a file goes by default.
+VORNE_REPORT_EXPORT QString defaultPrintFileName();
+
+} // namespace vorne::report
