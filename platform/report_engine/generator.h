@@ -31,6 +31,8 @@ public:
     // caller and end generation.
     bool generatePage();
     bool isFinished() const;
+    // Pages made so far, including those handed out or only counted.
+    int pagesMade() const;
 
     // Pages made so far. Shared so that a viewer keeps it after the generator is gone.
     std::shared_ptr<ReportDocument> document() const;

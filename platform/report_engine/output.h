@@ -18,6 +18,9 @@ namespace vorne::report {
 // scaled to the device's logical resolution, so any zoom draws the same layout.
 VORNE_REPORT_EXPORT void paintPage(QPainter &painter, const ReportDocument &document, int index,
                                    double unitsPerMm, const QPointF &origin = {});
+// The same for a page that is not (or no longer) held by the document, e.g. a streamed one.
+VORNE_REPORT_EXPORT void paintPage(QPainter &painter, const ReportDocument &document,
+                                   const Page &page, double unitsPerMm, const QPointF &origin = {});
 
 // Writes the report to a PDF file page by page: each page is drawn and dropped as soon as it
 // is made, so memory does not grow with the pages already written. A report that shows the

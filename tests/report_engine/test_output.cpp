@@ -1,0 +1,151 @@
+// Output devices: PDF files (read back with poppler's tools) and a printer printing to a file.
+
+#include "helpers.h"
+
+#include "platform/core/exception.h"
+#include "platform/report_engine/output.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace vorne::report;
+using namespace vorne::report::test;
+
+namespace {
+
+QString run(const QString &program, const QStringList &args, bool *ok = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    const bool done = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit
+                      && p.exitCode() == 0;
+    if (ok)
+        *ok = done;
+    return done ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
+}
+
+class PdfOutput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app();
+        useBrazilianFormats();
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty()
+            || QStandardPaths::findExecutable("pdftoppm").isEmpty())
+            GTEST_SKIP() << "poppler-utils not installed";
+        ASSERT_TRUE(dir.isValid());
+        report = loadTemplate(QStringLiteral(":/test/groups.json"));
+        pipeline.setColumns({"ALMOX", "ALMOX_NOME", "FAM", "CODIGO", "NOME", "QTD"});
+        for (int i = 1; i <= 40; ++i)
+            pipeline.addRow({i <= 25 ? 1 : 2, i <= 25 ? "Central" : "Filial",
+                             QString(QChar('A' + (i - 1) / 10)), QString::number(100 + i),
+                             QStringLiteral("Mercadoria nº %1").arg(i), i * 1000.5});
+        report->setDataPipeline(&pipeline);
+        report->setHandler("RelatorioBeforePrint", [this](Component &) { ++reportBeforePrint; });
+        report->setHandler("CabecalhoBeforePrint", [](Component &) {});
+        report->setHandler("QtdPrint", [](Component &) {});
+    }
+
+    int pdfPages(const QString &file)
+    {
+        const QString info = run("pdfinfo", {file});
+        for (const QString &line : info.split('\n'))
+            if (line.startsWith("Pages:"))
+                return line.mid(6).trimmed().toInt();
+        return -1;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Report> report;
+    MemoryPipeline pipeline;
+    int reportBeforePrint = 0;
+};
+
+TEST_F(PdfOutput, StreamedPdfShowsTextsAndPageCountOnEveryPage)
+{
+    const QString file = dir.filePath("relatorio.pdf");
+    writePdf(*report, file);
+    // The page count needs a counting pass, but the report's before-print runs once.
+    EXPECT_EQ(reportBeforePrint, 1);
+    const auto doc = generateReport(*report);
+    const int pages = doc->pageCount();
+    ASSERT_GT(pages, 3);
+    EXPECT_EQ(pdfPages(file), pages);
+    const QString text = run("pdftotext", {"-layout", file, "-"});
+    EXPECT_TRUE(text.contains("Relatório de Teste"));
+    EXPECT_TRUE(text.contains("Mercadoria nº 40"));
+    EXPECT_TRUE(text.contains("Família:"));
+    EXPECT_TRUE(text.contains("1.000,50"));
+    for (int p = 1; p <= pages; ++p)
+        EXPECT_TRUE(text.contains(QStringLiteral("Página %1 de %2").arg(p).arg(pages))) << p;
+
+    // The first page renders as a white page with dark text on it, not an empty sheet.
+    bool rendered = false;
+    run("pdftoppm", {"-r", "60", "-f", "1", "-l", "1", "-png", file, dir.filePath("pagina")}, &rendered);
+    ASSERT_TRUE(rendered);
+    QImage image(dir.filePath("pagina-1.png"));
+    if (image.isNull())
+        image.load(dir.filePath("pagina-01.png"));
+    ASSERT_FALSE(image.isNull());
+    // 100 x 80 mm at 60 dpi.
+    EXPECT_NEAR(image.width(), 100 / 25.4 * 60, 2);
+    EXPECT_NEAR(image.height(), 80 / 25.4 * 60, 2);
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_GT(dark, 200);
+    EXPECT_LT(dark, image.width() * image.height() / 4);
+}
+
+TEST_F(PdfOutput, GeneratedDocumentAndPrinterToFileGiveTheSamePages)
+{
+    const auto doc = generateReport(*report);
+    const QString direct = dir.filePath("direto.pdf");
+    writePdf(*doc, direct);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString printed = dir.filePath("impresso.pdf");
+    printer.setOutputFileName(printed);
+    ASSERT_TRUE(printDocument(*doc, printer));
+    EXPECT_EQ(pdfPages(direct), doc->pageCount());
+    EXPECT_EQ(pdfPages(printed), doc->pageCount());
+    const QString a = run("pdftotext", {"-layout", direct, "-"});
+    const QString b = run("pdftotext", {"-layout", printed, "-"});
+    EXPECT_TRUE(a.contains("Mercadoria nº 17"));
+    EXPECT_EQ(a, b);
+
+    // A page range prints only those pages.
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 3);
+    const QString range = dir.filePath("paginas.pdf");
+    printer.setOutputFileName(range);
+    ASSERT_TRUE(printDocument(*doc, printer));
+    EXPECT_EQ(pdfPages(range), 2);
+    EXPECT_TRUE(run("pdftotext", {range, "-"}).contains(QStringLiteral("Página 2 de %1").arg(doc->pageCount())));
+}
+
+TEST_F(PdfOutput, UnwritableFileIsAClearError)
+{
+    try {
+        writePdf(*report, dir.filePath("nao/existe/relatorio.pdf"));
+        ADD_FAILURE() << "written";
+    } catch (const vorne::Exception &e) {
+        EXPECT_TRUE(e.message().contains("relatorio.pdf")) << e.what();
+    }
+}
+
+TEST(PrintDefaults, PrintToFileGoesToReportPdfInDocuments)
+{
+    app();
+    const QString file = defaultPrintFileName();
+    EXPECT_TRUE(file.endsWith("/Report.pdf"));
+    EXPECT_TRUE(file.startsWith(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+}
+
+} // namespace
