@@ -1,0 +1,564 @@
+#include "datagrid.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <numeric>
+
+#include "guarded.h"
+#include "localizer.h"
+#include "platform/core/format.h"
+
+namespace vorne::ui {
+
+namespace {
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isDate(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime;
+}
+
+QDateTime asDateTime(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
+}
+
+// Nulls sort first; numbers by value, dates by time, everything else as text.
+int compareValues(const QVariant &a, const QVariant &b)
+{
+    const bool an = a.isNull(), bn = b.isNull();
+    if (an || bn)
+        return an == bn ? 0 : (an ? -1 : 1);
+    if (isNumber(a) && isNumber(b)) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    if (isDate(a) && isDate(b)) {
+        const QDateTime x = asDateTime(a), y = asDateTime(b);
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    return QString::localeAwareCompare(a.toString(), b.toString());
+}
+
+QString displayText(const QVariant &v)
+{
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return floatToStr(v.toDouble());
+    if (v.typeId() == QMetaType::QDate)
+        return dateToStr(v.toDate());
+    if (v.typeId() == QMetaType::QDateTime)
+        return dateTimeToStr(v.toDateTime());
+    return v.toString();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// GridModel
+
+GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void GridModel::setColumns(const QList<GridColumn> &columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    for (QVariantList &row : m_rows)
+        row.resize(m_columns.size());
+    endResetModel();
+}
+
+void GridModel::setColumn(int index, const GridColumn &column)
+{
+    m_columns[index] = column;
+    emit headerDataChanged(Qt::Horizontal, index, index);
+    if (!m_rows.isEmpty())
+        emit dataChanged(this->index(0, index), this->index(int(m_rows.size()) - 1, index));
+}
+
+void GridModel::setRows(const QList<QVariantList> &rows)
+{
+    beginResetModel();
+    m_rows = rows;
+    for (QVariantList &row : m_rows)
+        row.resize(m_columns.size());
+    endResetModel();
+}
+
+void GridModel::clearRows() { setRows({}); }
+
+QVariant GridModel::value(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns.size())
+        return QVariant();
+    return m_rows.at(row).at(column);
+}
+
+void GridModel::setValue(int row, int column, const QVariant &value)
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns.size())
+        return;
+    m_rows[row][column] = value;
+    const QModelIndex i = index(row, column);
+    emit dataChanged(i, i);
+}
+
+bool GridModel::isChecked(int row, int column) const
+{
+    const QVariant v = value(row, column);
+    return !v.isNull() && column >= 0 && column < m_columns.size()
+           && v.toString() == m_columns.at(column).checkedValue.toString();
+}
+
+void GridModel::setChecked(int row, int column, bool checked)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    const GridColumn &c = m_columns.at(column);
+    setValue(row, column, checked ? c.checkedValue : c.uncheckedValue);
+}
+
+void GridModel::setCellStyleHook(CellStyleHook hook)
+{
+    m_styleHook = std::move(hook);
+    if (!m_rows.isEmpty() && !m_columns.isEmpty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+CellStyle GridModel::cellStyle(int row, int column) const
+{
+    CellStyle style;
+    if (m_styleHook)
+        m_styleHook(row, column, style);
+    return style;
+}
+
+void GridModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+
+    QList<int> order_(m_rows.size());
+    std::iota(order_.begin(), order_.end(), 0);
+    std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
+        const int c = compareValues(m_rows.at(a).at(column), m_rows.at(b).at(column));
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+    QList<QVariantList> sorted;
+    sorted.reserve(m_rows.size());
+    QList<int> newPosition(m_rows.size());
+    for (int i = 0; i < order_.size(); ++i) {
+        sorted.append(m_rows.at(order_.at(i)));
+        newPosition[order_.at(i)] = i;
+    }
+    m_rows = sorted;
+
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &i : from)
+        to.append(index(newPosition.at(i.row()), i.column()));
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int GridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int GridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const GridColumn &c = m_columns.at(index.column());
+    const QVariant &v = m_rows.at(index.row()).at(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return c.checkBox ? QVariant() : QVariant(displayText(v));
+    case Qt::EditRole:
+        return v;
+    case Qt::CheckStateRole:
+        if (!c.checkBox)
+            return QVariant();
+        return isChecked(index.row(), index.column()) ? Qt::Checked : Qt::Unchecked;
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(c.alignment);
+    case Qt::ForegroundRole:
+    case Qt::BackgroundRole:
+    case Qt::FontRole: {
+        if (!m_styleHook)
+            return QVariant();
+        const CellStyle s = cellStyle(index.row(), index.column());
+        if (role == Qt::ForegroundRole)
+            return s.textColor.isValid() ? QVariant(s.textColor) : QVariant();
+        if (role == Qt::BackgroundRole)
+            return s.background.isValid() ? QVariant(s.background) : QVariant();
+        if (!s.bold)
+            return QVariant();
+        QFont f;
+        f.setBold(true);
+        return f;
+    }
+    default:
+        return QVariant();
+    }
+}
+
+bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid())
+        return false;
+    const GridColumn &c = m_columns.at(index.column());
+    if (role == Qt::CheckStateRole && c.checkBox && c.editable) {
+        setChecked(index.row(), index.column(), value.toInt() == Qt::Checked);
+        return true;
+    }
+    if (role == Qt::EditRole && c.editable) {
+        setValue(index.row(), index.column(), value);
+        return true;
+    }
+    return false;
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const GridColumn &c = m_columns.at(index.column());
+    if (c.checkBox && c.editable)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return m_columns.at(section).caption;
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(m_columns.at(section).headerAlignment);
+    return QVariant();
+}
+
+// ---------------------------------------------------------------------------------------
+// DataGrid
+
+namespace {
+
+class Footer : public QWidget {
+public:
+    explicit Footer(DataGrid *grid) : QWidget(grid), m_grid(grid)
+    {
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::Button);
+    }
+    QHash<int, QString> texts;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(0, 0, width(), 0);
+        p.setPen(palette().color(QPalette::ButtonText));
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+            const int c = it.key();
+            if (c < 0 || c >= m_grid->gridModel()->columnCount() || m_grid->isColumnHidden(c))
+                continue;
+            const QRect r(m_grid->columnViewportPosition(c) + 3, 1, m_grid->columnWidth(c) - 6,
+                          height() - 1);
+            p.drawText(r, int(m_grid->gridModel()->column(c).alignment), it.value());
+        }
+    }
+
+private:
+    DataGrid *m_grid;
+};
+
+} // namespace
+
+struct DataGrid::Private {
+    Footer *footer = nullptr;
+    int selectedColumn = -1;
+    bool enterSelectsNextColumn = true;
+    bool localSorting = true;
+    int sortColumn = -1;
+    Qt::SortOrder sortOrder = Qt::AscendingOrder;
+    bool showNoData = false;
+    bool inGeometry = false;
+
+    int footerHeight(const DataGrid *g) const
+    {
+        return footer && !footer->texts.isEmpty() ? g->fontMetrics().height() + 6 : 0;
+    }
+};
+
+DataGrid::DataGrid(QWidget *parent) : QTableView(parent), d(new Private), m_model(new GridModel(this))
+{
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    verticalHeader()->setVisible(false);
+
+    QHeaderView *header = horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setHighlightSections(false);
+    QFont bold = header->font();
+    bold.setBold(true);
+    header->setFont(bold);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connectGuarded(header, &QHeaderView::sectionClicked, this, &DataGrid::onTitleClicked);
+    connectGuarded(header, &QWidget::customContextMenuRequested, this, &DataGrid::showHeaderMenu);
+
+    d->footer = new Footer(this);
+    d->footer->hide();
+    auto refreshFooter = [this] { d->footer->update(); };
+    connect(header, &QHeaderView::sectionResized, d->footer, refreshFooter);
+    connect(header, &QHeaderView::sectionMoved, d->footer, refreshFooter);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, d->footer, refreshFooter);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (d->selectedColumn >= m_model->columnCount())
+            d->selectedColumn = m_model->columnCount() > 0 ? 0 : -1;
+    });
+}
+
+DataGrid::~DataGrid() { delete d; }
+
+void DataGrid::setColumns(const QList<GridColumn> &columns)
+{
+    m_model->setColumns(columns);
+    for (int i = 0; i < columns.size(); ++i) {
+        setColumnWidth(i, columns.at(i).width);
+        setColumnHidden(i, !columns.at(i).visible);
+    }
+    d->sortColumn = -1;
+    horizontalHeader()->setSortIndicatorShown(false);
+    d->selectedColumn = columns.isEmpty() ? -1 : 0;
+}
+
+void DataGrid::setRows(const QList<QVariantList> &rows)
+{
+    m_model->setRows(rows);
+    if (!rows.isEmpty())
+        setCurrentRow(0);
+    viewport()->update();
+}
+
+int DataGrid::currentRow() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void DataGrid::setCurrentRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    int column = d->selectedColumn;
+    if (column < 0 || column >= m_model->columnCount())
+        column = 0;
+    const QModelIndex i = m_model->index(row, column);
+    selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(i);
+}
+
+int DataGrid::selectedColumn() const { return d->selectedColumn; }
+
+void DataGrid::setSelectedColumn(int column)
+{
+    if (column < 0 || column >= m_model->columnCount())
+        return;
+    d->selectedColumn = column;
+    const int row = currentRow() >= 0 ? currentRow() : (m_model->rowCount() > 0 ? 0 : -1);
+    if (row >= 0) {
+        const QModelIndex i = m_model->index(row, column);
+        selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(i);
+    }
+}
+
+void DataGrid::selectNextColumn()
+{
+    // Visible columns in the order they are shown.
+    QList<int> shown;
+    const QHeaderView *header = horizontalHeader();
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (!isColumnHidden(logical))
+            shown.append(logical);
+    }
+    if (shown.isEmpty())
+        return;
+    const qsizetype at = shown.indexOf(d->selectedColumn);
+    const int next = (at < 0 || at + 1 >= shown.size()) ? shown.first() : shown.at(at + 1);
+    setSelectedColumn(next);
+}
+
+void DataGrid::setEnterSelectsNextColumn(bool on) { d->enterSelectsNextColumn = on; }
+bool DataGrid::enterSelectsNextColumn() const { return d->enterSelectsNextColumn; }
+void DataGrid::setLocalSorting(bool on) { d->localSorting = on; }
+bool DataGrid::localSorting() const { return d->localSorting; }
+int DataGrid::sortColumn() const { return d->sortColumn; }
+Qt::SortOrder DataGrid::sortOrder() const { return d->sortOrder; }
+
+void DataGrid::sortByColumn(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= m_model->columnCount())
+        return;
+    const int row = currentRow();
+    const QPersistentModelIndex keep = row >= 0 ? m_model->index(row, 0) : QModelIndex();
+    m_model->sort(column, order);
+    d->sortColumn = column;
+    d->sortOrder = order;
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(column, order);
+    if (keep.isValid())
+        scrollTo(m_model->index(keep.row(), qMax(0, d->selectedColumn)));
+}
+
+void DataGrid::clearSorting()
+{
+    d->sortColumn = -1;
+    horizontalHeader()->setSortIndicatorShown(false);
+}
+
+void DataGrid::onTitleClicked(int column)
+{
+    if (d->localSorting) {
+        const Qt::SortOrder order = (d->sortColumn == column && d->sortOrder == Qt::AscendingOrder)
+                                        ? Qt::DescendingOrder
+                                        : Qt::AscendingOrder;
+        sortByColumn(column, order);
+    }
+    emit titleClicked(column);
+}
+
+void DataGrid::showHeaderMenu(const QPoint &pos)
+{
+    if (!d->localSorting)
+        return;
+    const int column = horizontalHeader()->logicalIndexAt(pos);
+    if (column < 0)
+        return;
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu->addAction(builtinText(BuiltinText::GridSortAscending)), &QAction::triggered, this,
+            guarded([this, column] { sortByColumn(column, Qt::AscendingOrder); }));
+    connect(menu->addAction(builtinText(BuiltinText::GridSortDescending)), &QAction::triggered, this,
+            guarded([this, column] { sortByColumn(column, Qt::DescendingOrder); }));
+    connect(menu->addAction(builtinText(BuiltinText::GridClearSorting)), &QAction::triggered, this,
+            guarded([this] { clearSorting(); }));
+    menu->popup(horizontalHeader()->mapToGlobal(pos));
+}
+
+void DataGrid::fitColumnsToView(bool on)
+{
+    horizontalHeader()->setSectionResizeMode(on ? QHeaderView::Stretch : QHeaderView::Interactive);
+}
+
+void DataGrid::sizeColumnsToContents()
+{
+    fitColumnsToView(false);
+    resizeColumnsToContents();
+}
+
+void DataGrid::setFooterText(int column, const QString &text)
+{
+    if (text.isEmpty())
+        d->footer->texts.remove(column);
+    else
+        d->footer->texts.insert(column, text);
+    d->footer->setVisible(!d->footer->texts.isEmpty());
+    updateGeometries();
+    d->footer->update();
+}
+
+QString DataGrid::footerText(int column) const { return d->footer->texts.value(column); }
+
+void DataGrid::setShowNoDataText(bool on)
+{
+    d->showNoData = on;
+    viewport()->update();
+}
+
+void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (current.isValid())
+        d->selectedColumn = current.column();
+}
+
+void DataGrid::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    if (d->showNoData && m_model->rowCount() == 0) {
+        QPainter p(viewport());
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        p.drawText(viewport()->rect().adjusted(4, 8, -4, -4), Qt::AlignHCenter | Qt::AlignTop,
+                   builtinText(BuiltinText::GridNoData));
+    }
+}
+
+void DataGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    updateGeometries();
+}
+
+void DataGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (d->inGeometry)
+        return;
+    d->inGeometry = true;
+    const int h = d->footerHeight(this);
+    QMargins m = viewportMargins();
+    if (m.bottom() != h) {
+        m.setBottom(h);
+        setViewportMargins(m);
+    }
+    if (h > 0) {
+        const QRect v = viewport()->geometry();
+        d->footer->setGeometry(v.left(), v.bottom() + 1, v.width(), h);
+        d->footer->raise();
+    }
+    d->inGeometry = false;
+}
+
+} // namespace vorne::ui
