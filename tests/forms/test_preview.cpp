@@ -369,6 +369,33 @@ TEST_F(PreviewTest, CtrlPOpensThePrintDialog)
     });
 }
 
+// Rows that fail part-way, as a query whose connection drops while the report is made.
+class FailingPipeline : public vorne::report::MemoryPipeline {
+public:
+    using MemoryPipeline::MemoryPipeline;
+    QVariant fieldValue(const QString &name) const override
+    {
+        if (currentRow() >= 60)
+            throw vorne::Exception(QStringLiteral("conexão perdida"));
+        return MemoryPipeline::fieldValue(name);
+    }
+};
+
+TEST_F(PreviewTest, FailureWhileMakingLaterPagesReachesTheErrorHandler)
+{
+    FailingPipeline failing;
+    report = makeReport(failing);
+    runOpen([&] {
+        // Page 1 is made as the window opens; the failure comes from the event loop later.
+        EXPECT_TRUE(QTest::qWaitFor([] { return !handledErrors().isEmpty(); }));
+        EXPECT_EQ(handledErrors().value(0), QStringLiteral("conexão perdida"));
+        EXPECT_TRUE(preview->isVisible());
+        QTest::mouseClick(preview->SpeedButton3, Qt::LeftButton);
+        EXPECT_EQ(viewer()->currentPage(), 1) << "the pages made before the failure stay";
+        handledErrors().clear();
+    });
+}
+
 TEST_F(PreviewTest, SecondShowingGeneratesAgain)
 {
     runOpen([] {});
