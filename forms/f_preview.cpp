@@ -102,6 +102,10 @@ QFrame *LoweredPanel(QSize Size, QWidget *Parent)
 TF_Preview::TF_Preview(QWidget *Owner) : vorne::ui::Form(Owner)
 {
     setWindowTitle(QStringLiteral("Visualização"));
+    // The window was laid out for an 8-point interface font.
+    QFont FormFont = font();
+    FormFont.setPointSize(8);
+    setFont(FormFont);
 
     auto *Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
