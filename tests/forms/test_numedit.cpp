@@ -395,6 +395,66 @@ TEST_F(NumEditTest, TypingStopsWhenTheBoxIsFull)
     EXPECT_GT(edit->Beeps, 0);
 }
 
+// Where the drawn text stands: the columns holding ink darker than mid-grey, and whether any
+// of it is near black.
+struct Ink {
+    int left = -1;
+    int right = -1;
+    bool black = false;
+};
+
+Ink inkOf(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    Ink ink;
+    // Skip the frame: look inside by a few pixels.
+    for (int x = 3; x < image.width() - 3; ++x) {
+        for (int y = 3; y < image.height() - 3; ++y) {
+            const int gray = qGray(image.pixel(x, y));
+            if (gray < 128) {
+                if (ink.left < 0)
+                    ink.left = x;
+                ink.right = x;
+                if (gray < 40)
+                    ink.black = true;
+            }
+        }
+    }
+    return ink;
+}
+
+TEST_F(NumEditTest, UnfocusedDrawingFollowsAlignment)
+{
+    edit->SetValue(1234.5);
+    other->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }));
+    const int width = edit->width();
+
+    edit->SetAlignment(TNumEdit::taLeftJustify);
+    const Ink left = inkOf(edit);
+    edit->SetAlignment(TNumEdit::taRightJustify);
+    const Ink right = inkOf(edit);
+    edit->SetAlignment(TNumEdit::taCenter);
+    const Ink centre = inkOf(edit);
+
+    ASSERT_GE(left.left, 0) << "nothing drawn";
+    EXPECT_LT(left.left, width / 4);
+    EXPECT_GT(right.right, width * 3 / 4);
+    EXPECT_NEAR((centre.left + centre.right) / 2.0, width / 2.0, 4);
+    // The same text wherever it stands.
+    EXPECT_NEAR(left.right - left.left, right.right - right.left, 1);
+    EXPECT_TRUE(left.black);
+
+    // "1.234,50" is one character wider than "1234,50".
+    edit->SetShowSeparator(false);
+    const Ink plain = inkOf(edit);
+    EXPECT_LT(plain.right - plain.left, centre.right - centre.left);
+
+    edit->setEnabled(false);
+    const Ink disabled = inkOf(edit);
+    EXPECT_FALSE(disabled.black) << "grey text when disabled";
+}
+
 } // namespace
 
 int main(int argc, char **argv)
