@@ -378,8 +378,9 @@ void TNumEdit::focusOutEvent(QFocusEvent *event)
 
 void TNumEdit::hideEvent(QHideEvent *event)
 {
-    // A window shown again enters its active control afresh.
-    FActive = false;
+    // A window shown again enters its active control afresh (minimising is not hiding).
+    if (!event->spontaneous())
+        FActive = false;
     QLineEdit::hideEvent(event);
 }
 
