@@ -76,6 +76,8 @@ bool IsAsciiDigit(QChar C) { return C >= QLatin1Char('0') && C <= QLatin1Char('9
 TNumEdit::TNumEdit(QWidget *Owner) : QLineEdit(Owner)
 {
     QLineEdit::setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Dropped text would bypass the key filter.
+    setAcceptDrops(false);
     setText(FormatValue(0));
 }
 
