@@ -27,6 +27,8 @@ struct ItemRuntime {
     int lastPage = 0;             // ...and the page it stood on
     bool hasLast = false;
     const EventHandler *onPrint = nullptr;
+    QFont font;                   // the font last looked up in the document's table...
+    int fontId = -1;              // ...and its id (fonts compare fast when shared)
 };
 
 struct BandRuntime {
@@ -139,6 +141,7 @@ public:
     void registerBand(Band &band);
     void resolveHandlers(Band &band);
     void start(bool runReportBeforePrint);
+    void installValueSource();
     void readRow(std::vector<QVariant> &into);
     void advanceRow();
     bool generatePage();
@@ -227,7 +230,16 @@ void GeneratorPrivate::start(bool runReportBeforePrint)
     if (!report.beforePrint().isEmpty())
         before = &handlers[size_t(handlerIndex.value(report.beforePrint().toUpper()))];
 
-    report.setValueSource([this](const QString &field) -> QVariant {
+    installValueSource();
+    started = true;
+    if (runReportBeforePrint)
+        call(before, report);
+    pipe->first();
+}
+
+void GeneratorPrivate::installValueSource()
+{
+    report.setValueSource(this, [this](const QString &field) -> QVariant {
         auto it = fieldIndex.constFind(field.toUpper());
         if (it != fieldIndex.constEnd() && printing && size_t(*it) < printing->size())
             return (*printing)[size_t(*it)];
@@ -237,10 +249,6 @@ void GeneratorPrivate::start(bool runReportBeforePrint)
             return {};
         }
     });
-    started = true;
-    if (runReportBeforePrint)
-        call(before, report);
-    pipe->first();
 }
 
 void GeneratorPrivate::readRow(std::vector<QVariant> &into)
@@ -392,8 +400,13 @@ std::unique_ptr<PreparedBand> GeneratorPrivate::prepare(Band &band, int snapshot
                                                              : v.format(),
                                         printDateTime);
         }
-        if (kind != ComponentKind::Line && kind != ComponentKind::Image)
-            p.font = doc->fontId(item.font());
+        if (kind != ComponentKind::Line && kind != ComponentKind::Image) {
+            if (ir.fontId < 0 || !(ir.font == item.font())) {
+                ir.font = item.font();
+                ir.fontId = doc->fontId(ir.font);
+            }
+            p.font = ir.fontId;
+        }
         if (autoSize && !countOnly) {
             const double w = measurer.width(item.font(), p.font, p.text);
             const Qt::Alignment h = item.alignment() & Qt::AlignHorizontal_Mask;
@@ -624,6 +637,10 @@ bool GeneratorPrivate::generatePage()
         throw Exception(QStringLiteral("Relatório %1: geração não iniciada").arg(report.name()));
     if (finished)
         return false;
+    // Another generator of the same report may have printed in between (a PDF while a
+    // preview is still generating).
+    if (report.valueSourceOwner() != this)
+        installValueSource();
     if (contentDone) {
         finished = true;
         return false;
@@ -738,7 +755,7 @@ ReportGenerator::ReportGenerator(Report &report) : d(std::make_unique<GeneratorP
 
 ReportGenerator::~ReportGenerator()
 {
-    d->report.setValueSource({});
+    d->report.clearValueSource(d.get());
 }
 
 void ReportGenerator::start(bool runReportBeforePrint)

@@ -109,7 +109,8 @@ static void setUpPdf(QPdfWriter &writer, const QSizeF &pageSize, const QString &
                         .arg(QDir::toNativeSeparators(fileName)));
 }
 
-void writePdf(Report &report, const QString &fileName)
+void writePdf(Report &report, const QString &fileName,
+              const std::function<void(int page)> &pageWritten)
 {
     bool beforePrintRan = false;
     int knownPages = 0;
@@ -141,6 +142,8 @@ void writePdf(Report &report, const QString &fileName)
             writer.newPage();
         first = false;
         paintPage(painter, *doc, *page, s);
+        if (pageWritten)
+            pageWritten(generator.pagesMade());
     }
     if (!painter.end())
         cannotWrite(fileName);

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include "platform/report_engine/document.h"
 #include "platform/report_engine/report.h"
 
@@ -27,7 +29,9 @@ VORNE_REPORT_EXPORT void paintPage(QPainter &painter, const ReportDocument &docu
 // page count is paginated twice (the first pass only counts pages), and its handlers run in
 // both passes; the report's before-print handler runs once. Throws vorne::Exception when the
 // file cannot be written.
-VORNE_REPORT_EXPORT void writePdf(Report &report, const QString &fileName);
+// `pageWritten`, when given, is called after each page with its number.
+VORNE_REPORT_EXPORT void writePdf(Report &report, const QString &fileName,
+                                  const std::function<void(int page)> &pageWritten = {});
 // Writes pages already generated.
 VORNE_REPORT_EXPORT void writePdf(const ReportDocument &document, const QString &fileName);
 

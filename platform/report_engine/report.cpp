@@ -109,9 +109,18 @@ QVariant Report::currentValue(const QString &field) const
     return m_valueSource ? m_valueSource(field) : QVariant();
 }
 
-void Report::setValueSource(std::function<QVariant(const QString &)> source)
+void Report::setValueSource(const void *owner, std::function<QVariant(const QString &)> source)
 {
+    m_valueSourceOwner = owner;
     m_valueSource = std::move(source);
+}
+
+void Report::clearValueSource(const void *owner)
+{
+    if (m_valueSourceOwner == owner) {
+        m_valueSourceOwner = nullptr;
+        m_valueSource = {};
+    }
 }
 
 void installFontSubstitutes()

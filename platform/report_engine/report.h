@@ -342,8 +342,11 @@ public:
     // and the pipeline lacks.
     QVariant currentValue(const QString &field) const;
 
-    // Engine internals: the value source the generator installs while it runs.
-    void setValueSource(std::function<QVariant(const QString &)> source);
+    // Engine internals: the generator that is printing installs its row values here; a
+    // generator only clears its own.
+    void setValueSource(const void *owner, std::function<QVariant(const QString &)> source);
+    void clearValueSource(const void *owner);
+    const void *valueSourceOwner() const { return m_valueSourceOwner; }
 
 private:
     [[noreturn]] static void throwMissing(const QString &name);
@@ -359,6 +362,7 @@ private:
     DataPipeline *m_pipeline = nullptr;
     std::vector<std::pair<QString, EventHandler>> m_handlers;
     std::function<QVariant(const QString &)> m_valueSource;
+    const void *m_valueSourceOwner = nullptr;
 };
 
 // Arial and its metric twin: called by the engine before it measures or draws; harmless to

@@ -1,0 +1,277 @@
+// Report engine benchmark: a 10,000-row stock report (two nested groups, 14 columns, A4
+// landscape, about 300 pages) written to PDF by the engine, against the same texts and lines
+// drawn straight onto a QPdfWriter with QPainter (the practical limit).
+//
+// Usage: bench_report_engine [rows] [output folder]
+
+#include "platform/core/format.h"
+#include "platform/report_engine/generator.h"
+#include "platform/report_engine/output.h"
+#include "platform/report_engine/pipeline.h"
+#include "platform/report_engine/template_loader.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <ctime>
+#include <map>
+
+using namespace vorne::report;
+
+namespace {
+
+// Resident set size and its peak, in MiB.
+double statusMiB(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray want(key);
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(want))
+            return line.mid(want.size()).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+// CPU time of the process in ms: the machine is shared, so wall-clock times carry other
+// people's load; both are reported.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+const char *const kNames[] = {"Parafuso sextavado", "Porca autotravante", "Arruela lisa",
+                              "Rolamento de esferas", "Correia dentada", "Filtro de óleo",
+                              "Luva de segurança", "Cabo elétrico flexível", "Tinta epóxi",
+                              "Válvula esfera", "Mangueira hidráulica", "Disjuntor bipolar"};
+const char *const kUnits[] = {"UN", "PC", "KG", "M", "L", "CX"};
+
+// Deterministic data: 4 warehouses, families/groups of 20 to 60 rows.
+void fill(MemoryPipeline &p, int rows)
+{
+    p.setColumns({"CODIGO_ALMOXARIFADO", "DESCRICAO_ALMOXARIFADO", "FAMILIA_GRUPO",
+                  "DESCRICAO_FAMILIA", "DESCRICAO_GRUPO", "CODIGO_MATERIAL", "NOME", "DESCRICAO",
+                  "ESTOQUE_MINIMO", "ESTOQUE_MAXIMO", "ESTOQUE", "QTDE_P_ESTOQUE_MINIMO", "UND",
+                  "XYZ", "CODIGO_IDENTIFICACAO", "QUANTIDADE_SOLICITADA", "QUANTIDADE_PENDENTE",
+                  "MEDIA_CONSUMO_MAXIMO", "DURACAO", "USUARIO"});
+    quint32 seed = 12345;
+    auto rnd = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % quint32(n));
+    };
+    int family = 0, left = 0;
+    for (int i = 0; i < rows; ++i) {
+        const int almox = 1 + i * 4 / rows;
+        if (left-- <= 0 || (i > 0 && almox != 1 + (i - 1) * 4 / rows)) {
+            ++family;
+            left = 20 + rnd(40);
+        }
+        const double min = 10 + rnd(5000) / 10.0;
+        const double stock = rnd(80000) / 10.0;
+        p.addRow({almox, QStringLiteral("%1 - Almoxarifado %1").arg(almox), family,
+                  QStringLiteral("%1 - Família %1").arg(family / 3),
+                  QStringLiteral("%1 - Grupo %1").arg(family),
+                  100000 + i, QStringLiteral("%1 %2 mm").arg(kNames[rnd(12)]).arg(rnd(200)),
+                  QStringLiteral("R%1-P%2").arg(rnd(30)).arg(rnd(9)), min, min * 3, stock,
+                  stock - min, kUnits[rnd(6)], QString(QChar('X' + rnd(3))), rnd(40),
+                  double(rnd(300)), double(rnd(500)), rnd(900) / 7.0,
+                  rnd(10) == 0 ? 0.0 : rnd(3650) / 10.0, "ALMOXARIFE"});
+    }
+}
+
+std::unique_ptr<Report> makeReport(MemoryPipeline &pipeline)
+{
+    auto report = loadTemplate(QStringLiteral(":/bench/stock_bench.json"));
+    report->setDataPipeline(&pipeline);
+    QImage logo(400, 160, QImage::Format_RGB32);
+    logo.fill(QColor(30, 60, 120));
+    report->setHandler("ppReportAmbosBeforePrint", [r = report.get(), logo](Component &) {
+        r->component<Image>("ppImage3").setPicture(logo);
+    });
+    report->setHandler("ppHeaderBand3BeforePrint", [r = report.get()](Component &) {
+        for (int i = 1; i <= 8; ++i)
+            r->component<Label>(QStringLiteral("ppLabelFiltro%1").arg(i))
+                .setCaption(i == 8 ? QStringLiteral("6 Meses ") : QStringLiteral("0 - < Todos >"));
+    });
+    report->setHandler("ppDBText86Print", [r = report.get()](Component &sender) {
+        static_cast<Item &>(sender).setFontColor(
+            r->currentValue("QTDE_P_ESTOQUE_MINIMO").toDouble() < 0 ? Qt::red : Qt::black);
+    });
+    return report;
+}
+
+// What the straight drawing draws: the engine's texts and lines, already in device units.
+struct Primitive {
+    bool isText;
+    int font;
+    QRgb color;
+    int flags;
+    QRectF rect;  // text box, or line from topLeft to bottomRight
+    double width;
+    QString text;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
+    QTemporaryDir tmp;
+    const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : tmp.path();
+    vorne::formatSettings() = vorne::FormatSettings::brazil();
+
+    MemoryPipeline pipeline;
+    fill(pipeline, rows);
+    auto report = makeReport(pipeline);
+
+    struct Clock {
+        QElapsedTimer wall;
+        double cpu0 = 0;
+        void start() { wall.restart(); cpu0 = cpuMs(); }
+        double wallMs() const { return wall.nsecsElapsed() / 1e6; }
+        double cpuMsSince() const { return cpuMs() - cpu0; }
+    };
+    struct Best {
+        double wall = 1e18, cpu = 1e18;
+        void take(const Clock &c) { wall = std::min(wall, c.wallMs()); cpu = std::min(cpu, c.cpuMsSince()); }
+    };
+    Clock clock;
+
+    // 1. Time until the first page exists (what a preview waits for): the first try is cold
+    // (fonts loaded, caches empty).
+    Best firstPage;
+    double firstPageCold = 0;
+    for (int i = 0; i < 5; ++i) {
+        clock.start();
+        ReportGenerator generator(*report);
+        generator.start();
+        generator.generatePage();
+        if (i == 0)
+            firstPageCold = clock.wallMs();
+        firstPage.take(clock);
+    }
+
+    // 2. The engine writes the PDF, streaming. The first run comes before anything else holds
+    // pages in memory, and samples RSS as pages are written.
+    std::map<int, double> rss;
+    double firstPdfPage = 0;
+    const QString enginePdf = QDir(folder).filePath("engine.pdf");
+    Best engine;
+    auto engineRun = [&](bool sample) {
+        clock.start();
+        writePdf(*report, enginePdf, [&](int page) {
+            if (page == 1)
+                firstPdfPage = clock.wallMs();
+            if (sample && (page == 50 || page % 100 == 0))
+                rss[page] = statusMiB("VmRSS:");
+        });
+        engine.take(clock);
+    };
+    engineRun(true);
+    const double rssAfterPdf = statusMiB("VmRSS:");
+
+    // 3. Pagination alone, every page kept as a display list (what the viewer holds).
+    clock.start();
+    const auto doc = generateReport(*report);
+    Best layout;
+    layout.take(clock);
+    const int pages = doc->pageCount();
+
+    // 4. The same texts and lines drawn straight onto a QPdfWriter. They are taken from the
+    // generated document beforehand, so only the drawing is timed.
+    const double s = 1200 / 25.4;
+    std::vector<std::vector<Primitive>> prims(static_cast<size_t>(pages));
+    std::vector<QFont> fonts;
+    for (int i = 0; i < doc->fontCount(); ++i)
+        fonts.push_back(doc->font(i));
+    for (int p = 0; p < pages; ++p) {
+        const Page &page = doc->page(p);
+        for (const DrawCommand &c : page.commands) {
+            if (c.type == DrawCommand::Text)
+                prims[size_t(p)].push_back({true, c.font, c.color, c.flags,
+                                            QRectF(c.rect.topLeft() * s, c.rect.size() * s), 0,
+                                            doc->textOf(page, c)});
+            else if (c.type == DrawCommand::Line)
+                prims[size_t(p)].push_back({false, 0, c.color, 0,
+                                            QRectF(c.rect.topLeft() * s, c.rect.bottomRight() * s),
+                                            c.weight * 25.4 / 72 * s, {}});
+        }
+    }
+    const QString straightPdf = QDir(folder).filePath("straight.pdf");
+    Best straight;
+    auto straightRun = [&] {
+        clock.start();
+        QPdfWriter writer(straightPdf);
+        writer.setResolution(1200);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                         QMarginsF(0, 0, 0, 0)));
+        QPainter painter(&writer);
+        for (int p = 0; p < pages; ++p) {
+            if (p > 0)
+                writer.newPage();
+            int font = -1;
+            QRgb color = 0;
+            bool textPen = false;
+            for (const Primitive &pr : prims[size_t(p)]) {
+                if (pr.isText) {
+                    if (pr.font != font) {
+                        painter.setFont(fonts[size_t(pr.font)]);
+                        font = pr.font;
+                    }
+                    if (!textPen || pr.color != color) {
+                        painter.setPen(QColor::fromRgba(pr.color));
+                        color = pr.color;
+                        textPen = true;
+                    }
+                    painter.drawText(pr.rect, pr.flags | Qt::TextDontClip | Qt::TextSingleLine, pr.text);
+                } else {
+                    QPen pen(QColor::fromRgba(pr.color), pr.width);
+                    pen.setCapStyle(Qt::FlatCap);
+                    painter.setPen(pen);
+                    textPen = false;
+                    painter.drawLine(pr.rect.topLeft(), pr.rect.bottomRight());
+                }
+            }
+        }
+        painter.end();
+        straight.take(clock);
+    };
+    // The machine is shared: alternate the two and keep the best round of each.
+    for (int round = 0; round < 3; ++round) {
+        straightRun();
+        if (round < 2)
+            engineRun(false);
+    }
+
+    std::printf("rows                          %d\n", rows);
+    std::printf("pages                         %d\n", pages);
+    std::printf("first page exists             %.1f ms cold, %.1f ms warm   (target < 50 ms)\n",
+                firstPageCold, firstPage.wall);
+    std::printf("first PDF page written        %.0f ms   (after the page-counting pass)\n", firstPdfPage);
+    std::printf("pagination only, all pages    %.0f ms wall, %.0f ms CPU   (display lists kept)\n",
+                layout.wall, layout.cpu);
+    std::printf("engine PDF (best of 3)        %.0f ms wall, %.0f ms CPU   %.1f pages/s (CPU)\n",
+                engine.wall, engine.cpu, pages / engine.cpu * 1000);
+    std::printf("straight PDF (best of 3)      %.0f ms wall, %.0f ms CPU   %.1f pages/s (CPU)\n",
+                straight.wall, straight.cpu, pages / straight.cpu * 1000);
+    std::printf("engine / straight             %.2f CPU, %.2f wall   (target <= 1.25)\n",
+                engine.cpu / straight.cpu, engine.wall / straight.wall);
+    for (const auto &[page, mib] : rss)
+        std::printf("RSS at page %-4d              %.1f MiB\n", page, mib);
+    std::printf("RSS after the PDF             %.1f MiB\n", rssAfterPdf);
+    std::printf("peak RSS (whole run)          %.1f MiB   (the run later holds all display lists)\n",
+                statusMiB("VmHWM:"));
+    std::printf("PDF sizes                     engine %lld KiB, straight %lld KiB\n",
+                QFileInfo(enginePdf).size() / 1024, QFileInfo(straightPdf).size() / 1024);
+    return 0;
+}
