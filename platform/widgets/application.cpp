@@ -30,16 +30,15 @@ struct Application::Private {
     ExceptionHook hook;
 };
 
-Application::Application() : d(new Private)
+Application::Application()
 {
     if (s_instance)
         throw Exception(QStringLiteral("The library's application object already exists"));
-    if (!QCoreApplication::instance()) {
-        d->ownApp = new QApplication(s_argc, s_argv);
-    } else if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        delete d;
+    if (QCoreApplication::instance() && !qobject_cast<QApplication *>(QCoreApplication::instance()))
         throw Exception(QStringLiteral("The host runs Qt without widgets; the library cannot show windows"));
-    }
+    d = new Private;
+    if (!QCoreApplication::instance())
+        d->ownApp = new QApplication(s_argc, s_argv);
     s_instance = this;
 }
 

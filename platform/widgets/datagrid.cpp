@@ -1,5 +1,6 @@
 #include "datagrid.h"
 
+#include <QCollator>
 #include <QDate>
 #include <QDateTime>
 #include <QHeaderView>
@@ -61,7 +62,15 @@ int compareValues(const QVariant &a, const QVariant &b)
         const QDateTime x = asDateTime(a), y = asDateTime(b);
         return x < y ? -1 : (y < x ? 1 : 0);
     }
-    return QString::localeAwareCompare(a.toString(), b.toString());
+    // Texts in the user's collation, letters before case: "arruela" sorts among the A's.
+    static const QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    const QString x = a.toString(), y = b.toString();
+    const int c = collator.compare(x, y);
+    return c != 0 ? c : QString::compare(x, y);
 }
 
 QString displayText(const QVariant &v)
@@ -299,7 +308,8 @@ protected:
             const int c = it.key();
             if (c < 0 || c >= m_grid->gridModel()->columnCount() || m_grid->isColumnHidden(c))
                 continue;
-            const QRect r(m_grid->columnViewportPosition(c) + 3, 1, m_grid->columnWidth(c) - 6,
+            const int x = m_grid->viewport()->x() + m_grid->columnViewportPosition(c);
+            const QRect r(x + 3, 1, m_grid->columnWidth(c) - 6,
                           height() - 1);
             p.drawText(r, int(m_grid->gridModel()->column(c).alignment), it.value());
         }
@@ -319,7 +329,7 @@ struct DataGrid::Private {
     int sortColumn = -1;
     Qt::SortOrder sortOrder = Qt::AscendingOrder;
     bool showNoData = false;
-    bool inGeometry = false;
+    bool settingMargins = false;
 
     int footerHeight(const DataGrid *g) const
     {
@@ -505,6 +515,9 @@ void DataGrid::setFooterText(int column, const QString &text)
     else
         d->footer->texts.insert(column, text);
     d->footer->setVisible(!d->footer->texts.isEmpty());
+    // Measured per pixel, so that the room the footer takes can be added to the range.
+    if (!d->footer->texts.isEmpty())
+        setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     updateGeometries();
     d->footer->update();
 }
@@ -543,22 +556,28 @@ void DataGrid::resizeEvent(QResizeEvent *event)
 
 void DataGrid::updateGeometries()
 {
-    QTableView::updateGeometries();
-    if (d->inGeometry)
+    // The table sets the viewport margins for its headers (bottom 0) every time it lays
+    // itself out; the footer's bottom margin is put back after it, and the re-entry that
+    // our own margin change causes must not let the table reset it again.
+    if (d->settingMargins)
         return;
-    d->inGeometry = true;
+    QTableView::updateGeometries();
     const int h = d->footerHeight(this);
     QMargins m = viewportMargins();
     if (m.bottom() != h) {
+        d->settingMargins = true;
         m.setBottom(h);
         setViewportMargins(m);
+        d->settingMargins = false;
     }
     if (h > 0) {
+        // The table measured its scroll range without the footer.
+        QScrollBar *bar = verticalScrollBar();
+        bar->setRange(0, bar->maximum() + h);
         const QRect v = viewport()->geometry();
         d->footer->setGeometry(v.left(), v.bottom() + 1, v.width(), h);
         d->footer->raise();
     }
-    d->inGeometry = false;
 }
 
 } // namespace vorne::ui

@@ -33,8 +33,14 @@ struct Counter {
 
 } // namespace
 
+struct KeyEntry {
+    QPointer<QWidget> control;
+    std::function<bool(QKeyEvent *)> handler;
+};
+
 struct Form::Private {
     std::function<bool(QKeyEvent *)> keyHandler;
+    std::vector<KeyEntry> controlKeys;
     bool enterAsTab = false;
     bool memoTakesEnter = false;
     std::vector<ExitEntry> exits;
@@ -143,6 +149,15 @@ void Form::setExitHandler(QWidget *control, std::function<void()> handler)
         d->exits.push_back({control, std::move(handler)});
 }
 
+void Form::setKeyHandler(QWidget *control, std::function<bool(QKeyEvent *)> handler)
+{
+    if (!control)
+        return;
+    std::erase_if(d->controlKeys, [control](const KeyEntry &e) { return !e.control || e.control == control; });
+    if (handler)
+        d->controlKeys.push_back({control, std::move(handler)});
+}
+
 bool Form::hasExitHandler(QWidget *control) const { return bool(d->handlerOf(control)); }
 
 QWidget *Form::activeControl() const { return focusWidget(); }
@@ -212,6 +227,19 @@ bool Form::previewKey(QKeyEvent *event)
 {
     if (d->keyHandler && d->keyHandler(event))
         return true;
+    for (QWidget *w = focusWidget(); w && w != this; w = w->parentWidget()) {
+        for (const KeyEntry &e : d->controlKeys) {
+            if (e.control == w) {
+                const auto handler = e.handler; // may replace itself
+                if (handler(event))
+                    return true;
+                w = nullptr;
+                break;
+            }
+        }
+        if (!w)
+            break;
+    }
     if (!d->enterAsTab)
         return false;
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)

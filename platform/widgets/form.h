@@ -4,8 +4,9 @@
 //
 // Key preview: the form sees each key press before the focused control does (and after the
 // shortcuts of context menus, see contextmenu.h). previewKey() may consume the key. The
-// default implementation calls the handler given to setKeyPreviewHandler() and then applies
-// the Enter rule:
+// default implementation calls the handler given to setKeyPreviewHandler(), then the key
+// handler of the focused control (setKeyHandler(), for the control or a widget inside it:
+// F3 in a code field), and then applies the Enter rule:
 //   - off unless setEnterAsTab(true);
 //   - focused DataGrid (with enterSelectsNextColumn()): the grid selects its next column,
 //     wrapping to the first; the key is not consumed and the focus stays in the grid;
@@ -71,6 +72,10 @@ public:
     bool enterAsTab() const;
     void setMemoTakesEnter(bool on);
     bool memoTakesEnter() const;
+
+    // A control's own key handler (its key-down event); true consumes the key. An empty
+    // function removes it.
+    void setKeyHandler(QWidget *control, std::function<bool(QKeyEvent *)> handler);
 
     // Exit handlers; an empty function removes the control's handler.
     void setExitHandler(QWidget *control, std::function<void()> handler);

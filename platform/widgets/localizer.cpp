@@ -78,7 +78,9 @@ void Localizer::loadFromFile(const QString &path)
     // Groups by lower-case name, each a list of key/value pairs in file order.
     QHash<QString, QHash<QString, QString>> groups;
     QString group;
-    const QString text = QString::fromUtf8(bytes);
+    QString text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
     const auto lines = QStringView(text).split(u'\n');
     for (QStringView raw : lines) {
         const QStringView line = raw.trimmed();

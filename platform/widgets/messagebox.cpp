@@ -54,11 +54,13 @@ void showMessage(const QString &text, MessageKind kind)
         return;
     }
 
-    QWidget *parent = nullptr;
-    if (Application *app = Application::instance())
-        parent = app->handle();
+    // Over the window the user is working in; the hidden application window otherwise.
+    QWidget *parent = QApplication::activeModalWidget();
     if (!parent)
         parent = QApplication::activeWindow();
+    if (!parent)
+        if (Application *app = Application::instance())
+            parent = app->handle();
 
     QMessageBox::Icon icon = QMessageBox::Critical;
     if (kind == MessageKind::Warning)

@@ -13,7 +13,7 @@ NumberEdit::NumberEdit(QWidget *parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     updateValidator();
-    connect(this, &QLineEdit::textEdited, this, &NumberEdit::onTextEdited);
+    connect(this, &QLineEdit::textChanged, this, &NumberEdit::onTextEdited);
 }
 
 double NumberEdit::value() const { return m_value; }
@@ -76,12 +76,18 @@ void NumberEdit::showValue()
         // Whole digits while editing, the display format otherwise.
         text = hasFocus() ? floatToStr(m_value) : formatFloat(m_displayFormat, m_value);
     }
-    if (text != this->text())
+    if (text != this->text()) {
+        m_showing = true;
         setText(text);
+        m_showing = false;
+    }
 }
 
 void NumberEdit::onTextEdited(const QString &text)
 {
+    // Typed, pasted or set from code; the edit's own re-display is not a new value.
+    if (m_showing)
+        return;
     QString t = text;
     if (t == QLatin1String("-"))
         t.clear();

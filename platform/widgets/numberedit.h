@@ -5,8 +5,9 @@
 // and is empty while the value is 0. The user may type digits, an optional leading minus
 // and, when decimal places are allowed, the decimal separator of the library's format
 // settings followed by up to that many digits. While the edit has the focus it shows the
-// value in full for editing; value() follows every keystroke, so an exit handler sees what
-// was typed; leaving the edit re-shows the value in the display format.
+// value in full for editing; value() follows every change of the text (typing, pasting or
+// setText("0") from code), so an exit handler sees what was typed; leaving the edit
+// re-shows the value in the display format.
 
 #include <QLineEdit>
 
@@ -44,6 +45,7 @@ private:
     void showValue();
     void onTextEdited(const QString &text);
     double m_value = 0;
+    bool m_showing = false;
     int m_decimals = 0;
     QString m_displayFormat = QStringLiteral("0");
     bool m_zeroEmpty = true;
