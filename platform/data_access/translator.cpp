@@ -759,6 +759,25 @@ private:
     {
         if (!containsOuter(v, where + 1, tail, true))
             return;
+        // "(a AND b)" holding a (+) is two conditions: only the join condition may move to ON,
+        // the other keeps filtering after the join as on Oracle.
+        for (bool again = true; again;) {
+            again = false;
+            for (int i = where + 1; i < tail; ++i) {
+                Node &g = v[i];
+                const bool alone = (i == where + 1 || v[i - 1].isWord("AND")) && (i + 1 == tail || v[i + 1].isWord("AND"));
+                if (g.kind != Node::Group || !alone || g.kids.empty() || g.kids.front().isWord("SELECT")
+                    || !containsOuter(g.kids, 0, int(g.kids.size()), true))
+                    continue;
+                Nodes inner = std::move(g.kids);
+                v.erase(v.begin() + i);
+                const int n = int(inner.size());
+                v.insert(v.begin() + i, std::make_move_iterator(inner.begin()), std::make_move_iterator(inner.end()));
+                tail += n - 1;
+                again = true;
+                break;
+            }
+        }
         // Conjuncts of WHERE at this level.
         std::vector<std::pair<int, int>> conj;
         int start = where + 1, between = 0, caseDepth = 0;

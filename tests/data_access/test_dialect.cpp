@@ -104,6 +104,11 @@ TEST_F(DialectRules, OuterJoinKeepsRowsWithoutMatch)
     };
     for (const char *t : texts)
         EXPECT_EQ(scalar(QString::fromUtf8(t)), QStringLiteral("5")) << t;
+    // a filter on the plain table inside the same parentheses still filters after the join
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
+                                    "WHERE (D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO "
+                                    "AND E.CODIGO_ALMOXARIFADO = 10)")),
+        QStringLiteral("3"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(D.DESCRICAO) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
                                     "WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO "
                                     "AND D.DESCRICAO(+) = 'Rua B'")),
