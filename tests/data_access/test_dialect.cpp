@@ -137,6 +137,20 @@ TEST_F(DialectRules, ChainedOuterJoinsFollowTheirDependencies)
         QStringLiteral("Vazio!"));
 }
 
+TEST_F(DialectRules, RoutineOfADerivedTableRunsOncePerRow)
+{
+    // The outer query names T.N three times; each row must still call the routine once.
+    Query q;
+    q.setText(QStringLiteral("SELECT T.N, T.N * 10 D FROM (SELECT TESTE.CONTA N FROM VORNE_MAT.MATERIAL) T "
+                             "WHERE T.N > 0 ORDER BY 1"));
+    q.open();
+    QStringList rows;
+    for (q.first(); !q.eof(); q.next())
+        rows << q.field(0).asString() + QLatin1Char('/') + q.field(1).asString();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("1/10"), QStringLiteral("2/20"), QStringLiteral("3/30"),
+                        QStringLiteral("4/40")}));
+}
+
 TEST_F(DialectRules, ResultColumnNamesAsOnOracle)
 {
     Query q;
