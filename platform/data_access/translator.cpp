@@ -696,9 +696,10 @@ private:
             ++a;
         }
         auto items = splitCommas(v, a, selectEnd);
-        // back to front, so insertions keep earlier ranges valid
-        for (auto it = items.rbegin(); it != items.rend(); ++it) {
-            const int s = it->first, e = it->second;
+        // The names to add, by the end of their item; then one pass builds the new list.
+        std::vector<std::pair<int, QString>> added;
+        for (const auto &item : items) {
+            const int s = item.first, e = item.second;
             if (s >= e)
                 syntaxError(QStringLiteral("missing expression in the select list"));
             const Node &last = v[e - 1];
@@ -730,13 +731,28 @@ private:
             if (name.size() > 128)
                 name.truncate(128);
             m_out.quotedNames.append(name);
-            Node as;
-            as.setIdent(QStringLiteral("AS"));
-            Node alias;
-            alias.tk = TK::QIdent;
-            alias.text = name;
-            v.insert(v.begin() + e, {as, alias});
+            added.emplace_back(e, name);
         }
+        if (added.empty())
+            return;
+        Nodes out;
+        out.reserve(v.size() + 2 * added.size());
+        size_t next = 0;
+        for (int i = 0; i <= int(v.size()); ++i) {
+            while (next < added.size() && added[next].first == i) {
+                Node as;
+                as.setIdent(QStringLiteral("AS"));
+                Node alias;
+                alias.tk = TK::QIdent;
+                alias.text = added[next].second;
+                out.push_back(std::move(as));
+                out.push_back(std::move(alias));
+                ++next;
+            }
+            if (i < int(v.size()))
+                out.push_back(std::move(v[i]));
+        }
+        v = std::move(out);
     }
 
     static bool containsOuter(const Nodes &v, int a, int b, bool intoGroups)
