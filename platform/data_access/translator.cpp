@@ -1026,40 +1026,36 @@ private:
         divisions(v);
     }
 
-    // SQLite would read a date text as a number in "SYSDATE - 1". After a call that gives a
-    // date (SYSDATE, TRUNC, TO_DATE, ADD_MONTHS, LAST_DAY), "+ n" and "- n" count days and
-    // "- date" gives the days between, as on Oracle.
+    // SQLite would read a date text as a number in "SYSDATE - 1" or "DATA + 30". A "+" or "-"
+    // whose operands stand alone (no "*", "/" or "%" binding tighter beside them) runs through
+    // ORA_DATE_ARITH: numbers add as numbers; a date and a number count days; date - date gives
+    // the days between, as on Oracle. Beside a tighter operator the expression is left to
+    // SQLite: there it is plain arithmetic (a date multiplied is no valid Oracle either).
     void dateArithmetic(Nodes &v)
     {
-        static const QSet<QString> dateCalls = {QStringLiteral("ORA_SYSDATE()"), QStringLiteral("ORA_TRUNC"),
-            QStringLiteral("ORA_TO_DATE"), QStringLiteral("ORA_ADD_MONTHS"), QStringLiteral("ORA_LAST_DAY"),
-            QStringLiteral("ORA_DATE_ARITH")};
-        for (int i = 0; i < int(v.size()); ++i) {
-            if (v[i].kind != Node::Raw || !dateCalls.contains(v[i].text))
+        for (int i = 1; i < int(v.size()); ++i) {
+            if (!(v[i].isOp("+") || v[i].isOp("-")))
                 continue;
-            const int callEnd = v[i].text.endsWith(QLatin1Char(')')) ? i + 1 : i + 2;
-            if (callEnd > int(v.size()) || (callEnd == i + 2 && v[i + 1].kind != Node::Group))
+            const Node &prev = v[i - 1];
+            const bool binary = prev.kind == Node::Group || prev.kind == Node::Raw
+                || (prev.kind == Node::Token && prev.tk != TK::Op && !(prev.isIdent() && isKeyword(prev)));
+            if (!binary || (prev.kind == Node::Raw && prev.text == QLatin1String("NULL")))
                 continue;
-            if (callEnd >= int(v.size()) || !(v[callEnd].isOp("+") || v[callEnd].isOp("-")))
+            const int s = operandBefore(v, i);
+            if (s > 0 && isArithmetic(v[s - 1]))
                 continue;
-            // TRUNC also truncates numbers: in a longer expression it stays plain arithmetic.
-            const bool maybeNumber = v[i].text == QLatin1String("ORA_TRUNC") || v[i].text == QLatin1String("ORA_DATE_ARITH");
-            const int e = operandAfter(v, callEnd + 1, v[callEnd].isOp("+") ? "+" : "-");
-            if ((i > 0 && isArithmetic(v[i - 1]))
-                || (e < int(v.size()) && isArithmetic(v[e]) && !v[e].isOp("+") && !v[e].isOp("-"))) {
-                if (maybeNumber)
-                    continue;
-                unsupported(QStringLiteral("date arithmetic inside a longer arithmetic expression"));
-            }
-            Node sign = raw(v[callEnd].isOp("+") ? QStringLiteral("'+'") : QStringLiteral("'-'"));
-            Nodes args(std::make_move_iterator(v.begin() + i), std::make_move_iterator(v.begin() + callEnd));
+            const char *sign = v[i].isOp("+") ? "+" : "-";
+            const int e = operandAfter(v, i + 1, sign);
+            if (e < int(v.size()) && (v[e].isOp("*") || v[e].isOp("/") || v[e].isOp("%")))
+                continue;
+            Nodes args(std::make_move_iterator(v.begin() + s), std::make_move_iterator(v.begin() + i));
             args.push_back(op(","));
-            args.push_back(std::move(sign));
+            args.push_back(raw(QLatin1Char('\'') + QLatin1String(sign) + QLatin1Char('\'')));
             args.push_back(op(","));
-            args.insert(args.end(), std::make_move_iterator(v.begin() + callEnd + 1), std::make_move_iterator(v.begin() + e));
-            v.erase(v.begin() + i, v.begin() + e);
-            v.insert(v.begin() + i, {raw(QStringLiteral("ORA_DATE_ARITH")), group(std::move(args))});
-            --i; // the result is a date too: "SYSDATE - 1 + 2"
+            args.insert(args.end(), std::make_move_iterator(v.begin() + i + 1), std::make_move_iterator(v.begin() + e));
+            v.erase(v.begin() + s, v.begin() + e);
+            v.insert(v.begin() + s, {raw(QStringLiteral("ORA_DATE_ARITH")), group(std::move(args))});
+            i = s + 1; // "a - b - c": the next operator takes this result as its left operand
         }
     }
 
