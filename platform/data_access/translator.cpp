@@ -10,7 +10,10 @@
 //     tables they depend on, their conditions moved to ON;
 //   - DECODE becomes CASE with IS comparisons (NULL matches NULL); NVL becomes COALESCE;
 //   - "||" chains become ORA_CONCAT (NULL as empty; an empty result is NULL);
-//   - "a / b" becomes "a * 1.0 / b" (never integer division);
+//   - "a / b" becomes "a * 1.0 / ORA_DIVISOR(b)" (never integer division; zero raises);
+//   - standalone "a + b" and "a - b" become ORA_DATE_ARITH (dates count days);
+//   - a derived table that calls routines gets "LIMIT -1", so SQLite does not merge it into
+//     the outer query and each routine runs once per row;
 //   - SYSDATE, USER and the other built-ins become our registered functions;
 //   - dotted routine names (with or without parentheses) become their registered names;
 //   - '' becomes NULL; unquoted names become upper case; an unaliased result expression gets

@@ -158,6 +158,7 @@ TEST_F(Queries, BadInputLeavesTheConnectionUsable)
         {"SELECT TESTE.FALHA FROM DUAL", "ORA-20001: falha de teste", 20001},
         {"SELECT TESTE.ESTOQUE(1, 2, 'ontem') FROM DUAL", "ORA-20002", 20002},
         {"SELECT TESTE.SOMA(1) FROM DUAL", "PLS-00306", 0},
+        {"SELECT NOME + 1 FROM VORNE_MAT.MATERIAL", "ORA-01722: invalid number", 1722},
     };
     for (const Bad &b : bad) {
         Query q;
