@@ -329,8 +329,8 @@ ORA_FN(oraSysdate)
 {
     Q_UNUSED(argc);
     Q_UNUSED(argv);
-    const QDateTime now = QDateTime::currentDateTime().addSecs(g_clockOffset);
-    resultText(ctx, dateTimeText(now));
+    const QByteArray &now = static_cast<Connection *>(sqlite3_user_data(ctx))->sysdate();
+    sqlite3_result_text(ctx, now.constData(), int(now.size()), SQLITE_TRANSIENT);
 }
 
 ORA_FN(oraUser)
@@ -646,7 +646,10 @@ ORA_FN(oraDateArith)
         resultNumber(ctx, minus ? l - r : l + r);
         return;
     }
-    resultError(ctx, QStringLiteral("ORA-00932: inconsistent datatypes in date arithmetic"));
+    if (!leftDate && !rightDate)
+        resultError(ctx, QStringLiteral("ORA-01722: invalid number"));
+    else
+        resultError(ctx, QStringLiteral("ORA-00932: inconsistent datatypes in date arithmetic"));
 }
 
 ORA_FN(oraDivisor)

@@ -10,7 +10,10 @@
 //     tables they depend on, their conditions moved to ON;
 //   - DECODE becomes CASE with IS comparisons (NULL matches NULL); NVL becomes COALESCE;
 //   - "||" chains become ORA_CONCAT (NULL as empty; an empty result is NULL);
-//   - "a / b" becomes "a * 1.0 / b" (never integer division);
+//   - "a / b" becomes "a * 1.0 / ORA_DIVISOR(b)" (never integer division; zero raises);
+//   - standalone "a + b" and "a - b" become ORA_DATE_ARITH (dates count days);
+//   - a derived table that calls routines gets "LIMIT -1", so SQLite does not merge it into
+//     the outer query and each routine runs once per row;
 //   - SYSDATE, USER and the other built-ins become our registered functions;
 //   - dotted routine names (with or without parentheses) become their registered names;
 //   - '' becomes NULL; unquoted names become upper case; an unaliased result expression gets
@@ -638,9 +641,51 @@ private:
             else if (from >= 0 && (n.isWord("GROUP") || n.isWord("HAVING") || n.isWord("ORDER")) && tail == int(v.size()))
                 tail = i;
         }
-        if (where < 0 || from < 0)
+        if (from < 0)
+            return;
+        fenceDerivedTables(v, from, where >= 0 ? where : tail);
+        if (where < 0)
             return;
         outerJoins(v, from, where, tail);
+    }
+
+    static bool callsRoutines(const Nodes &v)
+    {
+        for (int i = 0; i < int(v.size()); ++i) {
+            const Node &n = v[i];
+            if (n.kind == Node::Group) {
+                if (callsRoutines(n.kids))
+                    return true;
+                continue;
+            }
+            if (!n.isName() || (i > 0 && v[i - 1].isOp(".")))
+                continue;
+            QStringList parts;
+            const int e = nameEnd(v, i, &parts);
+            const QString dotted = parts.join(QLatin1Char('.'));
+            if (dotted == QLatin1String("SYSDATE") || Catalog::instance().function(dotted))
+                return true;
+            i = e - 1;
+        }
+        return false;
+    }
+
+    // SQLite merges a derived table into the query around it and then computes a column of it
+    // wherever the outer query names it: the report's "T.ESTOQUE" would call the stock routine
+    // eight times per row. A derived table that calls routines is kept whole, so each routine
+    // runs once per row, as on Oracle ("LIMIT -1" limits nothing; it only stops the merge).
+    static void fenceDerivedTables(Nodes &v, int from, int end)
+    {
+        for (auto [a, b] : splitCommas(v, from + 1, end)) {
+            if (a >= b || v[a].kind != Node::Group || v[a].kids.empty() || !v[a].kids.front().isWord("SELECT"))
+                continue;
+            Nodes &kids = v[a].kids;
+            bool hasLimit = false;
+            for (const Node &k : kids)
+                hasLimit = hasLimit || k.isWord("LIMIT");
+            if (!hasLimit && callsRoutines(kids))
+                kids.push_back(raw(QStringLiteral("LIMIT -1")));
+        }
     }
 
     // Gives every unaliased result expression the name Oracle gives it, so result column names
@@ -654,9 +699,10 @@ private:
             ++a;
         }
         auto items = splitCommas(v, a, selectEnd);
-        // back to front, so insertions keep earlier ranges valid
-        for (auto it = items.rbegin(); it != items.rend(); ++it) {
-            const int s = it->first, e = it->second;
+        // The names to add, by the end of their item; then one pass builds the new list.
+        std::vector<std::pair<int, QString>> added;
+        for (const auto &item : items) {
+            const int s = item.first, e = item.second;
             if (s >= e)
                 syntaxError(QStringLiteral("missing expression in the select list"));
             const Node &last = v[e - 1];
@@ -688,13 +734,28 @@ private:
             if (name.size() > 128)
                 name.truncate(128);
             m_out.quotedNames.append(name);
-            Node as;
-            as.setIdent(QStringLiteral("AS"));
-            Node alias;
-            alias.tk = TK::QIdent;
-            alias.text = name;
-            v.insert(v.begin() + e, {as, alias});
+            added.emplace_back(e, name);
         }
+        if (added.empty())
+            return;
+        Nodes out;
+        out.reserve(v.size() + 2 * added.size());
+        size_t next = 0;
+        for (int i = 0; i <= int(v.size()); ++i) {
+            while (next < added.size() && added[next].first == i) {
+                Node as;
+                as.setIdent(QStringLiteral("AS"));
+                Node alias;
+                alias.tk = TK::QIdent;
+                alias.text = added[next].second;
+                out.push_back(std::move(as));
+                out.push_back(std::move(alias));
+                ++next;
+            }
+            if (i < int(v.size()))
+                out.push_back(std::move(v[i]));
+        }
+        v = std::move(out);
     }
 
     static bool containsOuter(const Nodes &v, int a, int b, bool intoGroups)
@@ -759,6 +820,25 @@ private:
     {
         if (!containsOuter(v, where + 1, tail, true))
             return;
+        // "(a AND b)" holding a (+) is two conditions: only the join condition may move to ON,
+        // the other keeps filtering after the join as on Oracle.
+        for (bool again = true; again;) {
+            again = false;
+            for (int i = where + 1; i < tail; ++i) {
+                Node &g = v[i];
+                const bool alone = (i == where + 1 || v[i - 1].isWord("AND")) && (i + 1 == tail || v[i + 1].isWord("AND"));
+                if (g.kind != Node::Group || !alone || g.kids.empty() || g.kids.front().isWord("SELECT")
+                    || !containsOuter(g.kids, 0, int(g.kids.size()), true))
+                    continue;
+                Nodes inner = std::move(g.kids);
+                v.erase(v.begin() + i);
+                const int n = int(inner.size());
+                v.insert(v.begin() + i, std::make_move_iterator(inner.begin()), std::make_move_iterator(inner.end()));
+                tail += n - 1;
+                again = true;
+                break;
+            }
+        }
         // Conjuncts of WHERE at this level.
         std::vector<std::pair<int, int>> conj;
         int start = where + 1, between = 0, caseDepth = 0;
@@ -949,40 +1029,36 @@ private:
         divisions(v);
     }
 
-    // SQLite would read a date text as a number in "SYSDATE - 1". After a call that gives a
-    // date (SYSDATE, TRUNC, TO_DATE, ADD_MONTHS, LAST_DAY), "+ n" and "- n" count days and
-    // "- date" gives the days between, as on Oracle.
+    // SQLite would read a date text as a number in "SYSDATE - 1" or "DATA + 30". A "+" or "-"
+    // whose operands stand alone (no "*", "/" or "%" binding tighter beside them) runs through
+    // ORA_DATE_ARITH: numbers add as numbers; a date and a number count days; date - date gives
+    // the days between, as on Oracle. Beside a tighter operator the expression is left to
+    // SQLite: there it is plain arithmetic (a date multiplied is no valid Oracle either).
     void dateArithmetic(Nodes &v)
     {
-        static const QSet<QString> dateCalls = {QStringLiteral("ORA_SYSDATE()"), QStringLiteral("ORA_TRUNC"),
-            QStringLiteral("ORA_TO_DATE"), QStringLiteral("ORA_ADD_MONTHS"), QStringLiteral("ORA_LAST_DAY"),
-            QStringLiteral("ORA_DATE_ARITH")};
-        for (int i = 0; i < int(v.size()); ++i) {
-            if (v[i].kind != Node::Raw || !dateCalls.contains(v[i].text))
+        for (int i = 1; i < int(v.size()); ++i) {
+            if (!(v[i].isOp("+") || v[i].isOp("-")))
                 continue;
-            const int callEnd = v[i].text.endsWith(QLatin1Char(')')) ? i + 1 : i + 2;
-            if (callEnd > int(v.size()) || (callEnd == i + 2 && v[i + 1].kind != Node::Group))
+            const Node &prev = v[i - 1];
+            const bool binary = prev.kind == Node::Group || prev.kind == Node::Raw
+                || (prev.kind == Node::Token && prev.tk != TK::Op && !(prev.isIdent() && isKeyword(prev)));
+            if (!binary || (prev.kind == Node::Raw && prev.text == QLatin1String("NULL")))
                 continue;
-            if (callEnd >= int(v.size()) || !(v[callEnd].isOp("+") || v[callEnd].isOp("-")))
+            const int s = operandBefore(v, i);
+            if (s > 0 && isArithmetic(v[s - 1]))
                 continue;
-            // TRUNC also truncates numbers: in a longer expression it stays plain arithmetic.
-            const bool maybeNumber = v[i].text == QLatin1String("ORA_TRUNC") || v[i].text == QLatin1String("ORA_DATE_ARITH");
-            const int e = operandAfter(v, callEnd + 1, v[callEnd].isOp("+") ? "+" : "-");
-            if ((i > 0 && isArithmetic(v[i - 1]))
-                || (e < int(v.size()) && isArithmetic(v[e]) && !v[e].isOp("+") && !v[e].isOp("-"))) {
-                if (maybeNumber)
-                    continue;
-                unsupported(QStringLiteral("date arithmetic inside a longer arithmetic expression"));
-            }
-            Node sign = raw(v[callEnd].isOp("+") ? QStringLiteral("'+'") : QStringLiteral("'-'"));
-            Nodes args(std::make_move_iterator(v.begin() + i), std::make_move_iterator(v.begin() + callEnd));
+            const char *sign = v[i].isOp("+") ? "+" : "-";
+            const int e = operandAfter(v, i + 1, sign);
+            if (e < int(v.size()) && (v[e].isOp("*") || v[e].isOp("/") || v[e].isOp("%")))
+                continue;
+            Nodes args(std::make_move_iterator(v.begin() + s), std::make_move_iterator(v.begin() + i));
             args.push_back(op(","));
-            args.push_back(std::move(sign));
+            args.push_back(raw(QLatin1Char('\'') + QLatin1String(sign) + QLatin1Char('\'')));
             args.push_back(op(","));
-            args.insert(args.end(), std::make_move_iterator(v.begin() + callEnd + 1), std::make_move_iterator(v.begin() + e));
-            v.erase(v.begin() + i, v.begin() + e);
-            v.insert(v.begin() + i, {raw(QStringLiteral("ORA_DATE_ARITH")), group(std::move(args))});
-            --i; // the result is a date too: "SYSDATE - 1 + 2"
+            args.insert(args.end(), std::make_move_iterator(v.begin() + i + 1), std::make_move_iterator(v.begin() + e));
+            v.erase(v.begin() + s, v.begin() + e);
+            v.insert(v.begin() + s, {raw(QStringLiteral("ORA_DATE_ARITH")), group(std::move(args))});
+            i = s + 1; // "a - b - c": the next operator takes this result as its left operand
         }
     }
 
