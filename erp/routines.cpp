@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <sqlite3.h>
 #include <unordered_map>
+#include <vector>
 
 #include "erp/password.h"
 #include "platform/data_access/error.h"
@@ -115,10 +117,10 @@ const char *const kStatementSql[StatementCount] = {
     " VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
 };
 
-// Prepared statements of one connection. They are finalized by whoever closes the
-// connection (SQLite refuses to free a connection with live statements); the cache only
-// learns that the connection is gone through the destructor of a marker function that
-// SQLite runs when it really frees the connection, and then forgets its pointers.
+// Prepared statements of one connection. SQLite frees a connection only once all its
+// statements are finalized, so the cache finalizes its own when the connection closes: it
+// watches for the close through the connection's trace callback (SQLITE_TRACE_CLOSE, the
+// only event it asks for), which SQLite calls before it checks for live statements.
 struct ConnectionStatements {
     std::array<sqlite3_stmt *, StatementCount> stmts{};
 };
@@ -130,26 +132,35 @@ std::unordered_map<sqlite3 *, ConnectionStatements *> g_caches;
 thread_local sqlite3 *t_lastDb = nullptr;
 thread_local ConnectionStatements *t_lastCache = nullptr;
 
-void forgetConnection(void *p)
+int onConnectionClose(unsigned type, void *, void *p, void *)
 {
-    auto *cache = static_cast<ConnectionStatements *>(p);
-    if (t_lastCache == cache) {
+    if (type != SQLITE_TRACE_CLOSE)
+        return 0;
+    auto *db = static_cast<sqlite3 *>(p);
+    ConnectionStatements *cache = nullptr;
+    {
+        std::lock_guard lock(g_cacheMutex);
+        auto it = g_caches.find(db);
+        if (it == g_caches.end())
+            return 0;
+        cache = it->second;
+        g_caches.erase(it);
+    }
+    if (t_lastDb == db) {
         t_lastDb = nullptr;
         t_lastCache = nullptr;
     }
-    std::lock_guard lock(g_cacheMutex);
-    for (auto it = g_caches.begin(); it != g_caches.end(); ++it) {
-        if (it->second == cache) {
-            g_caches.erase(it);
-            break;
-        }
+    // Whoever closes may have finalized every statement already: finalize only those of ours
+    // that the connection still lists.
+    std::vector<sqlite3_stmt *> live;
+    for (sqlite3_stmt *st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+        live.push_back(st);
+    for (sqlite3_stmt *st : cache->stmts) {
+        if (st && std::find(live.begin(), live.end(), st) != live.end())
+            sqlite3_finalize(st);
     }
     delete cache;
-}
-
-void markerFunction(sqlite3_context *ctx, int, sqlite3_value **)
-{
-    sqlite3_result_null(ctx);
+    return 0;
 }
 
 [[noreturn]] void throwSqlite(sqlite3 *db)
@@ -172,14 +183,9 @@ public:
                 cache = it->second;
         }
         if (!cache) {
-            cache = new ConnectionStatements;
-            if (sqlite3_create_function_v2(m_db, "vorne_erp_statement_cache", 0, SQLITE_UTF8,
-                                           cache, markerFunction, nullptr, nullptr,
-                                           forgetConnection)
-                != SQLITE_OK) {
-                delete cache;
+            if (sqlite3_trace_v2(m_db, SQLITE_TRACE_CLOSE, onConnectionClose, nullptr) != SQLITE_OK)
                 throwSqlite(m_db);
-            }
+            cache = new ConnectionStatements;
             std::lock_guard lock(g_cacheMutex);
             g_caches[m_db] = cache;
         }
