@@ -204,31 +204,15 @@ std::unique_ptr<Connection> Connection::open(const QStringList &params)
     const QString folder = resolveFolder(paramValue(params, QStringLiteral("SERVER NAME")));
     loadRoutineModule();
     std::unique_ptr<Connection> c(new Connection);
-    const int rc = sqlite3_open_v2(":memory:", &c->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // One connection is used by one thread at a time (the GUI thread): no SQLite mutexes.
+    const int rc = sqlite3_open_v2(":memory:", &c->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+        nullptr);
     if (rc != SQLITE_OK) {
         const QString detail = c->m_db ? QString::fromUtf8(sqlite3_errmsg(c->m_db)) : QStringLiteral("out of memory");
         c->close();
         throwSqliteError(rc, detail);
     }
-    c->configure();
-    int attached = 0;
-    for (const char *schema : kSchemas) {
-        const QString file = QDir(folder).absoluteFilePath(QLatin1String(schema) + QStringLiteral(".sqlite"));
-        if (!QFileInfo(file).isFile())
-            continue;
-        TranslatedStatement attach;
-        TranslatedStep step;
-        step.sql = QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(QLatin1String(schema));
-        attach.steps.push_back(step);
-        attach.paramNames = {QStringLiteral("FILE")};
-        c->run(attach, {file}, nullptr);
-        ++attached;
-    }
-    if (attached == 0)
-        throw DatabaseError(QStringLiteral("ORA-01034: no database in %1 (it holds none of VORNE.sqlite, VORNE_MAT.sqlite, "
-                                           "VORNE_FIS.sqlite)")
-                                .arg(folder),
-            1034);
+    c->configure(folder);
     const QString user = paramValue(params, QStringLiteral("USER NAME")).trimmed();
     const QString password = paramValue(params, QStringLiteral("PASSWORD"));
     const DatabaseError denied(QStringLiteral("ORA-01017: invalid username/password; logon denied"), 1017);
@@ -269,23 +253,16 @@ void Connection::close()
     }
 }
 
-// Every setting and function of a new connection, in one place.
-void Connection::configure()
+// Every setting, function and schema of a new connection, in one place.
+void Connection::configure(const QString &folder)
 {
     sqlite3_extended_result_codes(m_db, 1);
     // A double-quoted name that matches nothing must be an error, never a text.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(m_db, 5000);
-    static const char *const pragmas[] = {
-        "PRAGMA case_sensitive_like = ON", // LIKE compares case as Oracle does
-        "PRAGMA temp_store = MEMORY",
-    };
-    for (const char *p : pragmas) {
-        const int rc = sqlite3_exec(m_db, p, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            throwSqliteError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
-    }
+    exec("PRAGMA case_sensitive_like = ON"); // LIKE compares case as Oracle does
+    exec("PRAGMA temp_store = MEMORY");
     // A SQLite built without that pragma would silently compare LIKE without case.
     sqlite3_stmt *probe = nullptr;
     sqlite3_prepare_v2(m_db, "SELECT 'a' LIKE 'A'", -1, &probe, nullptr);
@@ -294,9 +271,30 @@ void Connection::configure()
     if (ignoresCase)
         throw DatabaseError(QStringLiteral("This SQLite library cannot make LIKE case-sensitive (PRAGMA case_sensitive_like)"));
     registerBuiltins(m_db, this);
-    const int rc = sqlite3_exec(m_db, "CREATE TEMP VIEW DUAL AS SELECT 'X' AS DUMMY", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        throwSqliteError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+    exec("CREATE TEMP VIEW DUAL AS SELECT 'X' AS DUMMY");
+
+    // The schemas: one file each, attached under its name, so SCHEMA.TABLE resolves natively.
+    int attached = 0;
+    for (const char *schema : kSchemas) {
+        const QString file = QDir(folder).absoluteFilePath(QLatin1String(schema) + QStringLiteral(".sqlite"));
+        if (!QFileInfo(file).isFile())
+            continue;
+        TranslatedStatement attach;
+        TranslatedStep step;
+        step.sql = QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(QLatin1String(schema));
+        attach.steps.push_back(step);
+        attach.paramNames = {QStringLiteral("FILE")};
+        run(attach, {file}, nullptr);
+        // The stored routines read many pages per report row: keep them in memory.
+        exec(QStringLiteral("PRAGMA %1.cache_size = -65536").arg(QLatin1String(schema)).toUtf8().constData());
+        exec(QStringLiteral("PRAGMA %1.mmap_size = 1073741824").arg(QLatin1String(schema)).toUtf8().constData());
+        ++attached;
+    }
+    if (attached == 0)
+        throw DatabaseError(QStringLiteral("ORA-01034: no database in %1 (it holds none of VORNE.sqlite, VORNE_MAT.sqlite, "
+                                           "VORNE_FIS.sqlite)")
+                                .arg(folder),
+            1034);
 }
 
 QVariant Connection::sessionValue(const QString &key) const { return m_session.value(key.toUpper()); }
@@ -406,9 +404,17 @@ bool isDateType(const char *decl)
 
 } // namespace
 
+const QByteArray &Connection::sysdate()
+{
+    if (m_sysdate.isEmpty())
+        m_sysdate = dateTimeText(QDateTime::currentDateTime().addSecs(serverClockOffset())).toUtf8();
+    return m_sysdate;
+}
+
 void Connection::run(const TranslatedStatement &statement, const QVariantList &values, ResultSet *out)
 {
     m_pending = nullptr;
+    m_sysdate.clear(); // read again, once, by the first SYSDATE of this statement
     if (statement.steps.size() < 2) {
         runSteps(statement, values, out);
         return;

@@ -60,12 +60,16 @@ public:
     // A routine called from SQL failed: kept here so that the statement raises it unchanged.
     void setPendingError(std::exception_ptr e) { m_pending = std::move(e); }
 
+    // SYSDATE of the statement running now ("yyyy-MM-dd hh:mm:ss", UTF-8): read once per
+    // statement, as Oracle does, and not once per row (reading the clock is costly).
+    const QByteArray &sysdate();
+
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
 private:
     Connection() = default;
-    void configure();
+    void configure(const QString &folder);
     void exec(const char *sql);
     void runSteps(const TranslatedStatement &statement, const QVariantList &values, ResultSet *out);
     sqlite3_stmt *prepare(const QString &sql, bool *cached);
@@ -77,6 +81,7 @@ private:
     QString m_user;
     QVariantMap m_session;
     std::exception_ptr m_pending;
+    QByteArray m_sysdate;
     QHash<QString, sqlite3_stmt *> m_statements;
     QHash<sqlite3_stmt *, bool> m_busy;
     std::vector<std::unique_ptr<FunctionBinding>> m_bindings;

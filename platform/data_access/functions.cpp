@@ -329,8 +329,8 @@ ORA_FN(oraSysdate)
 {
     Q_UNUSED(argc);
     Q_UNUSED(argv);
-    const QDateTime now = QDateTime::currentDateTime().addSecs(g_clockOffset);
-    resultText(ctx, dateTimeText(now));
+    const QByteArray &now = static_cast<Connection *>(sqlite3_user_data(ctx))->sysdate();
+    sqlite3_result_text(ctx, now.constData(), int(now.size()), SQLITE_TRANSIENT);
 }
 
 ORA_FN(oraUser)

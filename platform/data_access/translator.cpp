@@ -638,9 +638,51 @@ private:
             else if (from >= 0 && (n.isWord("GROUP") || n.isWord("HAVING") || n.isWord("ORDER")) && tail == int(v.size()))
                 tail = i;
         }
-        if (where < 0 || from < 0)
+        if (from < 0)
+            return;
+        fenceDerivedTables(v, from, where >= 0 ? where : tail);
+        if (where < 0)
             return;
         outerJoins(v, from, where, tail);
+    }
+
+    static bool callsRoutines(const Nodes &v)
+    {
+        for (int i = 0; i < int(v.size()); ++i) {
+            const Node &n = v[i];
+            if (n.kind == Node::Group) {
+                if (callsRoutines(n.kids))
+                    return true;
+                continue;
+            }
+            if (!n.isName() || (i > 0 && v[i - 1].isOp(".")))
+                continue;
+            QStringList parts;
+            const int e = nameEnd(v, i, &parts);
+            const QString dotted = parts.join(QLatin1Char('.'));
+            if (dotted == QLatin1String("SYSDATE") || Catalog::instance().function(dotted))
+                return true;
+            i = e - 1;
+        }
+        return false;
+    }
+
+    // SQLite merges a derived table into the query around it and then computes a column of it
+    // wherever the outer query names it: the report's "T.ESTOQUE" would call the stock routine
+    // eight times per row. A derived table that calls routines is kept whole, so each routine
+    // runs once per row, as on Oracle ("LIMIT -1" limits nothing; it only stops the merge).
+    static void fenceDerivedTables(Nodes &v, int from, int end)
+    {
+        for (auto [a, b] : splitCommas(v, from + 1, end)) {
+            if (a >= b || v[a].kind != Node::Group || v[a].kids.empty() || !v[a].kids.front().isWord("SELECT"))
+                continue;
+            Nodes &kids = v[a].kids;
+            bool hasLimit = false;
+            for (const Node &k : kids)
+                hasLimit = hasLimit || k.isWord("LIMIT");
+            if (!hasLimit && callsRoutines(kids))
+                kids.push_back(raw(QStringLiteral("LIMIT -1")));
+        }
     }
 
     // Gives every unaliased result expression the name Oracle gives it, so result column names
@@ -759,6 +801,25 @@ private:
     {
         if (!containsOuter(v, where + 1, tail, true))
             return;
+        // "(a AND b)" holding a (+) is two conditions: only the join condition may move to ON,
+        // the other keeps filtering after the join as on Oracle.
+        for (bool again = true; again;) {
+            again = false;
+            for (int i = where + 1; i < tail; ++i) {
+                Node &g = v[i];
+                const bool alone = (i == where + 1 || v[i - 1].isWord("AND")) && (i + 1 == tail || v[i + 1].isWord("AND"));
+                if (g.kind != Node::Group || !alone || g.kids.empty() || g.kids.front().isWord("SELECT")
+                    || !containsOuter(g.kids, 0, int(g.kids.size()), true))
+                    continue;
+                Nodes inner = std::move(g.kids);
+                v.erase(v.begin() + i);
+                const int n = int(inner.size());
+                v.insert(v.begin() + i, std::make_move_iterator(inner.begin()), std::make_move_iterator(inner.end()));
+                tail += n - 1;
+                again = true;
+                break;
+            }
+        }
         // Conjuncts of WHERE at this level.
         std::vector<std::pair<int, int>> conj;
         int start = where + 1, between = 0, caseDepth = 0;

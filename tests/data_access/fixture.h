@@ -14,6 +14,9 @@
 #include "platform/data_access/query.h"
 #include "platform/data_access/session.h"
 
+// Readable failure output for texts and lists of texts.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace vorne::db::test {
 
 // Creates the settings file once per process (mode 600) and points VORNE_SETTINGS at it.

@@ -104,6 +104,11 @@ TEST_F(DialectRules, OuterJoinKeepsRowsWithoutMatch)
     };
     for (const char *t : texts)
         EXPECT_EQ(scalar(QString::fromUtf8(t)), QStringLiteral("5")) << t;
+    // a filter on the plain table inside the same parentheses still filters after the join
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
+                                    "WHERE (D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO "
+                                    "AND E.CODIGO_ALMOXARIFADO = 10)")),
+        QStringLiteral("3"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(D.DESCRICAO) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
                                     "WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO "
                                     "AND D.DESCRICAO(+) = 'Rua B'")),
@@ -130,6 +135,20 @@ TEST_F(DialectRules, ChainedOuterJoinsFollowTheirDependencies)
     upd.execute();
     EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM VORNE_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = 30")),
         QStringLiteral("Vazio!"));
+}
+
+TEST_F(DialectRules, RoutineOfADerivedTableRunsOncePerRow)
+{
+    // The outer query names T.N three times; each row must still call the routine once.
+    Query q;
+    q.setText(QStringLiteral("SELECT T.N, T.N * 10 D FROM (SELECT TESTE.CONTA N FROM VORNE_MAT.MATERIAL) T "
+                             "WHERE T.N > 0 ORDER BY 1"));
+    q.open();
+    QStringList rows;
+    for (q.first(); !q.eof(); q.next())
+        rows << q.field(0).asString() + QLatin1Char('/') + q.field(1).asString();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("1/10"), QStringLiteral("2/20"), QStringLiteral("3/30"),
+                        QStringLiteral("4/40")}));
 }
 
 TEST_F(DialectRules, ResultColumnNamesAsOnOracle)

@@ -41,6 +41,12 @@ extern "C" __attribute__((visibility("default"))) void vorne_register_routines(v
         if (rc != SQLITE_DONE)
             throw DatabaseError(QStringLiteral("ORA-20003: log"), 20003);
     });
+    // CONTA: counts its own calls on the connection (1, 2, 3...)
+    catalog.addFunction(QStringLiteral("TESTE.CONTA"), 0, 0, [](RoutineContext &ctx, const QVariantList &) {
+        const qlonglong n = ctx.sessionValue(QStringLiteral("CONTA")).toLongLong() + 1;
+        ctx.setSessionValue(QStringLiteral("CONTA"), n);
+        return QVariant(n);
+    });
     catalog.addFunction(QStringLiteral("TESTE.FALHA"), 0, 0, [](RoutineContext &, const QVariantList &) -> QVariant {
         throw DatabaseError(QStringLiteral("ORA-20001: falha de teste"), 20001);
     });
