@@ -646,7 +646,10 @@ ORA_FN(oraDateArith)
         resultNumber(ctx, minus ? l - r : l + r);
         return;
     }
-    resultError(ctx, QStringLiteral("ORA-00932: inconsistent datatypes in date arithmetic"));
+    if (!leftDate && !rightDate)
+        resultError(ctx, QStringLiteral("ORA-01722: invalid number"));
+    else
+        resultError(ctx, QStringLiteral("ORA-00932: inconsistent datatypes in date arithmetic"));
 }
 
 ORA_FN(oraDivisor)

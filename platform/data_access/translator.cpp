@@ -10,7 +10,10 @@
 //     tables they depend on, their conditions moved to ON;
 //   - DECODE becomes CASE with IS comparisons (NULL matches NULL); NVL becomes COALESCE;
 //   - "||" chains become ORA_CONCAT (NULL as empty; an empty result is NULL);
-//   - "a / b" becomes "a * 1.0 / b" (never integer division);
+//   - "a / b" becomes "a * 1.0 / ORA_DIVISOR(b)" (never integer division; zero raises);
+//   - standalone "a + b" and "a - b" become ORA_DATE_ARITH (dates count days);
+//   - a derived table that calls routines gets "LIMIT -1", so SQLite does not merge it into
+//     the outer query and each routine runs once per row;
 //   - SYSDATE, USER and the other built-ins become our registered functions;
 //   - dotted routine names (with or without parentheses) become their registered names;
 //   - '' becomes NULL; unquoted names become upper case; an unaliased result expression gets
@@ -696,9 +699,10 @@ private:
             ++a;
         }
         auto items = splitCommas(v, a, selectEnd);
-        // back to front, so insertions keep earlier ranges valid
-        for (auto it = items.rbegin(); it != items.rend(); ++it) {
-            const int s = it->first, e = it->second;
+        // The names to add, by the end of their item; then one pass builds the new list.
+        std::vector<std::pair<int, QString>> added;
+        for (const auto &item : items) {
+            const int s = item.first, e = item.second;
             if (s >= e)
                 syntaxError(QStringLiteral("missing expression in the select list"));
             const Node &last = v[e - 1];
@@ -730,13 +734,28 @@ private:
             if (name.size() > 128)
                 name.truncate(128);
             m_out.quotedNames.append(name);
-            Node as;
-            as.setIdent(QStringLiteral("AS"));
-            Node alias;
-            alias.tk = TK::QIdent;
-            alias.text = name;
-            v.insert(v.begin() + e, {as, alias});
+            added.emplace_back(e, name);
         }
+        if (added.empty())
+            return;
+        Nodes out;
+        out.reserve(v.size() + 2 * added.size());
+        size_t next = 0;
+        for (int i = 0; i <= int(v.size()); ++i) {
+            while (next < added.size() && added[next].first == i) {
+                Node as;
+                as.setIdent(QStringLiteral("AS"));
+                Node alias;
+                alias.tk = TK::QIdent;
+                alias.text = added[next].second;
+                out.push_back(std::move(as));
+                out.push_back(std::move(alias));
+                ++next;
+            }
+            if (i < int(v.size()))
+                out.push_back(std::move(v[i]));
+        }
+        v = std::move(out);
     }
 
     static bool containsOuter(const Nodes &v, int a, int b, bool intoGroups)
@@ -1010,40 +1029,36 @@ private:
         divisions(v);
     }
 
-    // SQLite would read a date text as a number in "SYSDATE - 1". After a call that gives a
-    // date (SYSDATE, TRUNC, TO_DATE, ADD_MONTHS, LAST_DAY), "+ n" and "- n" count days and
-    // "- date" gives the days between, as on Oracle.
+    // SQLite would read a date text as a number in "SYSDATE - 1" or "DATA + 30". A "+" or "-"
+    // whose operands stand alone (no "*", "/" or "%" binding tighter beside them) runs through
+    // ORA_DATE_ARITH: numbers add as numbers; a date and a number count days; date - date gives
+    // the days between, as on Oracle. Beside a tighter operator the expression is left to
+    // SQLite: there it is plain arithmetic (a date multiplied is no valid Oracle either).
     void dateArithmetic(Nodes &v)
     {
-        static const QSet<QString> dateCalls = {QStringLiteral("ORA_SYSDATE()"), QStringLiteral("ORA_TRUNC"),
-            QStringLiteral("ORA_TO_DATE"), QStringLiteral("ORA_ADD_MONTHS"), QStringLiteral("ORA_LAST_DAY"),
-            QStringLiteral("ORA_DATE_ARITH")};
-        for (int i = 0; i < int(v.size()); ++i) {
-            if (v[i].kind != Node::Raw || !dateCalls.contains(v[i].text))
+        for (int i = 1; i < int(v.size()); ++i) {
+            if (!(v[i].isOp("+") || v[i].isOp("-")))
                 continue;
-            const int callEnd = v[i].text.endsWith(QLatin1Char(')')) ? i + 1 : i + 2;
-            if (callEnd > int(v.size()) || (callEnd == i + 2 && v[i + 1].kind != Node::Group))
+            const Node &prev = v[i - 1];
+            const bool binary = prev.kind == Node::Group || prev.kind == Node::Raw
+                || (prev.kind == Node::Token && prev.tk != TK::Op && !(prev.isIdent() && isKeyword(prev)));
+            if (!binary || (prev.kind == Node::Raw && prev.text == QLatin1String("NULL")))
                 continue;
-            if (callEnd >= int(v.size()) || !(v[callEnd].isOp("+") || v[callEnd].isOp("-")))
+            const int s = operandBefore(v, i);
+            if (s > 0 && isArithmetic(v[s - 1]))
                 continue;
-            // TRUNC also truncates numbers: in a longer expression it stays plain arithmetic.
-            const bool maybeNumber = v[i].text == QLatin1String("ORA_TRUNC") || v[i].text == QLatin1String("ORA_DATE_ARITH");
-            const int e = operandAfter(v, callEnd + 1, v[callEnd].isOp("+") ? "+" : "-");
-            if ((i > 0 && isArithmetic(v[i - 1]))
-                || (e < int(v.size()) && isArithmetic(v[e]) && !v[e].isOp("+") && !v[e].isOp("-"))) {
-                if (maybeNumber)
-                    continue;
-                unsupported(QStringLiteral("date arithmetic inside a longer arithmetic expression"));
-            }
-            Node sign = raw(v[callEnd].isOp("+") ? QStringLiteral("'+'") : QStringLiteral("'-'"));
-            Nodes args(std::make_move_iterator(v.begin() + i), std::make_move_iterator(v.begin() + callEnd));
+            const char *sign = v[i].isOp("+") ? "+" : "-";
+            const int e = operandAfter(v, i + 1, sign);
+            if (e < int(v.size()) && (v[e].isOp("*") || v[e].isOp("/") || v[e].isOp("%")))
+                continue;
+            Nodes args(std::make_move_iterator(v.begin() + s), std::make_move_iterator(v.begin() + i));
             args.push_back(op(","));
-            args.push_back(std::move(sign));
+            args.push_back(raw(QLatin1Char('\'') + QLatin1String(sign) + QLatin1Char('\'')));
             args.push_back(op(","));
-            args.insert(args.end(), std::make_move_iterator(v.begin() + callEnd + 1), std::make_move_iterator(v.begin() + e));
-            v.erase(v.begin() + i, v.begin() + e);
-            v.insert(v.begin() + i, {raw(QStringLiteral("ORA_DATE_ARITH")), group(std::move(args))});
-            --i; // the result is a date too: "SYSDATE - 1 + 2"
+            args.insert(args.end(), std::make_move_iterator(v.begin() + i + 1), std::make_move_iterator(v.begin() + e));
+            v.erase(v.begin() + s, v.begin() + e);
+            v.insert(v.begin() + s, {raw(QStringLiteral("ORA_DATE_ARITH")), group(std::move(args))});
+            i = s + 1; // "a - b - c": the next operator takes this result as its left operand
         }
     }
 

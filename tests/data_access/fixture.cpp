@@ -81,7 +81,7 @@ void createFixtureDatabase(const QString &dir)
         CREATE TABLE ESTOQUE (CODIGO_MATERIAL NUMBER, CODIGO_ALMOXARIFADO NUMBER, ID_ENDERECO_ALMOXARIFADO NUMBER,
                               ESTOQUE_MINIMO NUMBER, ESTOQUE_MAXIMO NUMBER);
         CREATE TABLE historico_bloqueio_material (codigo_material NUMBER, data DATE, tipo VARCHAR2);
-        CREATE TABLE t_minusc (codigo INTEGER, nome VARCHAR2);
+        CREATE TABLE t_minusc (codigo INTEGER PRIMARY KEY, nome VARCHAR2 NOT NULL);
         INSERT INTO FAMILIA VALUES (1, 'Fixacao'), (2, 'Eletrica');
         INSERT INTO GRUPO VALUES (11, 1, 'Parafusos'), (21, 2, 'Cabos');
         INSERT INTO MATERIAL VALUES (1, 'Parafuso sextavado', 1, 11, 'X', 5, 'UN'),

@@ -70,6 +70,11 @@ const DialectCase kCases[] = {
     {"days_between", "SELECT TO_DATE('2024-03-01', 'YYYY-MM-DD') - TO_DATE('2024-02-01', 'YYYY-MM-DD') R FROM DUAL", "29"},
     {"trunc_number_minus", "SELECT TRUNC(2.7) - 1 R FROM DUAL", "1"},
     {"trunc_number_in_longer_expression", "SELECT 2 * TRUNC(2.7) + 1 R FROM DUAL", "5"},
+    {"date_column_plus_days", "SELECT CRIADA + 30 R FROM VORNE_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1", "2020-04-14 00:00:00"},
+    {"date_column_compared_with_days", "SELECT COUNT(*) FROM VORNE_MAT.HISTORICO_BLOQUEIO_MATERIAL "
+                                       "WHERE DATA - 31 >= TO_DATE('2024-01-01', 'YYYY-MM-DD')", "3"}, // 1 Feb twice, 1 Mar
+    {"arithmetic_left_to_right", "SELECT 10 - 4 - 3 + 2 * 3 - -1 R FROM DUAL", "10"},
+    {"arithmetic_with_null", "SELECT 5 + NULL R FROM DUAL", "<null>"},
     {"greatest", "SELECT GREATEST(3, 9, 4) R FROM DUAL", "9"},
     {"user", "SELECT USER U FROM DUAL", "ANA"},
     {"dual_dummy", "SELECT DUMMY FROM DUAL", "X"},
@@ -260,7 +265,6 @@ TEST_F(DialectRules, UnhandledConstructsAreNamedErrors)
          "VORNE_MAT.ENDERECO_ALMOXARIFADO D WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO", "JOIN"},
         {"SELECT NVL(1) FROM DUAL", "NVL"},
         {"SELECT 1 / 0 FROM DUAL", "ORA-01476: divisor is equal to zero"},
-        {"SELECT SYSDATE - 1 * 2 FROM DUAL", "date arithmetic inside a longer arithmetic expression"},
         {"SELECT VORNE.NAO_EXISTE(1) FROM DUAL", "VORNE.NAO_EXISTE: invalid identifier"},
         {"DECLARE x NUMBER; BEGIN NULL; END;", "DECLARE"},
         {"BEGIN IF 1 = 1 THEN NULL; END IF; END;", "IF"},

@@ -158,6 +158,7 @@ TEST_F(Queries, BadInputLeavesTheConnectionUsable)
         {"SELECT TESTE.FALHA FROM DUAL", "ORA-20001: falha de teste", 20001},
         {"SELECT TESTE.ESTOQUE(1, 2, 'ontem') FROM DUAL", "ORA-20002", 20002},
         {"SELECT TESTE.SOMA(1) FROM DUAL", "PLS-00306", 0},
+        {"SELECT NOME + 1 FROM VORNE_MAT.MATERIAL", "ORA-01722: invalid number", 1722},
     };
     for (const Bad &b : bad) {
         Query q;
@@ -172,6 +173,21 @@ TEST_F(Queries, BadInputLeavesTheConnectionUsable)
             }
         }
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VORNE_FIS.EMPRESA")), QStringLiteral("2")) << b.sql;
+    }
+    const Bad badChanges[] = {
+        {"INSERT INTO VORNE_MAT.T_MINUSC (CODIGO, NOME) VALUES (1, 'de novo')", "ORA-00001: unique constraint violated", 1},
+        {"INSERT INTO VORNE_MAT.T_MINUSC (CODIGO, NOME) VALUES (2, '')", "ORA-01400: cannot insert NULL", 1400},
+    };
+    for (const Bad &b : badChanges) {
+        Query q;
+        q.setText(QString::fromUtf8(b.sql));
+        try {
+            q.execute();
+            ADD_FAILURE() << "no error for " << b.sql;
+        } catch (const DatabaseError &e) {
+            EXPECT_THAT(e.message().toStdString(), HasSubstr(b.message)) << b.sql;
+            EXPECT_EQ(e.code(), b.code) << b.sql;
+        }
     }
     Query q;
     q.setText(QStringLiteral("DELETE VORNE.LOG"));
