@@ -313,12 +313,14 @@ DemoResult createDemoDatabase(const QString &folder, const DemoOptions &options)
         Statement grp(h, QStringLiteral("INSERT INTO VORNE_MAT.GRUPO VALUES (?1, ?2, ?3)"));
         for (size_t f = 0; f < families().size(); ++f) {
             fam.bind(1, int(f + 1));
-            fam.bind(2, families()[f].name);
+            // Family and group names are kept in capitals, as the ERP's users type them;
+            // the family and group lookups search them with an upper-case pattern.
+            fam.bind(2, QString::fromUtf8(families()[f].name).toUpper());
             fam.run();
             for (size_t g = 0; g < families()[f].groups.size(); ++g) {
                 grp.bind(1, int(f + 1));
                 grp.bind(2, int(g + 1));
-                grp.bind(3, families()[f].groups[g].name);
+                grp.bind(3, QString::fromUtf8(families()[f].groups[g].name).toUpper());
                 grp.run();
             }
         }

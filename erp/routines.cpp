@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cmath>
@@ -19,6 +20,8 @@
 #include <optional>
 #include <sqlite3.h>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "erp/password.h"
 #include "platform/data_access/error.h"
@@ -47,6 +50,8 @@ enum StatementId {
     StPapelUsuario,
     StFalhas,
     StGravaInconsistencia,
+    StMateriaisPedidoAberto,
+    StMateriaisSolicitacaoAberta,
     StatementCount
 };
 
@@ -113,14 +118,27 @@ const char *const kStatementSql[StatementCount] = {
     "INSERT INTO VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO"
     " (CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO)"
     " VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+    // StMateriaisPedidoAberto: materials with an item on an open purchase order
+    "SELECT DISTINCT I.CODIGO_MATERIAL FROM VORNE_MAT.PEDIDO_COMPRA_ITEM I"
+    "  JOIN VORNE_MAT.PEDIDO_COMPRA P ON P.NUMERO_PEDIDO = I.NUMERO_PEDIDO WHERE P.SITUACAO = 'A'",
+    // StMateriaisSolicitacaoAberta: materials with an item on an open requisition
+    "SELECT DISTINCT I.CODIGO_MATERIAL FROM VORNE_MAT.SOLICITACAO_COMPRA_ITEM I"
+    "  JOIN VORNE_MAT.SOLICITACAO_COMPRA S ON S.NUMERO_SOLICITACAO = I.NUMERO_SOLICITACAO"
+    " WHERE S.SITUACAO = 'A'",
 };
 
-// Prepared statements of one connection. They are finalized by whoever closes the
-// connection (SQLite refuses to free a connection with live statements); the cache only
-// learns that the connection is gone through the destructor of a marker function that
-// SQLite runs when it really frees the connection, and then forgets its pointers.
+// Prepared statements of one connection. SQLite frees a connection only once all its
+// statements are finalized, so the cache finalizes its own when the connection closes: it
+// watches for the close through the connection's trace callback (SQLITE_TRACE_CLOSE, the
+// only event it asks for), which SQLite calls before it checks for live statements.
 struct ConnectionStatements {
     std::array<sqlite3_stmt *, StatementCount> stmts{};
+    // Materials that have anything open on orders or requisitions, and the state of the
+    // VORNE_MAT file they were read in (its data version and this connection's change
+    // count): most materials have nothing open, and the report asks for each stock record.
+    std::unordered_set<double> openOrders, openRequests;
+    unsigned int openDataVersion = 0;
+    sqlite3_int64 openChanges = -1;
 };
 
 std::mutex g_cacheMutex;
@@ -130,26 +148,35 @@ std::unordered_map<sqlite3 *, ConnectionStatements *> g_caches;
 thread_local sqlite3 *t_lastDb = nullptr;
 thread_local ConnectionStatements *t_lastCache = nullptr;
 
-void forgetConnection(void *p)
+int onConnectionClose(unsigned type, void *, void *p, void *)
 {
-    auto *cache = static_cast<ConnectionStatements *>(p);
-    if (t_lastCache == cache) {
+    if (type != SQLITE_TRACE_CLOSE)
+        return 0;
+    auto *db = static_cast<sqlite3 *>(p);
+    ConnectionStatements *cache = nullptr;
+    {
+        std::lock_guard lock(g_cacheMutex);
+        auto it = g_caches.find(db);
+        if (it == g_caches.end())
+            return 0;
+        cache = it->second;
+        g_caches.erase(it);
+    }
+    if (t_lastDb == db) {
         t_lastDb = nullptr;
         t_lastCache = nullptr;
     }
-    std::lock_guard lock(g_cacheMutex);
-    for (auto it = g_caches.begin(); it != g_caches.end(); ++it) {
-        if (it->second == cache) {
-            g_caches.erase(it);
-            break;
-        }
+    // Whoever closes may have finalized every statement already: finalize only those of ours
+    // that the connection still lists.
+    std::vector<sqlite3_stmt *> live;
+    for (sqlite3_stmt *st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+        live.push_back(st);
+    for (sqlite3_stmt *st : cache->stmts) {
+        if (st && std::find(live.begin(), live.end(), st) != live.end())
+            sqlite3_finalize(st);
     }
     delete cache;
-}
-
-void markerFunction(sqlite3_context *ctx, int, sqlite3_value **)
-{
-    sqlite3_result_null(ctx);
+    return 0;
 }
 
 [[noreturn]] void throwSqlite(sqlite3 *db)
@@ -159,32 +186,36 @@ void markerFunction(sqlite3_context *ctx, int, sqlite3_value **)
                         20999);
 }
 
+// The statement cache of a connection, made on first use.
+ConnectionStatements &connectionCache(sqlite3 *db)
+{
+    if (t_lastDb == db)
+        return *t_lastCache;
+    ConnectionStatements *cache = nullptr;
+    {
+        std::lock_guard lock(g_cacheMutex);
+        auto it = g_caches.find(db);
+        if (it != g_caches.end())
+            cache = it->second;
+    }
+    if (!cache) {
+        if (sqlite3_trace_v2(db, SQLITE_TRACE_CLOSE, onConnectionClose, nullptr) != SQLITE_OK)
+            throwSqlite(db);
+        cache = new ConnectionStatements;
+        std::lock_guard lock(g_cacheMutex);
+        g_caches[db] = cache;
+    }
+    t_lastDb = db;
+    t_lastCache = cache;
+    return *cache;
+}
+
 // A cached statement, reset and cleared on scope exit so it holds no read lock between calls.
 class CachedStatement {
 public:
     CachedStatement(RoutineContext &ctx, StatementId id) : m_db(ctx.sqlite())
     {
-        ConnectionStatements *cache = t_lastDb == m_db ? t_lastCache : nullptr;
-        if (!cache) {
-            std::lock_guard lock(g_cacheMutex);
-            auto it = g_caches.find(m_db);
-            if (it != g_caches.end())
-                cache = it->second;
-        }
-        if (!cache) {
-            cache = new ConnectionStatements;
-            if (sqlite3_create_function_v2(m_db, "vorne_erp_statement_cache", 0, SQLITE_UTF8,
-                                           cache, markerFunction, nullptr, nullptr,
-                                           forgetConnection)
-                != SQLITE_OK) {
-                delete cache;
-                throwSqlite(m_db);
-            }
-            std::lock_guard lock(g_cacheMutex);
-            g_caches[m_db] = cache;
-        }
-        t_lastDb = m_db;
-        t_lastCache = cache;
+        ConnectionStatements *cache = &connectionCache(m_db);
         sqlite3_stmt *&slot = cache->stmts[id];
         if (!slot
             && sqlite3_prepare_v3(m_db, kStatementSql[id], -1, SQLITE_PREPARE_PERSISTENT, &slot,
@@ -547,6 +578,35 @@ QVariant consumoMedioPeriodoMes(RoutineContext &ctx, const QVariantList &args)
     return quantity(total / *meses);
 }
 
+// Whether the material may have open order (or requisition) items. Answered from the
+// connection's list of such materials while VORNE_MAT has not changed since it was read;
+// only trusted inside a read transaction on VORNE_MAT (as in the report query), where the
+// file's data version is current. Otherwise true, and the caller asks the tables.
+bool hasOpenItems(RoutineContext &ctx, bool orders, double material)
+{
+    sqlite3 *db = ctx.sqlite();
+    if (sqlite3_txn_state(db, "VORNE_MAT") == SQLITE_TXN_NONE)
+        return true;
+    unsigned int version = 0;
+    if (sqlite3_file_control(db, "VORNE_MAT", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+        return true;
+    const sqlite3_int64 changes = sqlite3_total_changes64(db);
+    ConnectionStatements &cache = connectionCache(db);
+    if (cache.openChanges != changes || cache.openDataVersion != version) {
+        cache.openOrders.clear();
+        cache.openRequests.clear();
+        for (const auto &[stmt, set] : {std::pair{StMateriaisPedidoAberto, &cache.openOrders},
+                                        std::pair{StMateriaisSolicitacaoAberta, &cache.openRequests}}) {
+            CachedStatement st(ctx, stmt);
+            while (st.step())
+                set->insert(st.real(0));
+        }
+        cache.openChanges = changes;
+        cache.openDataVersion = version;
+    }
+    return (orders ? cache.openOrders : cache.openRequests).count(material) > 0;
+}
+
 // The quantity still open on purchase orders or requisitions: see the two functions below.
 QVariant quantidadeAberta(RoutineContext &ctx, const QVariantList &args, StatementId id)
 {
@@ -556,6 +616,8 @@ QVariant quantidadeAberta(RoutineContext &ctx, const QVariantList &args, Stateme
     const auto base = moment(args.value(3));
     if (!material || !base)
         return QVariant();
+    if (!hasOpenItems(ctx, id == StPendente, *material))
+        return QVariant(qlonglong(0));
     CachedStatement st(ctx, id);
     st.bind(1, *material);
     st.bind(2, almox);

@@ -29,6 +29,13 @@ public:
     ErpDatabase &operator=(const ErpDatabase &) = delete;
 
     sqlite3 *handle() const { return m_db; }
+    // Gives up the handle without closing it (the caller has closed it or will).
+    sqlite3 *release()
+    {
+        sqlite3 *h = m_db;
+        m_db = nullptr;
+        return h;
+    }
     void exec(const QString &sql);
 
 private:

@@ -7,8 +7,10 @@
 //   vorne-db sql DIR --user U [--password P] [--company N] STATEMENT
 //   vorne-db script DIR --user U [--password P] [--company N] FILE
 //
-// The password may come from the environment variable VORNE_PASSWORD instead of the command
-// line, where other users of the machine could read it. Errors go to standard error with
+// DIR is a database folder or an alias of the deployment settings file. The password may
+// come from the environment variable VORNE_PASSWORD instead of the command line, where other
+// users of the machine could read it; without --user, the account of the settings file's
+// [Connection] group is used (the one vorne-db create wrote). Errors go to standard error with
 // exit status 1 (2 for a wrong command line).
 
 #include <QCoreApplication>
@@ -43,7 +45,9 @@ const char *const kUsage =
     "                      [--alias NAME]\n"
     "  vorne-db sql DIR --user U [--password P] [--company N] STATEMENT\n"
     "  vorne-db script DIR --user U [--password P] [--company N] FILE\n"
-    "The password may also come from the environment variable VORNE_PASSWORD.\n";
+    "DIR may be an alias of the settings file. The password may also come from the\n"
+    "environment variable VORNE_PASSWORD; without --user, the [Connection] account of the\n"
+    "settings file (VORNE_SETTINGS, else vorne.ini beside the program) is used.\n";
 
 // Command line: positional arguments and "--name value" options.
 struct Args {
@@ -244,6 +248,9 @@ int create(const QStringList &argv)
         << "  vorne-db sql " << folder << " --user " << r.users.first().user << " --password "
         << r.users.first().password
         << " --company 1 \"SELECT CODIGO_MATERIAL, NOME, XYZ FROM VORNE_MAT.MATERIAL WHERE CODIGO_MATERIAL <= 5\"\n";
+    if (!args.flags.contains(QStringLiteral("no-settings")))
+        out << "or, with the account of the settings file:\n"
+            << "  vorne-db sql " << alias << " --company 1 \"SELECT ...\"\n";
     out.flush();
     return 0;
 }
@@ -253,14 +260,24 @@ std::unique_ptr<vorne::db::Database> connect(const Args &args)
 {
     if (args.positional.size() != 2)
         throw UsageError("needs a folder and a statement or file");
-    const QString user = args.options.value(QStringLiteral("user"));
-    if (user.isEmpty())
-        throw UsageError("--user is required");
+    QString user = args.options.value(QStringLiteral("user"));
     QString password = args.options.value(QStringLiteral("password"));
     if (!args.options.contains(QStringLiteral("password")))
         password = qEnvironmentVariable("VORNE_PASSWORD");
+    if (user.isEmpty()) {
+        // The account of the deployment settings ([Connection], as vorne-db create wrote it).
+        const auto conn = vorne::db::deploymentSettingsGroup(QStringLiteral("Connection"));
+        user = conn.value(QStringLiteral("UserName"));
+        if (password.isEmpty())
+            password = conn.value(QStringLiteral("Password"));
+    }
+    if (user.isEmpty())
+        throw UsageError("--user is required (or a [Connection] UserName in the settings file)");
+    // A folder, or an alias of the settings file's [Aliases] group.
+    const QString server = args.positional.first();
     auto db = std::make_unique<vorne::db::Database>(QStringLiteral("VORNE_DB_TOOL"));
-    db->setParamLines({QStringLiteral("SERVER NAME=") + QDir(args.positional.first()).absolutePath(),
+    db->setParamLines({QStringLiteral("SERVER NAME=")
+                           + (QFileInfo(server).isDir() ? QDir(server).absolutePath() : server),
                        QStringLiteral("USER NAME=") + user, QStringLiteral("PASSWORD=") + password});
     db->open();
     if (args.options.contains(QStringLiteral("company"))) {

@@ -1,6 +1,8 @@
 #pragma once
 // The handmade fixture opened through the "ORACLE" driver, as the plug-in and the host see it.
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <memory>
@@ -15,11 +17,20 @@ namespace erptest {
 // A fixture folder and a named Database logged on to it as a fixture user.
 class DriverFixture {
 public:
+    // copyOf: a fixture folder to copy instead of building a new one (faster).
     explicit DriverFixture(const QString &databaseName, const QString &user = kAna,
-                           const QString &password = kAnaPassword)
+                           const QString &password = kAnaPassword, const QString &copyOf = QString())
     {
         folder = dir.filePath(QStringLiteral("erp"));
-        createFixture(folder);
+        if (copyOf.isEmpty()) {
+            createFixture(folder);
+        } else {
+            QDir().mkpath(folder);
+            for (const QString &schema : vorne::erp::schemaNames()) {
+                const QString file = schema + QStringLiteral(".sqlite");
+                QFile::copy(QDir(copyOf).filePath(file), QDir(folder).filePath(file));
+            }
+        }
         db = std::make_unique<vorne::db::Database>(databaseName);
         db->setParamLines({QStringLiteral("SERVER NAME=") + folder, QStringLiteral("USER NAME=") + user,
                            QStringLiteral("PASSWORD=") + password});

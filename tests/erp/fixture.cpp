@@ -162,4 +162,10 @@ void Connection::close()
     m_db.reset();
 }
 
+void Connection::forget()
+{
+    m_db->release();
+    m_db.reset();
+}
+
 } // namespace erptest

@@ -53,6 +53,8 @@ public:
     // Finalizes every statement still prepared on the connection and closes it, as the
     // driver does when a connection ends.
     void close();
+    // Lets go of a connection closed by the caller with sqlite3_close.
+    void forget();
 
 private:
     std::unique_ptr<vorne::erp::ErpDatabase> m_db;

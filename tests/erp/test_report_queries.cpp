@@ -6,6 +6,7 @@
 #include <QDate>
 #include <gtest/gtest.h>
 
+#include "erp/schema.h"
 #include "tests/erp/driver_fixture.h"
 #include "tests/erp/report_sql.h"
 
@@ -284,6 +285,33 @@ TEST_F(ReportQueries, FamilyFiguresForOneWarehouse)
     expectFigures(rows, k, {"100", 50, 50, 40, 100, 30, kCorredorA, 37.5, 0});
     expectFigures(rows, k, {"101", 45, 30, 3, 0, 5, kCorredorA, 450, 15});
     expectFigures(rows, k, {"108", 4, 5, 0, 0, 0, N, 0, -1});
+}
+
+// Orders placed or closed between runs, by another connection or by this one, show at once.
+TEST_F(ReportQueries, SeesOrdersChangedBetweenRuns)
+{
+    auto pendente = [](const char *key) {
+        const auto rows = run(Filters{});
+        const QStringList k = keys(rows);
+        const int i = int(k.indexOf(QString::fromLatin1(key)));
+        return i < 0 ? -1.0 : rows[size_t(i)].value(QStringLiteral("QUANTIDADE_PENDENTE")).toDouble();
+    };
+    EXPECT_EQ(pendente("10/101"), 0);
+    {
+        vorne::erp::ErpDatabase other(s_fixture->folder);
+        other.exec(QStringLiteral("INSERT INTO VORNE_MAT.PEDIDO_COMPRA VALUES (9, 1, '2024-04-12 10:00:00', 'Fornecedor D', 'A');"
+                                  "INSERT INTO VORNE_MAT.PEDIDO_COMPRA_ITEM VALUES (9, 1, 101, 10, 12, 0);"));
+    }
+    EXPECT_EQ(pendente("10/101"), 12);
+    auto exec = [](const QString &sql) {
+        vorne::db::Query q(QStringLiteral("Report_Test"));
+        q.setText(sql);
+        q.execute();
+    };
+    exec(QStringLiteral("UPDATE VORNE_MAT.PEDIDO_COMPRA SET SITUACAO = 'F' WHERE NUMERO_PEDIDO = 9"));
+    EXPECT_EQ(pendente("10/101"), 0);
+    exec(QStringLiteral("DELETE VORNE_MAT.PEDIDO_COMPRA_ITEM WHERE NUMERO_PEDIDO = 9"));
+    exec(QStringLiteral("DELETE VORNE_MAT.PEDIDO_COMPRA WHERE NUMERO_PEDIDO = 9"));
 }
 
 // Running the same text twice (translation cached) and then another kind gives each its rows.

@@ -285,6 +285,18 @@ TEST_F(Routines, StatementCacheFollowsTheConnection)
         conn->close();
         conn = std::make_unique<Connection>(folder(), erptest::kAna);
     }
+    // A connection closed without finalizing the routines' statements is still freed
+    // (its files are released, so the folder can be removed and reopened).
+    {
+        call("VORNE_MAT.ESTOQUE_ATUAL_ALMOXARIFADO", {100, 10, kNow});
+        erptest::Connection other(folder(), erptest::kAna);
+        EXPECT_EQ(s_module->functions.value(QStringLiteral("VORNE_MAT.ESTOQUE_ATUAL_ALMOXARIFADO"))(
+                      other, {100, 10, kNow}).toInt(), 50);
+        sqlite3 *h = other.sqlite();
+        EXPECT_NE(sqlite3_next_stmt(h, nullptr), nullptr);
+        EXPECT_EQ(sqlite3_close(h), SQLITE_OK) << "the routines' statements kept the connection busy";
+        other.forget();
+    }
     // The cache holds no read lock between calls: another connection can write.
     call("VORNE_MAT.ESTOQUE_ATUAL_ALMOXARIFADO", {100, 10, kNow});
     Connection writer(folder(), erptest::kBeto);

@@ -306,12 +306,24 @@ std::vector<SqlCase> cases()
     return v;
 }
 
+// One fixture built once; every case runs on a copy of its files.
+QString fixtureTemplate()
+{
+    static QTemporaryDir dir;
+    static const QString folder = [] {
+        const QString f = dir.filePath(QStringLiteral("template"));
+        createFixture(f);
+        return f;
+    }();
+    return folder;
+}
+
 class SqlTexts : public ::testing::TestWithParam<SqlCase> {};
 
 TEST_P(SqlTexts, HasItsOracleResult)
 {
     const SqlCase &c = GetParam();
-    DriverFixture fx(QStringLiteral("Sql_Texts"));
+    DriverFixture fx(QStringLiteral("Sql_Texts"), kAna, kAnaPassword, fixtureTemplate());
     if (!c.setup.isEmpty()) {
         vorne::erp::ErpDatabase direct(fx.folder);
         direct.exec(c.setup);

@@ -86,6 +86,20 @@ TEST_F(VorneDb, CreatePrintsUsersAndWritesPrivateSettings)
     ASSERT_EQ(rows.exitCode, 0) << rows.err.toStdString();
     EXPECT_EQ(rows.out, QStringLiteral("CODIGO_MATERIAL\tEMPRESA\n1\t1\n2\t1\n"));
 
+    // Without --user, the settings file's account; the alias names the folder.
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VORNE_SETTINGS"), settings);
+        env.remove(QStringLiteral("VORNE_PASSWORD"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(VORNE_DB_PROGRAM),
+                {QStringLiteral("sql"), QStringLiteral("VORNE_DEMO"), QStringLiteral("SELECT COUNT(*) N FROM VORNE_FIS.EMPRESA")});
+        p.waitForFinished(60000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("N\n2\n"));
+    }
+
     // A second run keeps other settings and refuses the existing database.
     {
         QSettings edit(settings, QSettings::IniFormat);
