@@ -441,9 +441,8 @@ TEST(SqlTextsSpecial, AccountingFailurePath)
 }
 
 // Oracle's Upper turns é into É, so a search text whose accented letter stayed lower-case
-// (the lookup dialogs upper-case only a to z) finds nothing there. The driver's Upper is
-// still SQLite's, which changes ASCII letters only; enable this once it follows Oracle.
-TEST(SqlTextsSpecial, DISABLED_UpperChangesAccentedLettersAsOnOracle)
+// (the lookup dialogs upper-case only a to z) finds nothing there; the driver must agree.
+TEST(SqlTextsSpecial, UpperChangesAccentedLettersAsOnOracle)
 {
     DriverFixture fx(QStringLiteral("Sql_Texts"));
     vorne::db::Query q(QStringLiteral("Sql_Texts"));
