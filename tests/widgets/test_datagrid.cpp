@@ -176,7 +176,8 @@ TEST_F(GridTest, HeaderMenuSortsAndSpeaksTheLocalisersLanguage)
     localizer.setActive(true);
 
     QHeaderView *h = grid.horizontalHeader();
-    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(h->sectionViewportPosition(1) + 5, 5));
+    const QPoint at(h->sectionViewportPosition(1) + 5, 5);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, h->viewport()->mapToGlobal(at));
     QApplication::sendEvent(h->viewport(), &click);
     auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
