@@ -46,9 +46,8 @@ vorne::ui::Application *Aplicacao()
 
 void Inicializar()
 {
-    // The library's own application object; it reuses the host's QApplication. The grid and
-    // editor pack of the original needed a deferred initialisation here; our controls need
-    // none.
+    // The library's own application object; it reuses the host's QApplication. Our controls
+    // need no deferred initialisation of their own.
     if (!g_aplicacao)
         g_aplicacao = new vorne::ui::Application();
 
@@ -117,8 +116,8 @@ void Finalizar()
     // F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report and
     // F_Erro are released here, in that order, before the data module, once they exist.
     liberar(DataModule_Library);
-    // The original's grid pack had to be finalised here before unloading; our controls
-    // keep no such state. The dialog the hook would point at is gone.
+    // Our controls keep no process-wide state to finalise before unloading. The dialog the
+    // hook would point at is gone.
     if (g_aplicacao)
         g_aplicacao->clearExceptionHook();
 }
