@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "erp/password.h"
+#include "erp/sqlite_util.h"
 #include "platform/data_access/error.h"
 #include "platform/data_access/routines.h"
 
@@ -179,7 +180,8 @@ int onConnectionClose(unsigned type, void *, void *p, void *)
     return 0;
 }
 
-[[noreturn]] void throwSqlite(sqlite3 *db)
+// SQLite's failures inside a routine read as the ERP's internal error.
+[[noreturn]] void throwInternal(sqlite3 *db, const QString & = QString())
 {
     throw DatabaseError(QStringLiteral("ORA-20999: erro interno do banco: %1")
                             .arg(QString::fromUtf8(sqlite3_errmsg(db))),
@@ -200,7 +202,7 @@ ConnectionStatements &connectionCache(sqlite3 *db)
     }
     if (!cache) {
         if (sqlite3_trace_v2(db, SQLITE_TRACE_CLOSE, onConnectionClose, nullptr) != SQLITE_OK)
-            throwSqlite(db);
+            throwInternal(db);
         cache = new ConnectionStatements;
         std::lock_guard lock(g_cacheMutex);
         g_caches[db] = cache;
@@ -210,93 +212,27 @@ ConnectionStatements &connectionCache(sqlite3 *db)
     return *cache;
 }
 
-// A cached statement, reset and cleared on scope exit so it holds no read lock between calls.
-class CachedStatement {
+// The connection's prepared statement, made on first use.
+sqlite3_stmt *cachedStatement(sqlite3 *db, StatementId id)
+{
+    sqlite3_stmt *&slot = connectionCache(db).stmts[id];
+    if (!slot
+        && sqlite3_prepare_v3(db, kStatementSql[id], -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr)
+               != SQLITE_OK) {
+        slot = nullptr;
+        throwInternal(db);
+    }
+    return slot;
+}
+
+// A cached statement, borrowed for one use: reset and cleared on scope exit so it holds no
+// read lock between calls.
+class CachedStatement : public vorne::erp::Statement {
 public:
-    CachedStatement(RoutineContext &ctx, StatementId id) : m_db(ctx.sqlite())
+    CachedStatement(RoutineContext &ctx, StatementId id)
+        : Statement(ctx.sqlite(), cachedStatement(ctx.sqlite(), id), throwInternal)
     {
-        ConnectionStatements *cache = &connectionCache(m_db);
-        sqlite3_stmt *&slot = cache->stmts[id];
-        if (!slot
-            && sqlite3_prepare_v3(m_db, kStatementSql[id], -1, SQLITE_PREPARE_PERSISTENT, &slot,
-                                  nullptr)
-                   != SQLITE_OK) {
-            slot = nullptr;
-            throwSqlite(m_db);
-        }
-        m_stmt = slot;
     }
-    ~CachedStatement()
-    {
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
-    }
-    CachedStatement(const CachedStatement &) = delete;
-    CachedStatement &operator=(const CachedStatement &) = delete;
-
-    void bind(int i, qint64 v) { sqlite3_bind_int64(m_stmt, i, v); }
-    void bind(int i, double v) { sqlite3_bind_double(m_stmt, i, v); }
-    void bind(int i, const QString &v)
-    {
-        const QByteArray u = v.toUtf8();
-        sqlite3_bind_text(m_stmt, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-    }
-    void bind(int i, const QVariant &v)
-    {
-        switch (v.typeId()) {
-        case QMetaType::UnknownType:
-            sqlite3_bind_null(m_stmt, i);
-            break;
-        case QMetaType::LongLong:
-        case QMetaType::Int:
-            bind(i, v.toLongLong());
-            break;
-        case QMetaType::Double:
-            bind(i, v.toDouble());
-            break;
-        default:
-            if (v.isNull())
-                sqlite3_bind_null(m_stmt, i);
-            else
-                bind(i, v.toString());
-        }
-    }
-    bool step()
-    {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        throwSqlite(m_db);
-    }
-    bool isNull(int c) const { return sqlite3_column_type(m_stmt, c) == SQLITE_NULL; }
-    double real(int c) const { return sqlite3_column_double(m_stmt, c); }
-    qint64 int64(int c) const { return sqlite3_column_int64(m_stmt, c); }
-    QString text(int c) const
-    {
-        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, c));
-        return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, c)) : QString();
-    }
-    QByteArray blob(int c) const
-    {
-        const auto *p = static_cast<const char *>(sqlite3_column_blob(m_stmt, c));
-        return QByteArray(p, sqlite3_column_bytes(m_stmt, c));
-    }
-    QVariant value(int c) const
-    {
-        switch (sqlite3_column_type(m_stmt, c)) {
-        case SQLITE_INTEGER: return QVariant(int64(c));
-        case SQLITE_FLOAT: return QVariant(real(c));
-        case SQLITE_TEXT: return QVariant(text(c));
-        case SQLITE_BLOB: return QVariant(blob(c));
-        default: return QVariant();
-        }
-    }
-
-private:
-    sqlite3 *m_db;
-    sqlite3_stmt *m_stmt = nullptr;
 };
 
 // ---- Argument conversion ----------------------------------------------------------------------
