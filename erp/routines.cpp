@@ -344,25 +344,36 @@ QString dateText(const Moment &m)
     return dayText(m.date) + QString::fromLatin1(buf);
 }
 
-// The text of the start of a day; the same few days recur on every stock record.
-QString startOfDay(const QDate &d)
+// The UTF-8 text of the start of a day, as bound to the statements. Every stock record of a
+// report asks for the same few days (the period's first day, the day after its last, the day
+// after the base date), so the last few are kept: keeping only one made the calls alternate
+// between misses.
+QByteArray startOfDay(const QDate &d)
 {
-    thread_local QDate lastDay;
-    thread_local QString lastText;
-    if (d != lastDay) {
-        lastText = dayText(d) + QStringLiteral(" 00:00:00");
-        lastDay = d;
+    struct Day {
+        QDate date;
+        QByteArray text;
+    };
+    thread_local std::array<Day, 4> recent;
+    thread_local std::size_t next = 0;
+    for (const Day &day : recent) {
+        if (day.date == d)
+            return day.text;
     }
-    return lastText;
+    Day &day = recent[next];
+    next = (next + 1) % recent.size();
+    day.date = d;
+    day.text = dayText(d).toLatin1() + " 00:00:00";
+    return day.text;
 }
 
 // Start of the day after the moment's day: the exclusive end of a period of whole days.
-QString dayAfter(const Moment &m)
+QByteArray dayAfter(const Moment &m)
 {
     return startOfDay(m.date.addDays(1));
 }
 
-QString dayStart(const Moment &m)
+QByteArray dayStart(const Moment &m)
 {
     return startOfDay(m.date);
 }
@@ -499,15 +510,15 @@ QVariant consumoMedioPeriodoMes(RoutineContext &ctx, const QVariantList &args)
         CachedStatement st(ctx, StConsumoAlmoxarifado);
         st.bind(1, *material);
         st.bind(2, almox);
-        st.bind(3, dayStart(*ini));
-        st.bind(4, dayAfter(*fim));
+        st.bindText(3, dayStart(*ini));
+        st.bindText(4, dayAfter(*fim));
         if (st.step())
             total = st.real(0);
     } else {
         CachedStatement st(ctx, StConsumoTodos);
         st.bind(1, *material);
-        st.bind(2, dayStart(*ini));
-        st.bind(3, dayAfter(*fim));
+        st.bindText(2, dayStart(*ini));
+        st.bindText(3, dayAfter(*fim));
         if (st.step())
             total = st.real(0);
     }
@@ -558,7 +569,7 @@ QVariant quantidadeAberta(RoutineContext &ctx, const QVariantList &args, Stateme
     st.bind(1, *material);
     st.bind(2, almox);
     st.bind(3, empresa);
-    st.bind(4, dayAfter(*base));
+    st.bindText(4, dayAfter(*base));
     return quantity(st.step() ? st.real(0) : 0.0);
 }
 

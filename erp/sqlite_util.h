@@ -77,6 +77,11 @@ public:
         sqlite3_bind_text(m_stmt, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
     }
     void bind(int i, const char *v) { bind(i, QString::fromUtf8(v)); }
+    // Text already in UTF-8: no conversion per bind.
+    void bindText(int i, const QByteArray &utf8)
+    {
+        sqlite3_bind_text(m_stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
     // Integers and doubles keep their type; anything else is bound as its text.
     void bind(int i, const QVariant &v)
     {
