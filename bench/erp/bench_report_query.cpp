@@ -1,6 +1,9 @@
 // Times the material-level report query (all filters 0, kind "Ambos", 3 months) on a demo
 // database of 100,000 stock records (25,000 materials in 4 warehouses), through the
-// "ORACLE" driver. Target: under 2 s per run; statement translation under 1 ms.
+// "ORACLE" driver. Target: under 2 s per run; statement translation under 1 ms. Each run
+// prints its wall time, the process's CPU time and its page faults: the first run of a
+// process touches fresh heap for the result rows and maps the database pages, later runs
+// reuse most of both.
 //
 //   bench_erp_report_query [--materials N] [--warehouses N] [--months N] [--runs N] [--keep DIR]
 // A --keep folder that already holds a database is reused.
