@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "erp/password.h"
+#include "erp/sqlite_util.h"
 #include "platform/data_access/error.h"
 #include "platform/data_access/routines.h"
 
@@ -179,7 +180,8 @@ int onConnectionClose(unsigned type, void *, void *p, void *)
     return 0;
 }
 
-[[noreturn]] void throwSqlite(sqlite3 *db)
+// SQLite's failures inside a routine read as the ERP's internal error.
+[[noreturn]] void throwInternal(sqlite3 *db, const QString & = QString())
 {
     throw DatabaseError(QStringLiteral("ORA-20999: erro interno do banco: %1")
                             .arg(QString::fromUtf8(sqlite3_errmsg(db))),
@@ -200,7 +202,7 @@ ConnectionStatements &connectionCache(sqlite3 *db)
     }
     if (!cache) {
         if (sqlite3_trace_v2(db, SQLITE_TRACE_CLOSE, onConnectionClose, nullptr) != SQLITE_OK)
-            throwSqlite(db);
+            throwInternal(db);
         cache = new ConnectionStatements;
         std::lock_guard lock(g_cacheMutex);
         g_caches[db] = cache;
@@ -210,93 +212,27 @@ ConnectionStatements &connectionCache(sqlite3 *db)
     return *cache;
 }
 
-// A cached statement, reset and cleared on scope exit so it holds no read lock between calls.
-class CachedStatement {
+// The connection's prepared statement, made on first use.
+sqlite3_stmt *cachedStatement(sqlite3 *db, StatementId id)
+{
+    sqlite3_stmt *&slot = connectionCache(db).stmts[id];
+    if (!slot
+        && sqlite3_prepare_v3(db, kStatementSql[id], -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr)
+               != SQLITE_OK) {
+        slot = nullptr;
+        throwInternal(db);
+    }
+    return slot;
+}
+
+// A cached statement, borrowed for one use: reset and cleared on scope exit so it holds no
+// read lock between calls.
+class CachedStatement : public vorne::erp::Statement {
 public:
-    CachedStatement(RoutineContext &ctx, StatementId id) : m_db(ctx.sqlite())
+    CachedStatement(RoutineContext &ctx, StatementId id)
+        : Statement(ctx.sqlite(), cachedStatement(ctx.sqlite(), id), throwInternal)
     {
-        ConnectionStatements *cache = &connectionCache(m_db);
-        sqlite3_stmt *&slot = cache->stmts[id];
-        if (!slot
-            && sqlite3_prepare_v3(m_db, kStatementSql[id], -1, SQLITE_PREPARE_PERSISTENT, &slot,
-                                  nullptr)
-                   != SQLITE_OK) {
-            slot = nullptr;
-            throwSqlite(m_db);
-        }
-        m_stmt = slot;
     }
-    ~CachedStatement()
-    {
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
-    }
-    CachedStatement(const CachedStatement &) = delete;
-    CachedStatement &operator=(const CachedStatement &) = delete;
-
-    void bind(int i, qint64 v) { sqlite3_bind_int64(m_stmt, i, v); }
-    void bind(int i, double v) { sqlite3_bind_double(m_stmt, i, v); }
-    void bind(int i, const QString &v)
-    {
-        const QByteArray u = v.toUtf8();
-        sqlite3_bind_text(m_stmt, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-    }
-    void bind(int i, const QVariant &v)
-    {
-        switch (v.typeId()) {
-        case QMetaType::UnknownType:
-            sqlite3_bind_null(m_stmt, i);
-            break;
-        case QMetaType::LongLong:
-        case QMetaType::Int:
-            bind(i, v.toLongLong());
-            break;
-        case QMetaType::Double:
-            bind(i, v.toDouble());
-            break;
-        default:
-            if (v.isNull())
-                sqlite3_bind_null(m_stmt, i);
-            else
-                bind(i, v.toString());
-        }
-    }
-    bool step()
-    {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        throwSqlite(m_db);
-    }
-    bool isNull(int c) const { return sqlite3_column_type(m_stmt, c) == SQLITE_NULL; }
-    double real(int c) const { return sqlite3_column_double(m_stmt, c); }
-    qint64 int64(int c) const { return sqlite3_column_int64(m_stmt, c); }
-    QString text(int c) const
-    {
-        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, c));
-        return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, c)) : QString();
-    }
-    QByteArray blob(int c) const
-    {
-        const auto *p = static_cast<const char *>(sqlite3_column_blob(m_stmt, c));
-        return QByteArray(p, sqlite3_column_bytes(m_stmt, c));
-    }
-    QVariant value(int c) const
-    {
-        switch (sqlite3_column_type(m_stmt, c)) {
-        case SQLITE_INTEGER: return QVariant(int64(c));
-        case SQLITE_FLOAT: return QVariant(real(c));
-        case SQLITE_TEXT: return QVariant(text(c));
-        case SQLITE_BLOB: return QVariant(blob(c));
-        default: return QVariant();
-        }
-    }
-
-private:
-    sqlite3 *m_db;
-    sqlite3_stmt *m_stmt = nullptr;
 };
 
 // ---- Argument conversion ----------------------------------------------------------------------
@@ -408,25 +344,36 @@ QString dateText(const Moment &m)
     return dayText(m.date) + QString::fromLatin1(buf);
 }
 
-// The text of the start of a day; the same few days recur on every stock record.
-QString startOfDay(const QDate &d)
+// The UTF-8 text of the start of a day, as bound to the statements. Every stock record of a
+// report asks for the same few days (the period's first day, the day after its last, the day
+// after the base date), so the last few are kept: keeping only one made the calls alternate
+// between misses.
+QByteArray startOfDay(const QDate &d)
 {
-    thread_local QDate lastDay;
-    thread_local QString lastText;
-    if (d != lastDay) {
-        lastText = dayText(d) + QStringLiteral(" 00:00:00");
-        lastDay = d;
+    struct Day {
+        QDate date;
+        QByteArray text;
+    };
+    thread_local std::array<Day, 4> recent;
+    thread_local std::size_t next = 0;
+    for (const Day &day : recent) {
+        if (day.date == d)
+            return day.text;
     }
-    return lastText;
+    Day &day = recent[next];
+    next = (next + 1) % recent.size();
+    day.date = d;
+    day.text = dayText(d).toLatin1() + " 00:00:00";
+    return day.text;
 }
 
 // Start of the day after the moment's day: the exclusive end of a period of whole days.
-QString dayAfter(const Moment &m)
+QByteArray dayAfter(const Moment &m)
 {
     return startOfDay(m.date.addDays(1));
 }
 
-QString dayStart(const Moment &m)
+QByteArray dayStart(const Moment &m)
 {
     return startOfDay(m.date);
 }
@@ -563,15 +510,15 @@ QVariant consumoMedioPeriodoMes(RoutineContext &ctx, const QVariantList &args)
         CachedStatement st(ctx, StConsumoAlmoxarifado);
         st.bind(1, *material);
         st.bind(2, almox);
-        st.bind(3, dayStart(*ini));
-        st.bind(4, dayAfter(*fim));
+        st.bindText(3, dayStart(*ini));
+        st.bindText(4, dayAfter(*fim));
         if (st.step())
             total = st.real(0);
     } else {
         CachedStatement st(ctx, StConsumoTodos);
         st.bind(1, *material);
-        st.bind(2, dayStart(*ini));
-        st.bind(3, dayAfter(*fim));
+        st.bindText(2, dayStart(*ini));
+        st.bindText(3, dayAfter(*fim));
         if (st.step())
             total = st.real(0);
     }
@@ -622,7 +569,7 @@ QVariant quantidadeAberta(RoutineContext &ctx, const QVariantList &args, Stateme
     st.bind(1, *material);
     st.bind(2, almox);
     st.bind(3, empresa);
-    st.bind(4, dayAfter(*base));
+    st.bindText(4, dayAfter(*base));
     return quantity(st.step() ? st.real(0) : 0.0);
 }
 

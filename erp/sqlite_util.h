@@ -28,10 +28,16 @@ inline void execSql(sqlite3 *db, const QString &sql)
     }
 }
 
-// A prepared statement; binds are 1-based like SQLite's.
+// A prepared statement; binds are 1-based like SQLite's. Either prepared here and finalized
+// on destruction, or borrowed from whoever keeps it prepared (the routine module's
+// per-connection cache) and left reset and unbound on destruction, so it holds no read lock
+// between uses.
 class Statement {
 public:
-    Statement(sqlite3 *db, const QString &sql, bool persistent = false) : m_db(db)
+    // Raises the exception for a failed call; `what` names the call. It must throw.
+    using ErrorHandler = void (*)(sqlite3 *db, const QString &what);
+
+    Statement(sqlite3 *db, const QString &sql, bool persistent = false) : m_db(db), m_owned(true)
     {
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v3(db, text.constData(), int(text.size()),
@@ -39,7 +45,17 @@ public:
             != SQLITE_OK)
             throwSqlite(db, QStringLiteral("prepare"));
     }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(sqlite3 *db, sqlite3_stmt *borrowed, ErrorHandler onError)
+        : m_db(db), m_stmt(borrowed), m_owned(false), m_onError(onError)
+    {
+    }
+    ~Statement()
+    {
+        if (m_owned)
+            sqlite3_finalize(m_stmt);
+        else
+            reset();
+    }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
@@ -61,6 +77,32 @@ public:
         sqlite3_bind_text(m_stmt, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
     }
     void bind(int i, const char *v) { bind(i, QString::fromUtf8(v)); }
+    // Text already in UTF-8: no conversion per bind.
+    void bindText(int i, const QByteArray &utf8)
+    {
+        sqlite3_bind_text(m_stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    // Integers and doubles keep their type; anything else is bound as its text.
+    void bind(int i, const QVariant &v)
+    {
+        switch (v.typeId()) {
+        case QMetaType::UnknownType:
+            sqlite3_bind_null(m_stmt, i);
+            break;
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+            bind(i, v.toLongLong());
+            break;
+        case QMetaType::Double:
+            bind(i, v.toDouble());
+            break;
+        default:
+            if (v.isNull())
+                sqlite3_bind_null(m_stmt, i);
+            else
+                bind(i, v.toString());
+        }
+    }
     void bindBlob(int i, const QByteArray &v)
     {
         if (v.isNull())
@@ -78,7 +120,8 @@ public:
             return true;
         if (rc == SQLITE_DONE)
             return false;
-        throwSqlite(m_db, QStringLiteral("step"));
+        m_onError(m_db, QStringLiteral("step"));
+        throwSqlite(m_db, QStringLiteral("step")); // for a handler that returned
     }
     // Runs a statement that returns no rows, then resets it for the next use.
     void run()
@@ -100,11 +143,24 @@ public:
         const auto *p = static_cast<const char *>(sqlite3_column_blob(m_stmt, col));
         return QByteArray(p, sqlite3_column_bytes(m_stmt, col));
     }
+    // The column as SQLite stored it: integer, double, text, blob or null.
+    QVariant value(int col) const
+    {
+        switch (sqlite3_column_type(m_stmt, col)) {
+        case SQLITE_INTEGER: return QVariant(int64(col));
+        case SQLITE_FLOAT: return QVariant(real(col));
+        case SQLITE_TEXT: return QVariant(text(col));
+        case SQLITE_BLOB: return QVariant(blob(col));
+        default: return QVariant();
+        }
+    }
     sqlite3_stmt *handle() const { return m_stmt; }
 
 private:
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
+    bool m_owned;
+    ErrorHandler m_onError = throwSqlite;
 };
 
 // The database's date text: 'YYYY-MM-DD HH:MM:SS'.

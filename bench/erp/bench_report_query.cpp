@@ -1,6 +1,9 @@
 // Times the material-level report query (all filters 0, kind "Ambos", 3 months) on a demo
 // database of 100,000 stock records (25,000 materials in 4 warehouses), through the
-// "ORACLE" driver. Target: under 2 s per run; statement translation under 1 ms.
+// "ORACLE" driver. Target: under 2 s per run; statement translation under 1 ms. Each run
+// prints its wall time, the process's CPU time and its page faults: the first run of a
+// process touches fresh heap for the result rows and maps the database pages, later runs
+// reuse most of both.
 //
 //   bench_erp_report_query [--materials N] [--warehouses N] [--months N] [--runs N] [--keep DIR]
 // A --keep folder that already holds a database is reused.
@@ -10,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +33,24 @@ double ms(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// CPU time and page faults of the process: on a shared machine the wall time of a run says
+// little on its own, and faults tell first-touch costs from work.
+struct Usage {
+    double cpuMs = 0;
+    long minorFaults = 0, majorFaults = 0;
+    static Usage now()
+    {
+        rusage r{};
+        getrusage(RUSAGE_SELF, &r);
+        const auto toMs = [](const timeval &tv) { return double(tv.tv_sec) * 1e3 + double(tv.tv_usec) / 1e3; };
+        return Usage{toMs(r.ru_utime) + toMs(r.ru_stime), r.ru_minflt, r.ru_majflt};
+    }
+    Usage since(const Usage &before) const
+    {
+        return Usage{cpuMs - before.cpuMs, minorFaults - before.minorFaults, majorFaults - before.majorFaults};
+    }
+};
+
 QStringList assembled(bool family)
 {
     QStringList sql = family ? reportsql::kRelatorioFamilia : reportsql::kRelatorio;
@@ -36,7 +58,7 @@ QStringList assembled(bool family)
     return reportsql::substituir(sql, QStringLiteral("/*FILTRO*/"), reportsql::kFiltroAmbos);
 }
 
-int runReport(bool family, double *elapsedMs)
+int runReport(bool family, double *elapsedMs, Usage *usage)
 {
     vorne::db::Query q(QStringLiteral("Bench"));
     q.setText(assembled(family));
@@ -54,10 +76,12 @@ int runReport(bool family, double *elapsedMs)
     q.setParamText(QStringLiteral("Y"), QStringLiteral("Y"));
     q.setParamText(QStringLiteral("Z"), QStringLiteral("Z"));
     q.setParamText(QStringLiteral("tipo"), QStringLiteral("D"));
+    const Usage before = Usage::now();
     QElapsedTimer t;
     t.start();
     q.open();
     *elapsedMs = ms(t);
+    *usage = Usage::now().since(before);
     return q.recordCount();
 }
 
@@ -124,14 +148,18 @@ int main(int argc, char **argv)
 
         for (int run = 1; run <= runs; ++run) {
             double elapsed = 0;
-            const int rows = runReport(false, &elapsed);
-            std::printf("material query, Ambos, 3 months, run %d: %d rows in %.0f ms%s\n", run, rows, elapsed,
+            Usage u;
+            const int rows = runReport(false, &elapsed, &u);
+            std::printf("material query, Ambos, 3 months, run %d: %d rows in %.0f ms (cpu %.0f ms, faults %ld minor %ld "
+                        "major)%s\n",
+                        run, rows, elapsed, u.cpuMs, u.minorFaults, u.majorFaults,
                         elapsed < 2000 ? "" : "  (over the 2 s target)");
         }
         if (runs > 0) {
             double elapsed = 0;
-            const int rows = runReport(true, &elapsed);
-            std::printf("family query, Ambos, 3 months: %d rows in %.0f ms\n", rows, elapsed);
+            Usage u;
+            const int rows = runReport(true, &elapsed, &u);
+            std::printf("family query, Ambos, 3 months: %d rows in %.0f ms (cpu %.0f ms)\n", rows, elapsed, u.cpuMs);
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_erp_report_query: %s\n", e.what());

@@ -225,6 +225,30 @@ TEST_F(Routines, OnlineAccountingFailureIsRecordedAndReset)
     vorne::erp::execSql(conn->sqlite(), QStringLiteral("DELETE FROM VORNE_FIS.FALHA_CONTABILIZACAO"));
 }
 
+// A statement that fails inside a routine raises the ERP's internal error, and the cached
+// statement is left reset: the same routine works again once the cause is gone.
+TEST_F(Routines, SqliteFailureReadsAsInternalError)
+{
+    vorne::erp::execSql(conn->sqlite(), QStringLiteral(
+        "INSERT INTO VORNE_FIS.FALHA_CONTABILIZACAO VALUES (1, 1, '2024-04-15 00:00:00', 77, 'NF Entrada', '000123', 'x');"
+        "CREATE TEMP TRIGGER RECUSA BEFORE INSERT ON VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO"
+        " BEGIN SELECT RAISE(ABORT, 'gravacao recusada'); END;"));
+    EXPECT_THROW(run("VORNE_FIS.PKG_CONTABILIZACAO.CONTABILIZA_ONLINE"), DatabaseError);
+    try {
+        run("VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA");
+        ADD_FAILURE() << "no error";
+    } catch (const DatabaseError &e) {
+        EXPECT_EQ(e.code(), 20999);
+        EXPECT_EQ(e.message(), QStringLiteral("ORA-20999: erro interno do banco: gravacao recusada"));
+    }
+    vorne::erp::execSql(conn->sqlite(), QStringLiteral("DROP TRIGGER temp.RECUSA"));
+    run("VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA");
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO WHERE CHAVE = 77")), 1);
+    vorne::erp::execSql(conn->sqlite(), QStringLiteral(
+        "DELETE FROM VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO; DELETE FROM VORNE_FIS.FALHA_CONTABILIZACAO"));
+    run("VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA");
+}
+
 TEST_F(Routines, LogonChecksTheSaltedHash)
 {
     auto logon = s_module->logon;
