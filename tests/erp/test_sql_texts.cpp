@@ -219,6 +219,9 @@ std::vector<SqlCase> cases()
     v.push_back(q("permissao_denied", {QStringLiteral("SELECT VORNE.Permissao_Empresa(2) Permissao from dual ")},
                   {"PERMISSAO"}, {{0}}));
     // ---- Lookup dialogs ------------------------------------------------------------------------
+    // As the dialog opens: no search line yet; only the companies the user has rights to.
+    v.push_back(q("lookup_empresa_open", wrap2(kEmpresaLookup), {"Código Empresa", "Razão Social"},
+                  {{1, QStringLiteral("Metalúrgica Teste Ltda.")}}));
     v.push_back(q("lookup_empresa_rights_only", wrap2(kEmpresaLookup, QStringLiteral("WHERE Upper(\"Razão Social\") LIKE '%METAL%' ")),
                   {"Código Empresa", "Razão Social"}, {{1, QStringLiteral("Metalúrgica Teste Ltda.")}}));
     v.push_back(q("lookup_empresa_no_rights", wrap2(kEmpresaLookup, QStringLiteral("WHERE Upper(\"Razão Social\") LIKE '%BETA%' ")),
