@@ -267,6 +267,8 @@ std::vector<SqlCase> cases()
                   {"Código", "Material"}, {{106, QStringLiteral("Porca borboleta M6")}}));
     v.push_back(q("lookup_material_equals_number_text", wrap2(kMaterialLookup, QStringLiteral("WHERE \"Código\" = '106' ")),
                   {"Código", "Material"}, {{106, QStringLiteral("Porca borboleta M6")}}));
+    v.push_back(q("lookup_material_identical_equals", wrap2(kMaterialLookup, QStringLiteral("WHERE \"Material\" = 'Porca borboleta M6' ")),
+                  {"Código", "Material"}, {{106, QStringLiteral("Porca borboleta M6")}}));
     v.push_back(q("lookup_material_doubled_quote", wrap2(kMaterialLookup, QStringLiteral("WHERE \"Material\" LIKE '%d''a%' ")),
                   {"Código", "Material"}, {}));
     v.push_back(with(q("lookup_material_any_family", wrap2(kMaterialLookupAll, QStringLiteral("WHERE Upper(\"Material\") LIKE '%LUVA%' ")),
