@@ -12,6 +12,8 @@
 //   - "||" chains become ORA_CONCAT (NULL as empty; an empty result is NULL);
 //   - "a / b" becomes "a * 1.0 / ORA_DIVISOR(b)" (never integer division; zero raises);
 //   - standalone "a + b" and "a - b" become ORA_DATE_ARITH (dates count days);
+//   - a column compared with a text literal that is no number takes the literal through
+//     ORA_COMPARED_TEXT (a number column raises ORA-01722);
 //   - a derived table that calls routines gets "LIMIT -1", so SQLite does not merge it into
 //     the outer query and each routine runs once per row;
 //   - SYSDATE, USER and the other built-ins become our registered functions;
