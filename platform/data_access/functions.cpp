@@ -652,6 +652,19 @@ ORA_FN(oraDateArith)
         resultError(ctx, QStringLiteral("ORA-00932: inconsistent datatypes in date arithmetic"));
 }
 
+// The text literal of a comparison with a column: on a row whose column holds a number, the
+// literal would have to be a number (the translator passes only literals that are none).
+ORA_FN(oraComparedText)
+{
+    Q_UNUSED(argc);
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        resultError(ctx, QStringLiteral("ORA-01722: invalid number"));
+        return;
+    }
+    sqlite3_result_value(ctx, argv[1]);
+}
+
 ORA_FN(oraDivisor)
 {
     Q_UNUSED(argc);
@@ -761,6 +774,7 @@ void registerBuiltins(sqlite3 *db, Connection *connection)
         {"ORA_SYSDATE", 0, oraSysdate, false},
         {"ORA_USER", 0, oraUser, false},
         {"ORA_CONCAT", -1, oraConcat, true},
+        {"ORA_COMPARED_TEXT", 2, oraComparedText, true},
         {"ORA_TO_CHAR", 1, oraToChar, true},
         {"ORA_TO_CHAR", 2, oraToChar, true},
         {"ORA_SUBSTR", 2, oraSubstr, true},

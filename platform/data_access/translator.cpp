@@ -12,6 +12,8 @@
 //   - "||" chains become ORA_CONCAT (NULL as empty; an empty result is NULL);
 //   - "a / b" becomes "a * 1.0 / ORA_DIVISOR(b)" (never integer division; zero raises);
 //   - standalone "a + b" and "a - b" become ORA_DATE_ARITH (dates count days);
+//   - a column compared with a text literal that is no number takes the literal through
+//     ORA_COMPARED_TEXT (a number column raises ORA-01722);
 //   - a derived table that calls routines gets "LIMIT -1", so SQLite does not merge it into
 //     the outer query and each routine runs once per row;
 //   - SYSDATE, USER and the other built-ins become our registered functions;
@@ -1027,6 +1029,52 @@ private:
         concatenations(v);
         dateArithmetic(v);
         divisions(v);
+        textComparisons(v);
+    }
+
+    // Oracle compares a number with a text by turning the text into a number, so a text that
+    // is no number is ORA-01722; SQLite would compare it as a text and quietly find nothing.
+    // A column compared with such a literal (a lookup search "Código" = 'ABC') passes the
+    // literal through ORA_COMPARED_TEXT, which raises on a row whose column holds a number
+    // and otherwise gives the literal back, so text columns compare as before. Assignments
+    // of UPDATE ... SET are not comparisons and stay as written.
+    void textComparisons(Nodes &v)
+    {
+        bool assignments = false;
+        for (int i = 1; i + 1 < int(v.size()); ++i) {
+            if (v[i].isWord("SET"))
+                assignments = true;
+            else if (v[i].isWord("WHERE"))
+                assignments = false;
+            const bool comparison = v[i].isOp("=") || v[i].isOp("<>") || v[i].isOp("!=") || v[i].isOp("<")
+                || v[i].isOp("<=") || v[i].isOp(">") || v[i].isOp(">=");
+            const Node &literal = v[i + 1];
+            if (assignments || !comparison || !(literal.kind == Node::Token && literal.tk == TK::String)
+                || isNumberText(literal.text))
+                continue;
+            if (i + 2 < int(v.size()) && isArithmetic(v[i + 2]))
+                continue;
+            int s = i - 1;
+            if (!v[s].isName() || (v[s].isIdent() && isKeyword(v[s])))
+                continue;
+            while (s >= 2 && v[s - 1].isOp(".") && v[s - 2].isName())
+                s -= 2;
+            if (s > 0 && isArithmetic(v[s - 1]))
+                continue;
+            Nodes args(v.begin() + s, v.begin() + i);
+            args.push_back(op(","));
+            args.push_back(literal);
+            v[i + 1] = raw(QStringLiteral("ORA_COMPARED_TEXT"));
+            v.insert(v.begin() + i + 2, group(std::move(args)));
+            i += 2;
+        }
+    }
+
+    static bool isNumberText(const QString &t)
+    {
+        bool ok = false;
+        t.trimmed().toDouble(&ok);
+        return ok;
     }
 
     // SQLite would read a date text as a number in "SYSDATE - 1" or "DATA + 30". A "+" or "-"

@@ -214,6 +214,30 @@ TEST_F(DialectRules, DeleteWithoutFrom)
     EXPECT_EQ(scalar(QStringLiteral("SELECT NAME FROM VORNE.VORNE_SESSION")), QStringLiteral("X*BDE*OUTRO"));
 }
 
+// A number compared with a text literal: the text becomes a number ('10' > '9' as numbers),
+// and a text that is no number is ORA-01722, also through a derived table's quoted alias.
+// Text columns and Upper() of a number compare as texts; UPDATE ... SET is no comparison.
+TEST_F(DialectRules, NumberComparedWithText)
+{
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VORNE_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO > '9'")),
+              QStringLiteral("2"));
+    EXPECT_THAT(errorOf(QStringLiteral("SELECT COUNT(*) FROM VORNE_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = 'ABC'"))
+                    .toStdString(),
+                ::testing::HasSubstr("ORA-01722"));
+    EXPECT_THAT(errorOf(QStringLiteral("SELECT * FROM (SELECT CODIGO_ALMOXARIFADO \"Código\" FROM VORNE_MAT.ALMOXARIFADO)\n"
+                                       "WHERE \"Código\" <> 'x1' "))
+                    .toStdString(),
+                ::testing::HasSubstr("ORA-01722"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VORNE_MAT.ALMOXARIFADO A WHERE A.NOME <> 'Obra'")), QStringLiteral("1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VORNE_MAT.ALMOXARIFADO WHERE UPPER(CODIGO_ALMOXARIFADO) > '9'")),
+              QStringLiteral("0"));
+    Query q;
+    q.setText(QStringLiteral("UPDATE VORNE_MAT.ALMOXARIFADO SET NOME = 'Obra Nova' WHERE NOME = 'Obra'"));
+    q.execute();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CODIGO_ALMOXARIFADO FROM VORNE_MAT.ALMOXARIFADO WHERE NOME = 'Obra Nova'")),
+              QStringLiteral("20"));
+}
+
 TEST_F(DialectRules, SetRoleChecksThePassword)
 {
     Query q;

@@ -59,7 +59,7 @@ protected:
         q.setParamFloat(QStringLiteral("IDENTIFICACAO"), f.identificacao);
         q.setParamDate(QStringLiteral("DATA_INICIAL"), QDate(2024, 4, 15).addMonths(-f.meses));
         q.setParamDate(QStringLiteral("DATA_FINAL"), QDate(2024, 4, 15));
-        q.setParamDateTime(QStringLiteral("DATA_BASE"), QDateTime(QDate(2024, 4, 15), QTime(10, 0)));
+        q.setParamDate(QStringLiteral("DATA_BASE"), QDate(2024, 4, 15)); // the run binds calendar dates
         q.setParamText(QStringLiteral("FLAG"), flag);
         q.setParamFloat(QStringLiteral("MESES"), f.meses);
         q.setParamFloat(QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), f.endereco);

@@ -74,13 +74,12 @@ QStringList wrap2(const QString &sql, const QString &search = QString(), const Q
     return t;
 }
 
-QStringList wrap3(const QString &sql, const QString &search, const QString &situation = QString())
+// situation: the last line when the dialog filters on its situation column (may be empty).
+QStringList wrap3(const QString &sql, const QString &search, const QStringList &situation = {})
 {
-    QStringList t = {QStringLiteral("SELECT T.*  FROM ("), sql, QStringLiteral(") T "),
-                     QStringLiteral("/* Clausula WHERE */"), search, QStringLiteral("/* Clausula ORDER BY */")};
-    if (!situation.isEmpty())
-        t << situation;
-    return t;
+    return QStringList{QStringLiteral("SELECT T.*  FROM ("), sql, QStringLiteral(") T "), QStringLiteral("/* Clausula WHERE */"),
+                       search, QStringLiteral("/* Clausula ORDER BY */")}
+           + situation;
 }
 
 const QVariant N;
@@ -94,10 +93,16 @@ const QString kEnderecoLookup = QStringLiteral(
     "  FROM VORNE_MAT.ENDERECO_ALMOXARIFADO E WHERE E.ATIVO = 1 AND E.CODIGO_ALMOXARIFADO = 10\n"
     "union all\n"
     "SELECT 0, '<Todos>' FROM dual) TMP ORDER BY \"Código\"");
+// Warehouse 0: no warehouse condition.
+const QString kEnderecoLookupAll = QStringLiteral(
+    "SELECT * FROM (SELECT E.ID_ENDERECO_ALMOXARIFADO \"Código\", E.DESCRICAO \"Descrição\"\n"
+    "  FROM VORNE_MAT.ENDERECO_ALMOXARIFADO E WHERE E.ATIVO = 1\n"
+    "union all\n"
+    "SELECT 0, '<Todos>' FROM dual) TMP ORDER BY \"Código\"");
 const QString kIdentLookup = QStringLiteral(
     "SELECT Codigo_Identificacao \"Código\", Descricao \"Descrição\" FROM VORNE_MAT.IDENTIFICACAO");
-const QString kMaterialLookup = QStringLiteral(
-    "SELECT CODIGO_MATERIAL \"Código\", NOME \"Material\" FROM VORNE_MAT.MATERIAL WHERE CODIGO_FAMILIA = 1 AND CODIGO_GRUPO = 2");
+const QString kMaterialLookupAll = QStringLiteral("SELECT CODIGO_MATERIAL \"Código\", NOME \"Material\" FROM VORNE_MAT.MATERIAL");
+const QString kMaterialLookup = kMaterialLookupAll + QStringLiteral(" WHERE CODIGO_FAMILIA = 1 AND CODIGO_GRUPO = 2");
 const QStringList kFamiliaLookup = {QStringLiteral("SELECT Nome \"Descrição\", CODIGO_Familia \"Código\""),
                                     QStringLiteral("  FROM VORNE_MAT.Familia"),
                                     QStringLiteral(" WHERE nome like :wordsearch ")};
@@ -206,18 +211,47 @@ std::vector<SqlCase> cases()
            {{QStringLiteral("Porca borboleta M6")}});
     buscar("buscar_material_other_group", QStringLiteral("SELECT Nome FROM VORNE_MAT.Material WHERE Codigo_Material = :1"),
            QStringLiteral("AND ( CODIGO_FAMILIA = 1 AND CODIGO_GRUPO = 2)"), QStringLiteral("100"), {});
+    buscar("buscar_material_family_only", QStringLiteral("SELECT Nome FROM VORNE_MAT.Material WHERE Codigo_Material = :1"),
+           QStringLiteral("AND ( CODIGO_FAMILIA = 1)"), QStringLiteral("102"), {});
     // ---- Filter form ---------------------------------------------------------------------------
     v.push_back(q("permissao_granted", {QStringLiteral("SELECT VORNE.Permissao_Empresa(1) Permissao from dual ")},
                   {"PERMISSAO"}, {{1}}));
     v.push_back(q("permissao_denied", {QStringLiteral("SELECT VORNE.Permissao_Empresa(2) Permissao from dual ")},
                   {"PERMISSAO"}, {{0}}));
     // ---- Lookup dialogs ------------------------------------------------------------------------
+    // As the dialog opens: no search line yet; only the companies the user has rights to.
+    v.push_back(q("lookup_empresa_open", wrap2(kEmpresaLookup), {"Código Empresa", "Razão Social"},
+                  {{1, QStringLiteral("Metalúrgica Teste Ltda.")}}));
     v.push_back(q("lookup_empresa_rights_only", wrap2(kEmpresaLookup, QStringLiteral("WHERE Upper(\"Razão Social\") LIKE '%METAL%' ")),
                   {"Código Empresa", "Razão Social"}, {{1, QStringLiteral("Metalúrgica Teste Ltda.")}}));
     v.push_back(q("lookup_empresa_no_rights", wrap2(kEmpresaLookup, QStringLiteral("WHERE Upper(\"Razão Social\") LIKE '%BETA%' ")),
                   {"Código Empresa", "Razão Social"}, {}));
     v.push_back(q("lookup_endereco_all", wrap2(kEnderecoLookup), {"Código", "Descrição"},
                   {{0, QStringLiteral("<Todos>")}, {101, QStringLiteral("Corredor A - Estante 01")}}));
+    v.push_back(q("lookup_endereco_any_warehouse", wrap2(kEnderecoLookupAll), {"Código", "Descrição"},
+                  {{0, QStringLiteral("<Todos>")}, {101, QStringLiteral("Corredor A - Estante 01")},
+                   {201, QStringLiteral("Rua 1 - Prateleira 1")}}));
+    // Comparison operators against a text literal: a number column compares as a number (so
+    // 101 > '9'), Upper() of it as text (so '101' < '9'), and a literal that is no number is
+    // ORA-01722 against the number column.
+    auto operatorCase = [&](const char *name, const char *line, Values rows) {
+        SqlCase c = q(name, wrap2(kEnderecoLookupAll, QString::fromUtf8(line)), {}, std::move(rows));
+        c.unordered = true;
+        v.push_back(c);
+    };
+    const QString rua = QStringLiteral("Rua 1 - Prateleira 1");
+    const QString corredor = QStringLiteral("Corredor A - Estante 01");
+    operatorCase("operator_greater_number", "WHERE \"Código\" > '9' ", {{101, corredor}, {201, rua}});
+    operatorCase("operator_greater_upper_number", "WHERE Upper(\"Código\") > '9' ", {});
+    operatorCase("operator_greater_equal", "WHERE \"Código\" >= '201' ", {{201, rua}});
+    operatorCase("operator_less", "WHERE \"Código\" < '101' ", {{0, QStringLiteral("<Todos>")}});
+    operatorCase("operator_less_equal", "WHERE \"Código\" <= '101' ", {{0, QStringLiteral("<Todos>")}, {101, corredor}});
+    operatorCase("operator_not_equal", "WHERE \"Código\" <> '0' ", {{101, corredor}, {201, rua}});
+    operatorCase("operator_less_text", "WHERE Upper(\"Descrição\") < 'CORREDOR B' ",
+             {{0, QStringLiteral("<Todos>")}, {101, corredor}});
+    operatorCase("operator_finalizado_upper_number", "WHERE Upper(\"Código\") LIKE '%1' ", {{101, corredor}, {201, rua}});
+    v.push_back(with(q("operator_equal_not_a_number", wrap2(kEnderecoLookupAll, QStringLiteral("WHERE \"Código\" = 'ABC' ")), {}, {}),
+                     [](SqlCase &c) { c.error = QStringLiteral("ORA-01722"); }));
     v.push_back(q("lookup_endereco_finalizado", wrap2(kEnderecoLookup, QStringLiteral("WHERE Upper(\"Descrição\") LIKE '%01' ")),
                   {"Código", "Descrição"}, {{101, QStringLiteral("Corredor A - Estante 01")}}));
     v.push_back(q("lookup_identificacao_contendo", wrap2(kIdentLookup, QStringLiteral("WHERE Upper(\"Descrição\") LIKE '%PRIMA%' ")),
@@ -233,18 +267,34 @@ std::vector<SqlCase> cases()
                   {"Código", "Material"}, {{106, QStringLiteral("Porca borboleta M6")}}));
     v.push_back(q("lookup_material_equals_number_text", wrap2(kMaterialLookup, QStringLiteral("WHERE \"Código\" = '106' ")),
                   {"Código", "Material"}, {{106, QStringLiteral("Porca borboleta M6")}}));
+    v.push_back(q("lookup_material_identical_equals", wrap2(kMaterialLookup, QStringLiteral("WHERE \"Material\" = 'Porca borboleta M6' ")),
+                  {"Código", "Material"}, {{106, QStringLiteral("Porca borboleta M6")}}));
     v.push_back(q("lookup_material_doubled_quote", wrap2(kMaterialLookup, QStringLiteral("WHERE \"Material\" LIKE '%d''a%' ")),
                   {"Código", "Material"}, {}));
+    v.push_back(with(q("lookup_material_any_family", wrap2(kMaterialLookupAll, QStringLiteral("WHERE Upper(\"Material\") LIKE '%LUVA%' ")),
+                       {"Código", "Material"},
+                       {{102, QStringLiteral("Luva de vaqueta tamanho G")}, {105, QStringLiteral("Luva nitrílica tamanho M")}}),
+                     [](SqlCase &c) { c.unordered = true; }));
+    v.push_back(q("lookup_material_family_only",
+                  wrap2(kMaterialLookupAll + QStringLiteral(" WHERE CODIGO_FAMILIA = 2"), QStringLiteral("WHERE Upper(\"Material\") LIKE '%%' "),
+                        QStringLiteral("ORDER BY \"Código\"")),
+                  {"Código", "Material"},
+                  {{102, QStringLiteral("Luva de vaqueta tamanho G")}, {105, QStringLiteral("Luva nitrílica tamanho M")}}));
     v.push_back(with(q("lookup_almoxarifado_active", wrap3(kAlmoxLookup, QStringLiteral("WHERE Upper(\"NOME\") LIKE '%%' "),
-                                                           QStringLiteral(" AND ativo = 1 ")),
+                                                           {QStringLiteral(" AND ATIVO = 1 ")}),
                        {"Código", "NOME", "ATIVO"},
                        {{10, QStringLiteral("Almoxarifado Central"), 1}, {20, QStringLiteral("Depósito Norte"), 1},
                         {30, QStringLiteral("Almoxarifado Filial"), 1}}),
                      [](SqlCase &c) { c.unordered = true; }));
     v.push_back(q("lookup_almoxarifado_selection_inactive",
                   wrap3(QStringLiteral("SELECT 0 SEL, Codigo_Almoxarifado \"Código\", Nome, ativo FROM VORNE_MAT.ALMOXARIFADO"),
-                        QStringLiteral("WHERE Upper(\"NOME\") LIKE 'DEP%' "), QStringLiteral(" AND ativo = 0 ")),
+                        QStringLiteral("WHERE Upper(\"NOME\") LIKE 'DEP%' "), {QStringLiteral(" AND ATIVO = 0 ")}),
                   {"SEL", "Código", "NOME", "ATIVO"}, {{0, 40, QStringLiteral("Depósito Desativado"), 0}}));
+    // Both situations checked: the situation line is empty.
+    v.push_back(with(q("lookup_almoxarifado_both_situations", wrap3(kAlmoxLookup, QStringLiteral("WHERE Upper(\"NOME\") LIKE '%DEP%' "), {QString()}),
+                       {"Código", "NOME", "ATIVO"},
+                       {{20, QStringLiteral("Depósito Norte"), 1}, {40, QStringLiteral("Depósito Desativado"), 0}}),
+                     [](SqlCase &c) { c.unordered = true; }));
     // LIKE is case-sensitive: an upper-case pattern does not find a mixed-case name.
     v.push_back(with(q("lookup_familia_upper_pattern", kFamiliaLookup, {"Descrição", "Código"}, {}),
                      [](SqlCase &c) { c.params = {{param("wordsearch"), QStringLiteral("%FIX%")}}; }));
@@ -268,6 +318,12 @@ std::vector<SqlCase> cases()
                          c.params = {{param("wordsearch"), QStringLiteral("P%")}};
                          c.unordered = true;
                      }));
+    // A title click on a statement whose condition runs over two lines keeps both lines.
+    v.push_back(with(q("lookup_grupo_title_sort_asc",
+                       {QStringLiteral("SELECT Nome \"Descrição\", CODIGO_grupo \"Código\"\n  FROM VORNE_MAT.grupo\n  where nome like "
+                                       ":wordsearch \n and codigo_familia = 1 order by \"Descrição\" ASC /* ORDER ASC */")},
+                       {"Descrição", "Código"}, {{QStringLiteral("Parafusos"), 1}, {QStringLiteral("Porcas"), 2}}),
+                     [](SqlCase &c) { c.params = {{param("wordsearch"), QStringLiteral("%")}}; }));
     // ---- Error dialog and inconsistency list ---------------------------------------------------
     v.push_back(with(q("mensagem_erro", {QStringLiteral("select vorne.pkg_erro.mensagem_erro(:1) mensagem from dual")},
                        {"MENSAGEM"}, {{QStringLiteral("Tabela ou visão inexistente, ou sem permissão de acesso.")}}),
