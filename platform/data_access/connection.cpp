@@ -8,6 +8,9 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cstring>
+#include <string>
+
 #include "platform/data_access/connection_p.h"
 
 namespace vorne::db {
@@ -460,6 +463,9 @@ void Connection::runSteps(const TranslatedStatement &statement, const QVariantLi
         const bool collect = out && statement.returnsRows;
         const int columns = sqlite3_column_count(stmt);
         std::vector<bool> dateColumn;
+        std::vector<std::string> lastBytes(size_t(collect ? columns : 0));
+        std::vector<QString> lastText(size_t(collect ? columns : 0));
+        std::vector<bool> lastValid(size_t(collect ? columns : 0), false);
         if (collect) {
             out->names.clear();
             out->rows.clear();
@@ -486,8 +492,19 @@ void Connection::runSteps(const TranslatedStatement &statement, const QVariantLi
                 case SQLITE_INTEGER: row.append(QVariant(qlonglong(sqlite3_column_int64(stmt, c)))); break;
                 case SQLITE_FLOAT: row.append(QVariant(sqlite3_column_double(stmt, c))); break;
                 case SQLITE_TEXT: {
-                    const QString t = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
-                        sqlite3_column_bytes(stmt, c));
+                    // Report rows repeat their texts (user, warehouse, family, group names)
+                    // from row to row; sharing the previous row's string avoids a copy per
+                    // cell, which is most of the memory and time of a large result.
+                    const char *bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+                    const int size = sqlite3_column_bytes(stmt, c);
+                    std::string &prevBytes = lastBytes[c];
+                    if (!lastValid[c] || prevBytes.size() != size_t(size)
+                        || std::memcmp(prevBytes.data(), bytes, size_t(size)) != 0) {
+                        prevBytes.assign(bytes, size_t(size));
+                        lastText[c] = QString::fromUtf8(bytes, size);
+                        lastValid[c] = true;
+                    }
+                    const QString &t = lastText[c];
                     bool ok = false;
                     if (dateColumn[c]) {
                         const QDateTime dt = parseDateTime(t, &ok);
