@@ -86,8 +86,9 @@ std::optional<QImage> LogotipoEmpresa()
         const vorne::db::Field logotipo = q.field(QStringLiteral("LOGOTIPO"));
         if (logotipo.isNull())
             return std::nullopt;
+        // The column holds a bitmap; other image formats are not a logo of this system.
         QImage imagem;
-        if (!imagem.loadFromData(logotipo.asBytes()))
+        if (!imagem.loadFromData(logotipo.asBytes(), "BMP"))
             return std::nullopt;
         return imagem;
     } catch (const std::exception &) {

@@ -1,6 +1,7 @@
 // The shared database routines, run on a real ERP database through "Data_Base".
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDateTime>
 
 #include "data/U_VORNE.h"
@@ -80,9 +81,26 @@ TEST_F(U_VORNE_Banco, LogotipoEmpresaGivesTheCurrentCompanysBitmapOrNothing)
 
 TEST_F(U_VORNE_Banco, LogotipoEmpresaSwallowsBadDataAndQueryFailures)
 {
-    fixture::ErpFolder::execute(handle, QStringLiteral(
-        "UPDATE VORNE_FIS.EMPRESA SET LOGOTIPO = RAZAO_SOCIAL WHERE CODIGO_EMPRESA = 1"));
-    EXPECT_FALSE(U_VORNE::LogotipoEmpresa().has_value());
+    // Data that is not a bitmap: text, and an image in another format.
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage imagem(16, 16, QImage::Format_RGB32);
+        imagem.fill(Qt::red);
+        ASSERT_TRUE(imagem.save(&buffer, "PNG"));
+    }
+    const struct {
+        const char *nome;
+        QByteArray dados;
+    } casos[] = {{"texto", QByteArrayLiteral("Comercio de Pecas")}, {"png", png}};
+    for (const auto &c : casos) {
+        vorne::db::Query q(QStringLiteral("Data_Base"));
+        q.setText(QStringLiteral("UPDATE VORNE_FIS.EMPRESA SET LOGOTIPO = :LOGO WHERE CODIGO_EMPRESA = 1"));
+        q.setParam(QStringLiteral("LOGO"), QVariant(c.dados));
+        q.execute();
+        EXPECT_FALSE(U_VORNE::LogotipoEmpresa().has_value()) << c.nome;
+    }
     dataBase.reset(); // no connection at all: the query fails inside
     EXPECT_NO_THROW(EXPECT_FALSE(U_VORNE::LogotipoEmpresa().has_value()));
 }
