@@ -150,6 +150,22 @@ TEST_F(GroupsReport, SumsRestartPerGroupAndSummaryCoversEveryRow)
     EXPECT_EQ(f(famA + famB + famC), "1.363,00");
 }
 
+// The family code alone does not tell families apart: the same code in the next warehouse
+// is a family of its own, with its own header and total.
+TEST_F(GroupsReport, OuterBreakStartsTheInnerGroupAgainEvenWithTheSameValue)
+{
+    MemoryPipeline sameFamily({"ALMOX", "ALMOX_NOME", "FAM", "CODIGO", "NOME", "QTD"});
+    sameFamily.addRow({1, "Central", "A", "101", "Item 1", 1});
+    sameFamily.addRow({1, "Central", "A", "102", "Item 2", 2});
+    sameFamily.addRow({2, "Filial", "A", "101", "Item 3", 4});
+    report->setDataPipeline(&sameFamily);
+    const auto doc = generate();
+    EXPECT_EQ(countText(*doc, "Família:"), 2);
+    EXPECT_EQ(valuesBeside(*doc, "Total Família"), (std::vector<QString>{"3,00", "4,00"}));
+    EXPECT_EQ(valuesBeside(*doc, "Total Almox"), (std::vector<QString>{"3,00", "4,00"}));
+    EXPECT_EQ(valuesBeside(*doc, "Total Geral"), (std::vector<QString>{"7,00"}));
+}
+
 TEST_F(GroupsReport, PageNofMOnEveryPageOnceGenerationEnds)
 {
     ReportGenerator generator(*report);
