@@ -166,9 +166,12 @@ TEST_F(GroupsReport, OuterBreakStartsTheInnerGroupAgainEvenWithTheSameValue)
     EXPECT_EQ(valuesBeside(*doc, "Total Geral"), (std::vector<QString>{"7,00"}));
 }
 
-TEST_F(GroupsReport, PageNofMOnEveryPageOnceGenerationEnds)
+TEST_F(GroupsReport, PageNofMAndPrintTimeOnEveryPageOnceGenerationEnds)
 {
+    // The layouts write the time as "hh:mm": minutes, not the month, after the hours.
+    report->component<SystemVariable>("sysData").setFormat(QStringLiteral("dd/mm/yyyy hh:mm"));
     ReportGenerator generator(*report);
+    generator.setPrintDateTime(QDateTime(QDate(2026, 3, 7), QTime(14, 5)));
     generator.start();
     ASSERT_TRUE(generator.generatePage());
     const auto doc = generator.document();
@@ -181,6 +184,7 @@ TEST_F(GroupsReport, PageNofMOnEveryPageOnceGenerationEnds)
     ASSERT_EQ(doc->pageCount(), 3);
     for (int p = 0; p < doc->pageCount(); ++p)
         EXPECT_EQ(countText(*doc, QStringLiteral("Página %1 de 3").arg(p + 1)), 1) << "page " << p + 1;
+    EXPECT_EQ(countText(*doc, QStringLiteral("07/03/2026 14:05")), 3);
 }
 
 TEST_F(GroupsReport, BeforePrintHandlersRunOncePerReportAndPerPageHeader)
