@@ -150,9 +150,28 @@ TEST_F(GroupsReport, SumsRestartPerGroupAndSummaryCoversEveryRow)
     EXPECT_EQ(f(famA + famB + famC), "1.363,00");
 }
 
-TEST_F(GroupsReport, PageNofMOnEveryPageOnceGenerationEnds)
+// The family code alone does not tell families apart: the same code in the next warehouse
+// is a family of its own, with its own header and total.
+TEST_F(GroupsReport, OuterBreakStartsTheInnerGroupAgainEvenWithTheSameValue)
 {
+    MemoryPipeline sameFamily({"ALMOX", "ALMOX_NOME", "FAM", "CODIGO", "NOME", "QTD"});
+    sameFamily.addRow({1, "Central", "A", "101", "Item 1", 1});
+    sameFamily.addRow({1, "Central", "A", "102", "Item 2", 2});
+    sameFamily.addRow({2, "Filial", "A", "101", "Item 3", 4});
+    report->setDataPipeline(&sameFamily);
+    const auto doc = generate();
+    EXPECT_EQ(countText(*doc, "Família:"), 2);
+    EXPECT_EQ(valuesBeside(*doc, "Total Família"), (std::vector<QString>{"3,00", "4,00"}));
+    EXPECT_EQ(valuesBeside(*doc, "Total Almox"), (std::vector<QString>{"3,00", "4,00"}));
+    EXPECT_EQ(valuesBeside(*doc, "Total Geral"), (std::vector<QString>{"7,00"}));
+}
+
+TEST_F(GroupsReport, PageNofMAndPrintTimeOnEveryPageOnceGenerationEnds)
+{
+    // The layouts write the time as "hh:mm": minutes, not the month, after the hours.
+    report->component<SystemVariable>("sysData").setFormat(QStringLiteral("dd/mm/yyyy hh:mm"));
     ReportGenerator generator(*report);
+    generator.setPrintDateTime(QDateTime(QDate(2026, 3, 7), QTime(14, 5)));
     generator.start();
     ASSERT_TRUE(generator.generatePage());
     const auto doc = generator.document();
@@ -165,6 +184,7 @@ TEST_F(GroupsReport, PageNofMOnEveryPageOnceGenerationEnds)
     ASSERT_EQ(doc->pageCount(), 3);
     for (int p = 0; p < doc->pageCount(); ++p)
         EXPECT_EQ(countText(*doc, QStringLiteral("Página %1 de 3").arg(p + 1)), 1) << "page " << p + 1;
+    EXPECT_EQ(countText(*doc, QStringLiteral("07/03/2026 14:05")), 3);
 }
 
 TEST_F(GroupsReport, BeforePrintHandlersRunOncePerReportAndPerPageHeader)
