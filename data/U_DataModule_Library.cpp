@@ -61,12 +61,32 @@ TDataModule_Library::TDataModule_Library(QObject *Owner)
     Database1.setLoginPrompt(false);
     Database1.setAfterConnect([this](vorne::db::Database &Sender) { Database1AfterConnect(Sender); });
 
-    // A settings file that cannot be used (one that exposes a password, for instance) is
-    // reported like any failure while the library loads; the list then keeps empty values
-    // and logging on without the host fails with the driver's own message.
-    QMap<QString, QString> configuracao;
-    vorne::ui::runGuarded([&] { configuracao = vorne::db::deploymentSettingsGroup(GrupoConexao); });
-    Database1.setParamLines(ParametrosPadrao(configuracao));
+    // The server, user and password come from the deployment settings, read only when
+    // Database1 logs on by itself: loading the library touches no settings file, keeps no
+    // password in memory, and a settings file that cannot be used (one that exposes a
+    // password, for instance) fails the query that needed the connection, with its reason.
+    Database1.setParamLines(ParametrosPadrao({}));
+    // Only the default list's empty server, user and password are completed; a list that a
+    // hand-over put in its place is used as it stands.
+    Database1.setBeforeConnect([](vorne::db::Database &Sender) {
+        const QStringList chaves{QStringLiteral("SERVER NAME"), QStringLiteral("USER NAME"),
+                                 QStringLiteral("PASSWORD")};
+        for (const QString &chave : chaves)
+            if (!Sender.hasValue(chave) || !Sender.value(chave).isEmpty())
+                return;
+        const QMap<QString, QString> configuracao = vorne::db::deploymentSettingsGroup(GrupoConexao);
+        const QStringList valores{configuracao.value(QStringLiteral("ServerName")),
+                                  configuracao.value(QStringLiteral("UserName")),
+                                  configuracao.value(QStringLiteral("Password"))};
+        QStringList linhas = Sender.paramLines();
+        for (QString &linha : linhas) {
+            const QString chave = linha.section(QLatin1Char('='), 0, 0).trimmed();
+            const qsizetype i = chaves.indexOf(chave.toUpper());
+            if (i >= 0)
+                linha = chave + QLatin1Char('=') + valores.at(i);
+        }
+        Sender.setParamLines(linhas);
+    });
 
     // The creation handler's failure is shown and the data module exists anyway.
     vorne::ui::runGuarded([this] { DataModuleCreate(this); });

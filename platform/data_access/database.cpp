@@ -135,6 +135,8 @@ void Database::open()
     Session *session = Session::find(m_sessionName);
     if (!session)
         throw DatabaseError(QStringLiteral("Unknown session '%1'").arg(m_sessionName));
+    if (m_beforeConnect)
+        m_beforeConnect(*this);
     m_handle = session->openConnection(m_driverName, m_params);
     m_borrowed = false;
     // The connection stays open even when the handler fails; the failure goes on to whatever

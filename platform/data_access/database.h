@@ -62,6 +62,10 @@ public:
     // throws, the exception leaves whatever triggered the connection while the connection
     // stays open; it does not run again for that connection.
     void setAfterConnect(std::function<void(Database &)> handler) { m_afterConnect = std::move(handler); }
+    // Called just before this object opens its own connection (never before attach), while
+    // it is still closed, so it may change the parameters (for example to read deployment
+    // settings only when they are needed). When it throws, nothing is opened.
+    void setBeforeConnect(std::function<void(Database &)> handler) { m_beforeConnect = std::move(handler); }
 
     // Opens its own connection from the parameters (no-op when already connected).
     void open();
@@ -100,6 +104,7 @@ private:
     QString m_sessionName = QStringLiteral("Default");
     QStringList m_params;
     std::function<void(Database &)> m_afterConnect;
+    std::function<void(Database &)> m_beforeConnect;
     DbHandle m_handle = 0;
     bool m_borrowed = false;
     QList<Query *> m_queries;

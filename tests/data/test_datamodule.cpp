@@ -66,6 +66,14 @@ TEST_F(Adocao, DefaultParametersComeFromTheDeploymentSettings)
     EXPECT_EQ(db.driverName(), QStringLiteral("ORACLE"));
     EXPECT_EQ(db.sessionName(), QStringLiteral("Default"));
     EXPECT_FALSE(db.isConnected());
+    // Until the library logs on by itself the deployment values stay empty.
+    ASSERT_EQ(db.paramLines().size(), 21);
+    EXPECT_EQ(db.paramLines().first(), QStringLiteral("SERVER NAME="));
+    EXPECT_EQ(db.value(QStringLiteral("PASSWORD")), QString());
+
+    vorne::db::Query q(QStringLiteral("Data_Base"));
+    q.setText(QStringLiteral("select 1 X from dual"));
+    q.open();
     const QStringList linhas = db.paramLines();
     ASSERT_EQ(linhas.size(), 21);
     EXPECT_EQ(linhas.first(), QStringLiteral("SERVER NAME=") + erp.folder());
@@ -270,18 +278,34 @@ TEST_F(ConexaoPropria, MissingRolePasswordIsAClearError)
     }
 }
 
-TEST(DataModuleSettings, ExposedSettingsFileIsReportedAndTheModuleStillExists)
+TEST(DataModuleSettings, SettingsAreReadOnlyWhenLoggingOnWithoutTheHost)
 {
     fixture::application();
     ErpFolder erp;
     QFile::setPermissions(erp.settingsPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     vorne::ui::MessageBoxInterceptor caixas;
+    // Loading touches no settings file: an exposed one shows nothing and leaves no password.
     TDataModule_Library dm;
-    ASSERT_EQ(caixas.messages().size(), 1);
-    EXPECT_EQ(caixas.messages().first().kind, vorne::ui::MessageKind::Error);
-    EXPECT_FALSE(caixas.messages().first().text.contains(erp.password()));
+    EXPECT_TRUE(caixas.messages().isEmpty());
     EXPECT_EQ(dm.Database1.value(QStringLiteral("PASSWORD")), QString());
     EXPECT_EQ(dm.Database1.paramLines().size(), 21);
+
+    // The query that needs the library's own connection fails with the reason, no password.
+    vorne::db::Query q(QStringLiteral("Data_Base"));
+    q.setText(QStringLiteral("select 1 X from dual"));
+    try {
+        q.open();
+        FAIL() << "logged on through a settings file that others can read";
+    } catch (const vorne::Exception &e) {
+        EXPECT_FALSE(e.message().contains(erp.password())) << qPrintable(e.message());
+    }
+    EXPECT_FALSE(dm.Database1.isConnected());
+
+    // Once the file is private again the same data module logs on with its account.
+    QFile::setPermissions(erp.settingsPath(), QFile::ReadOwner | QFile::WriteOwner);
+    q.open();
+    EXPECT_EQ(q.field(QStringLiteral("X")).asInteger(), 1);
+    EXPECT_EQ(dm.Database1.value(QStringLiteral("USER NAME")), erp.user());
 }
 
 TEST(DataModuleLocalizer, TranslationFileBesideTheHostIsLoadedAtPositionOne)
