@@ -184,6 +184,17 @@ bool dateOf(sqlite3_value *v, QDateTime *out)
     return ok;
 }
 
+// Consumes the format element `e` at position i of the upper-cased format, if it stands there.
+bool takeElement(const QString &f, int &i, const char *e)
+{
+    const QLatin1String el(e);
+    if (f.mid(i, el.size()) == el) {
+        i += int(el.size());
+        return true;
+    }
+    return false;
+}
+
 // Oracle date format elements: YYYY RRRR YY RR MM MON DD HH24 HH12 HH MI SS "literal".
 QString formatDate(const QDateTime &dt, const QString &fmt)
 {
@@ -191,14 +202,7 @@ QString formatDate(const QDateTime &dt, const QString &fmt)
     QString out;
     const QString f = fmt.toUpper();
     int i = 0;
-    auto take = [&](const char *e) {
-        const QLatin1String el(e);
-        if (f.mid(i, el.size()) == el) {
-            i += int(el.size());
-            return true;
-        }
-        return false;
-    };
+    auto take = [&](const char *e) { return takeElement(f, i, e); };
     while (i < f.size()) {
         if (fmt[i] == QLatin1Char('"')) {
             const int end = fmt.indexOf(QLatin1Char('"'), i + 1);
@@ -247,14 +251,7 @@ QDateTime parseDate(const QString &value, const QString &fmt)
         j = k;
         return v;
     };
-    auto take = [&](const char *e) {
-        const QLatin1String el(e);
-        if (f.mid(i, el.size()) == el) {
-            i += int(el.size());
-            return true;
-        }
-        return false;
-    };
+    auto take = [&](const char *e) { return takeElement(f, i, e); };
     while (i < f.size()) {
         if (take("YYYY") || take("RRRR")) y = digits(4);
         else if (take("YY") || take("RR")) y = 2000 + digits(2);
