@@ -613,7 +613,6 @@ private:
 
     void selectPart(Nodes &v)
     {
-        int from = -1, where = -1, tail = int(v.size());
         for (int i = 1; i < int(v.size()); ++i) {
             const Node &n = v[i];
             if (n.isWord("CONNECT") || n.isWord("START") || n.isWord("PRIOR"))
@@ -622,27 +621,25 @@ private:
                 unsupported(QStringLiteral("ROWNUM"));
             if (n.isWord("FOR") && i + 1 < int(v.size()) && v[i + 1].isWord("UPDATE"))
                 unsupported(QStringLiteral("SELECT ... FOR UPDATE"));
-            if (from < 0 && n.isWord("FROM"))
-                from = i;
-            else if (from >= 0 && where < 0 && n.isWord("WHERE"))
-                where = i;
-            else if (from >= 0 && (n.isWord("GROUP") || n.isWord("HAVING") || n.isWord("ORDER")) && tail == int(v.size()))
-                tail = i;
         }
-        const int selectEnd = from >= 0 ? from : tail;
-        aliasResults(v, selectEnd);
+        int from = -1, where = -1, tail = int(v.size());
+        const auto findClauses = [&] {
+            from = where = -1;
+            tail = int(v.size());
+            for (int i = 1; i < int(v.size()); ++i) {
+                const Node &n = v[i];
+                if (from < 0 && n.isWord("FROM"))
+                    from = i;
+                else if (from >= 0 && where < 0 && n.isWord("WHERE"))
+                    where = i;
+                else if (from >= 0 && (n.isWord("GROUP") || n.isWord("HAVING") || n.isWord("ORDER")) && tail == int(v.size()))
+                    tail = i;
+            }
+        };
+        findClauses();
+        aliasResults(v, from >= 0 ? from : tail);
         // aliasing may have grown the list; find the clauses again
-        from = where = -1;
-        tail = int(v.size());
-        for (int i = 1; i < int(v.size()); ++i) {
-            const Node &n = v[i];
-            if (from < 0 && n.isWord("FROM"))
-                from = i;
-            else if (from >= 0 && where < 0 && n.isWord("WHERE"))
-                where = i;
-            else if (from >= 0 && (n.isWord("GROUP") || n.isWord("HAVING") || n.isWord("ORDER")) && tail == int(v.size()))
-                tail = i;
-        }
+        findClauses();
         if (from < 0)
             return;
         fenceDerivedTables(v, from, where >= 0 ? where : tail);
