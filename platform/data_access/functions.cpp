@@ -175,6 +175,63 @@ void resultNumber(sqlite3_context *ctx, double d)
         sqlite3_result_double(ctx, d);
 }
 
+// Oracle's limit of a text in SQL; longer results are an error, as there.
+constexpr qsizetype kMaxText = 4000;
+
+void checkLength(qint64 length, const char *function)
+{
+    if (length > kMaxText)
+        throw DatabaseError(QStringLiteral("ORA-01489: result of string concatenation is too long (%1 would give %2 "
+                                           "characters; at most %3)")
+                                .arg(QLatin1String(function))
+                                .arg(length)
+                                .arg(kMaxText),
+            1489);
+}
+
+// A whole number for a position, length or count: truncated as Oracle does, and kept within a
+// range any text or date fits in, so no conversion to an integer ever overflows.
+qint64 wholeNumber(sqlite3_value *v)
+{
+    const double d = sqlite3_value_double(v);
+    if (std::isnan(d))
+        return 0;
+    return qint64(std::clamp(std::trunc(d), -1e15, 1e15));
+}
+
+[[noreturn]] void yearOutOfRange()
+{
+    throw DatabaseError(QStringLiteral("ORA-01841: (full) year must be between -4713 and +9999, and not be 0"), 1841);
+}
+
+// Date values as calendar fields in UTC: days are counted without daylight-saving gaps.
+QDateTime calendar(const QDateTime &dt) { return QDateTime(dt.date(), dt.time(), QTimeZone::utc()); }
+
+QDateTime checkedDate(const QDateTime &dt)
+{
+    if (!dt.isValid() || dt.date().year() < 1 || dt.date().year() > 9999)
+        yearOutOfRange();
+    return dt;
+}
+
+// date + days, to the second as Oracle's DATE.
+QDateTime plusDays(const QDateTime &dt, double days)
+{
+    if (!std::isfinite(days) || std::fabs(days) > 3700000.0) // more than the 10,000 years a date spans
+        yearOutOfRange();
+    return checkedDate(calendar(dt).addSecs(std::llround(days * 86400.0)));
+}
+
+// Upper case of a format, letter by letter, so that positions in it are positions in the
+// format as written ("ß" would otherwise become "SS" and shift every later position).
+QString formatUpper(const QString &fmt)
+{
+    QString f = fmt;
+    for (QChar &c : f)
+        c = c.toUpper();
+    return f;
+}
+
 bool dateOf(sqlite3_value *v, QDateTime *out)
 {
     if (sqlite3_value_type(v) != SQLITE_TEXT)
@@ -200,7 +257,7 @@ QString formatDate(const QDateTime &dt, const QString &fmt)
 {
     static const char *const mon[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     QString out;
-    const QString f = fmt.toUpper();
+    const QString f = formatUpper(fmt);
     int i = 0;
     auto take = [&](const char *e) { return takeElement(f, i, e); };
     while (i < f.size()) {
@@ -238,7 +295,7 @@ QString formatDate(const QDateTime &dt, const QString &fmt)
 
 QDateTime parseDate(const QString &value, const QString &fmt)
 {
-    const QString f = fmt.toUpper();
+    const QString f = formatUpper(fmt);
     int y = 1, mo = 1, d = 1, h = 0, mi = 0, s = 0;
     int i = 0, j = 0;
     auto digits = [&](int maxLen) {
@@ -276,7 +333,7 @@ QDateTime parseDate(const QString &value, const QString &fmt)
 
 QString formatNumber(double v, const QString &fmt)
 {
-    QString f = fmt.toUpper();
+    QString f = formatUpper(fmt);
     if (f.startsWith(QLatin1String("FM")))
         f = f.mid(2);
     const int dot = std::max(f.indexOf(QLatin1Char('.')), f.indexOf(QLatin1Char('D')));
@@ -312,13 +369,17 @@ QString formatNumber(double v, const QString &fmt)
 
 #define ORA_FN(name) void name(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
-template <typename F>
-void guarded(sqlite3_context *ctx, F f)
+// No C++ exception may unwind through SQLite's C frames: every registered built-in runs
+// inside this, and a failure becomes the statement's error.
+template <void (*F)(sqlite3_context *, int, sqlite3_value **)>
+void guarded(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexcept
 {
     try {
-        f();
+        F(ctx, argc, argv);
     } catch (const std::exception &e) {
-        resultError(ctx, QString::fromUtf8(e.what()));
+        sqlite3_result_error(ctx, e.what(), -1);
+    } catch (...) {
+        sqlite3_result_error(ctx, "ORA-00600: internal error in an SQL function", -1);
     }
 }
 
@@ -347,13 +408,14 @@ ORA_FN(oraConcat)
             return;
         }
         out += text(argv[i]);
+        checkLength(out.size(), "||");
     }
     resultText(ctx, out);
 }
 
 ORA_FN(oraToChar)
 {
-    guarded(ctx, [&] {
+    {
         if (isNull(argv[0])) {
             sqlite3_result_null(ctx);
             return;
@@ -372,7 +434,7 @@ ORA_FN(oraToChar)
         if (!number(argv[0], &d))
             throw DatabaseError(QStringLiteral("ORA-01722: invalid number"), 1722);
         resultText(ctx, formatNumber(d, fmt));
-    });
+    }
 }
 
 ORA_FN(oraSubstr)
@@ -382,7 +444,7 @@ ORA_FN(oraSubstr)
         return;
     }
     const QString s = text(argv[0]);
-    qint64 start = qint64(std::trunc(sqlite3_value_double(argv[1])));
+    qint64 start = wholeNumber(argv[1]);
     if (start == 0)
         start = 1;
     if (start < 0)
@@ -393,7 +455,7 @@ ORA_FN(oraSubstr)
     }
     qint64 len = s.size() - start + 1;
     if (argc > 2) {
-        len = qint64(std::trunc(sqlite3_value_double(argv[2])));
+        len = wholeNumber(argv[2]);
         if (len < 1) {
             sqlite3_result_null(ctx);
             return;
@@ -419,7 +481,7 @@ ORA_FN(oraToNumber)
 
 ORA_FN(oraToDate)
 {
-    guarded(ctx, [&] {
+    {
         if (isNull(argv[0])) {
             sqlite3_result_null(ctx);
             return;
@@ -433,55 +495,162 @@ ORA_FN(oraToDate)
             resultText(ctx, dateTimeText(dt));
             return;
         }
-        resultText(ctx, dateTimeText(parseDate(value, text(argv[1]))));
-    });
+        resultText(ctx, dateTimeText(checkedDate(parseDate(value, text(argv[1])))));
+    }
 }
 
-ORA_FN(oraTrunc)
+// A number rounded or truncated to `places` decimals (negative: tens, hundreds...). Works on
+// the value's 15 significant decimal digits, as Oracle's decimal NUMBER would hold it: 2.675
+// rounds to 2.68 although the binary double is a little below it. Halves round away from zero.
+double decimalRound(double v, qint64 places, bool truncate)
 {
-    if (isNull(argv[0])) {
+    if (!std::isfinite(v) || v == 0 || places > 40)
+        return v;
+    if (places < -400)
+        return 0;
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v)); // d.dddddddddddddde+XXX
+    const char digits[15] = {buf[0], buf[2], buf[3], buf[4], buf[5], buf[6], buf[7], buf[8], buf[9], buf[10],
+        buf[11], buf[12], buf[13], buf[14], buf[15]};
+    const int exponent = std::atoi(buf + 17);
+    const qint64 keep = exponent + 1 + places;
+    if (keep >= 15)
+        return v;
+    if (keep < 0)
+        return 0;
+    qint64 m = 0;
+    for (qint64 k = 0; k < keep; ++k)
+        m = m * 10 + (digits[k] - '0');
+    if (!truncate && digits[keep] >= '5')
+        ++m;
+    std::snprintf(buf, sizeof buf, "%llde%lld", static_cast<long long>(m), static_cast<long long>(-places));
+    const double r = std::strtod(buf, nullptr);
+    return v < 0 ? -r : r;
+}
+
+// ROUND and TRUNC of a date to a format's unit: the start of the unit that holds the date,
+// or for ROUND from the unit's middle on (Oracle's points: 1 July, the 16th, noon...) the
+// start of the next one. Weeks of "D"/"DAY" start on Sunday, as in Brazil.
+QDateTime dateToUnit(const QDateTime &value, const QString &format, bool round)
+{
+    const QString fmt = formatUpper(format).trimmed();
+    const QDateTime dt = calendar(value);
+    const QDate d = dt.date();
+    const auto at = [](QDate day) { return QDateTime(day, QTime(0, 0), QTimeZone::utc()); };
+    QDateTime start, next;
+    bool up = false;
+    const auto week = [&](QDate first) {
+        start = at(first);
+        next = start.addDays(7);
+        up = start.secsTo(dt) >= 7 * 86400 / 2;
+    };
+    if (fmt == QLatin1String("CC") || fmt == QLatin1String("SCC")) {
+        const int y = ((d.year() - 1) / 100) * 100 + 1;
+        start = at(QDate(y, 1, 1));
+        next = at(QDate(y + 100, 1, 1));
+        up = d.year() - y >= 50; // from the year ending in 51 on
+    } else if (fmt == QLatin1String("SYYYY") || fmt == QLatin1String("YYYY") || fmt == QLatin1String("YEAR")
+        || fmt == QLatin1String("SYEAR") || fmt == QLatin1String("YYY") || fmt == QLatin1String("YY")
+        || fmt == QLatin1String("Y")) {
+        start = at(QDate(d.year(), 1, 1));
+        next = at(QDate(d.year() + 1, 1, 1));
+        up = d.month() >= 7;
+    } else if (fmt == QLatin1String("Q")) {
+        const int m = ((d.month() - 1) / 3) * 3 + 1;
+        start = at(QDate(d.year(), m, 1));
+        next = start.addMonths(3);
+        up = d.month() - m == 2 || (d.month() - m == 1 && d.day() >= 16);
+    } else if (fmt == QLatin1String("MONTH") || fmt == QLatin1String("MON") || fmt == QLatin1String("MM")
+        || fmt == QLatin1String("RM")) {
+        start = at(QDate(d.year(), d.month(), 1));
+        next = start.addMonths(1);
+        up = d.day() >= 16;
+    } else if (fmt == QLatin1String("WW")) {
+        week(d.addDays(-((d.dayOfYear() - 1) % 7)));
+    } else if (fmt == QLatin1String("IW")) {
+        week(d.addDays(1 - d.dayOfWeek()));
+    } else if (fmt == QLatin1String("W")) {
+        week(d.addDays(-((d.day() - 1) % 7)));
+    } else if (fmt == QLatin1String("DAY") || fmt == QLatin1String("DY") || fmt == QLatin1String("D")) {
+        week(d.addDays(-(d.dayOfWeek() % 7)));
+    } else if (fmt == QLatin1String("DDD") || fmt == QLatin1String("DD") || fmt == QLatin1String("J")) {
+        start = at(d);
+        next = start.addDays(1);
+        up = dt.time().hour() >= 12;
+    } else if (fmt == QLatin1String("HH") || fmt == QLatin1String("HH12") || fmt == QLatin1String("HH24")) {
+        start = QDateTime(d, QTime(dt.time().hour(), 0), QTimeZone::utc());
+        next = start.addSecs(3600);
+        up = dt.time().minute() >= 30;
+    } else if (fmt == QLatin1String("MI")) {
+        start = QDateTime(d, QTime(dt.time().hour(), dt.time().minute()), QTimeZone::utc());
+        next = start.addSecs(60);
+        up = dt.time().second() >= 30;
+    } else {
+        throw DatabaseError(QStringLiteral("ORA-01821: date format not recognized: %1").arg(format), 1821);
+    }
+    return checkedDate(round && up ? next : start);
+}
+
+// TRUNC and ROUND of a number or a date.
+void roundOrTrunc(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool round)
+{
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
         sqlite3_result_null(ctx);
         return;
     }
     QDateTime dt;
     if (dateOf(argv[0], &dt)) {
-        const QString fmt = argc > 1 ? text(argv[1]).toUpper() : QStringLiteral("DD");
-        QDate d = dt.date();
-        if (fmt == QLatin1String("MM") || fmt == QLatin1String("MONTH") || fmt == QLatin1String("MON"))
-            d = QDate(d.year(), d.month(), 1);
-        else if (fmt == QLatin1String("YYYY") || fmt == QLatin1String("YEAR") || fmt == QLatin1String("YY"))
-            d = QDate(d.year(), 1, 1);
-        resultText(ctx, dateTimeText(QDateTime(d, QTime(0, 0))));
+        resultText(ctx, dateTimeText(dateToUnit(dt, argc > 1 ? text(argv[1]) : QStringLiteral("DD"), round)));
         return;
     }
     double v = 0;
-    if (!number(argv[0], &v)) {
-        resultError(ctx, QStringLiteral("ORA-01722: invalid number"));
+    if (!number(argv[0], &v))
+        throw DatabaseError(QStringLiteral("ORA-01722: invalid number"), 1722);
+    resultNumber(ctx, decimalRound(v, argc > 1 ? wholeNumber(argv[1]) : 0, !round));
+}
+
+ORA_FN(oraTrunc) { roundOrTrunc(ctx, argc, argv, false); }
+ORA_FN(oraRound) { roundOrTrunc(ctx, argc, argv, true); }
+
+// REPLACE as Oracle: a NULL (or '') search leaves the text as it is, a NULL or missing
+// replacement removes what is searched.
+ORA_FN(oraReplace)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
         return;
     }
-    const int places = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
-    const double scale = std::pow(10.0, places);
-    resultNumber(ctx, std::trunc(v * scale) / scale);
+    QString s = text(argv[0]);
+    const QString from = text(argv[1]);
+    if (!from.isEmpty()) {
+        const QString to = argc > 2 ? text(argv[2]) : QString();
+        if (to.size() > from.size())
+            checkLength(s.size() + s.count(from) * (to.size() - from.size()), "REPLACE");
+        s.replace(from, to);
+    }
+    resultText(ctx, s);
 }
 
 void pad(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool left)
 {
-    if (isNull(argv[0]) || isNull(argv[1])) {
+    if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2]))) {
         sqlite3_result_null(ctx);
         return;
     }
     const QString s = text(argv[0]);
-    const int n = sqlite3_value_int(argv[1]);
+    const qint64 n = wholeNumber(argv[1]);
     const QString fill = argc > 2 ? text(argv[2]) : QStringLiteral(" ");
     if (n <= 0 || fill.isEmpty()) {
         sqlite3_result_null(ctx);
         return;
     }
+    checkLength(n, left ? "LPAD" : "RPAD");
     if (s.size() >= n) {
         resultText(ctx, s.left(n));
         return;
     }
     QString p;
+    p.reserve(n - s.size() + fill.size());
     while (p.size() < n - s.size())
         p += fill;
     p.truncate(n - s.size());
@@ -514,11 +683,14 @@ ORA_FN(oraAddMonths)
         sqlite3_result_null(ctx);
         return;
     }
+    const qint64 months = wholeNumber(argv[1]);
+    if (months > 12 * 10000 || months < -12 * 10000)
+        yearOutOfRange();
     const QDate d = dt.date();
-    QDate r = d.addMonths(sqlite3_value_int(argv[1]));
-    if (d.day() == d.daysInMonth()) // the last day stays the last day
+    QDate r = d.addMonths(int(months));
+    if (r.isValid() && d.day() == d.daysInMonth()) // the last day stays the last day
         r = QDate(r.year(), r.month(), r.daysInMonth());
-    resultText(ctx, dateTimeText(QDateTime(r, dt.time())));
+    resultText(ctx, dateTimeText(checkedDate(QDateTime(r, dt.time(), QTimeZone::utc()))));
 }
 
 ORA_FN(oraLastDay)
@@ -555,6 +727,8 @@ ORA_FN(oraTrim) { trim(ctx, argc, argv, true, true); }
 ORA_FN(oraLtrim) { trim(ctx, argc, argv, true, false); }
 ORA_FN(oraRtrim) { trim(ctx, argc, argv, false, true); }
 
+// INSTR(s, sub, position, occurrence): a negative position counts from the end and searches
+// backwards, the occurrences counted backwards too, as Oracle does.
 ORA_FN(oraInstr)
 {
     for (int i = 0; i < argc; ++i)
@@ -563,31 +737,28 @@ ORA_FN(oraInstr)
             return;
         }
     const QString s = text(argv[0]), sub = text(argv[1]);
-    int pos = argc > 2 ? sqlite3_value_int(argv[2]) : 1;
-    int occurrence = argc > 3 ? sqlite3_value_int(argv[3]) : 1;
-    if (pos == 0 || occurrence < 1) {
-        sqlite3_result_int(ctx, 0);
-        return;
-    }
-    int found = -1;
+    const qint64 pos = argc > 2 ? wholeNumber(argv[2]) : 1;
+    qint64 occurrence = argc > 3 ? wholeNumber(argv[3]) : 1;
+    if (occurrence < 1)
+        throw DatabaseError(QStringLiteral("ORA-01428: argument '%1' is out of range").arg(occurrence), 1428);
+    const qint64 n = s.size();
+    qint64 found = -1;
     if (pos > 0) {
-        int from = pos - 1;
-        while (occurrence-- > 0) {
-            found = int(s.indexOf(sub, from));
+        for (qint64 from = pos - 1; occurrence > 0 && from <= n; --occurrence) {
+            found = s.indexOf(sub, from);
             if (found < 0)
                 break;
             from = found + 1;
         }
-    } else {
-        int from = int(s.size()) + pos;
-        while (occurrence-- > 0) {
-            found = int(s.lastIndexOf(sub, from));
+    } else if (pos < 0) {
+        for (qint64 from = n + pos; occurrence > 0; --occurrence) {
+            found = from >= 0 ? s.lastIndexOf(sub, from) : -1;
             if (found < 0)
                 break;
             from = found - 1;
         }
     }
-    sqlite3_result_int(ctx, found + 1);
+    sqlite3_result_int64(ctx, occurrence > 0 ? 0 : found + 1);
 }
 
 // Oracle changes the case of every letter, accented ones too (SQLite only of a to z).
@@ -618,45 +789,87 @@ void changeCase(sqlite3_context *ctx, sqlite3_value *v, int mode)
     }
 }
 
-// date + days, date - days, date - date (days between); numbers as numbers.
+// ORA_DATE_ARITH(t1, '+', t2, '-', t3, ...), left to right: date + days, days + date and
+// date - days count days; date - date gives the days between; numbers add as numbers (whole
+// numbers exactly while they fit).
 ORA_FN(oraDateArith)
 {
-    Q_UNUSED(argc);
-    if (isNull(argv[0]) || isNull(argv[2])) {
-        sqlite3_result_null(ctx);
-        return;
+    if (argc < 3 || argc % 2 == 0)
+        throw DatabaseError(QStringLiteral("ORA-00909: invalid number of arguments: ORA_DATE_ARITH"), 909);
+    for (int i = 0; i < argc; i += 2)
+        if (isNull(argv[i])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    bool isDate = false, isInt = false;
+    QDateTime date;
+    double num = 0;
+    qint64 whole = 0;
+    const auto operand = [&](sqlite3_value *v, QDateTime *d, double *x, qint64 *w, bool *wholeOut) {
+        if (dateOf(v, d))
+            return true;
+        *wholeOut = sqlite3_value_type(v) == SQLITE_INTEGER;
+        *w = *wholeOut ? sqlite3_value_int64(v) : 0;
+        if (!number(v, x))
+            throw DatabaseError(QStringLiteral("ORA-01722: invalid number"), 1722);
+        return false;
+    };
+    isDate = operand(argv[0], &date, &num, &whole, &isInt);
+    for (int k = 1; k < argc; k += 2) {
+        const bool minus = sqlite3_value_bytes(argv[k]) == 1 && sqlite3_value_text(argv[k])[0] == '-';
+        QDateTime rd;
+        double r = 0;
+        qint64 rw = 0;
+        bool rInt = false;
+        const bool rightDate = operand(argv[k + 1], &rd, &r, &rw, &rInt);
+        if (isDate && rightDate) {
+            if (!minus)
+                throw DatabaseError(QStringLiteral("ORA-00975: date + date not allowed"), 975);
+            num = double(calendar(rd).secsTo(calendar(date))) / 86400.0;
+            isDate = isInt = false;
+        } else if (isDate) {
+            date = plusDays(date, minus ? -r : r);
+        } else if (rightDate) {
+            if (minus)
+                throw DatabaseError(QStringLiteral("ORA-00932: inconsistent datatypes: expected NUMBER got DATE"), 932);
+            date = plusDays(rd, num);
+            isDate = true;
+        } else {
+            qint64 w = 0;
+            if (isInt && rInt && !(minus ? __builtin_sub_overflow(whole, rw, &w) : __builtin_add_overflow(whole, rw, &w))) {
+                whole = w;
+                num = double(w);
+            } else {
+                num = minus ? num - r : num + r;
+                isInt = false;
+            }
+        }
     }
-    const bool minus = text(argv[1]) == QLatin1String("-");
-    QDateTime left, right;
-    const bool leftDate = dateOf(argv[0], &left);
-    const bool rightDate = dateOf(argv[2], &right);
-    double l = 0, r = 0;
-    if (leftDate && rightDate && minus) {
-        sqlite3_result_double(ctx, double(right.msecsTo(left)) / 86400000.0);
-        return;
-    }
-    if (leftDate && !rightDate && number(argv[2], &r)) {
-        resultText(ctx, dateTimeText(left.addMSecs(qint64(std::llround((minus ? -r : r) * 86400000.0)))));
-        return;
-    }
-    if (!leftDate && !rightDate && number(argv[0], &l) && number(argv[2], &r)) {
-        resultNumber(ctx, minus ? l - r : l + r);
-        return;
-    }
-    if (!leftDate && !rightDate)
-        resultError(ctx, QStringLiteral("ORA-01722: invalid number"));
+    if (isDate)
+        resultText(ctx, dateTimeText(date));
+    else if (isInt)
+        sqlite3_result_int64(ctx, whole);
     else
-        resultError(ctx, QStringLiteral("ORA-00932: inconsistent datatypes in date arithmetic"));
+        resultNumber(ctx, num);
 }
 
-// The text literal of a comparison with a column: on a row whose column holds a number, the
-// literal would have to be a number (the translator passes only literals that are none).
+// ORA_COMPARED_TEXT(other, value): the value of a comparison as Oracle would compare it with
+// the other side: a text compared with a number becomes a number (ORA-01722 when it is
+// none), a number compared with a text becomes its text; anything else stays as it is.
 ORA_FN(oraComparedText)
 {
     Q_UNUSED(argc);
     const int type = sqlite3_value_type(argv[0]);
-    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-        resultError(ctx, QStringLiteral("ORA-01722: invalid number"));
+    const int valueType = sqlite3_value_type(argv[1]);
+    if ((type == SQLITE_INTEGER || type == SQLITE_FLOAT) && valueType == SQLITE_TEXT) {
+        double d = 0;
+        if (!number(argv[1], &d))
+            throw DatabaseError(QStringLiteral("ORA-01722: invalid number"), 1722);
+        resultNumber(ctx, d);
+        return;
+    }
+    if (type == SQLITE_TEXT && (valueType == SQLITE_INTEGER || valueType == SQLITE_FLOAT)) {
+        resultText(ctx, text(argv[1]));
         return;
     }
     sqlite3_result_value(ctx, argv[1]);
@@ -730,7 +943,7 @@ ORA_FN(oraPower)
 // kept on the connection and raised again, unchanged, by the statement that called it.
 void FunctionBinding::call(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    {
+    try {
         auto *b = static_cast<FunctionBinding *>(sqlite3_user_data(ctx));
         const RoutineEntry &e = *b->entry;
         if (argc < e.minArgs || (e.maxArgs >= 0 && argc > e.maxArgs)) {
@@ -755,7 +968,11 @@ void FunctionBinding::call(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             const DatabaseError wrapped(QStringLiteral("%1: %2").arg(e.name, vorne::messageOf(err)));
             b->connection->setPendingError(std::make_exception_ptr(wrapped));
             resultError(ctx, wrapped.message());
+        } catch (...) {
+            sqlite3_result_error(ctx, "ORA-00600: internal error in a routine", -1);
         }
+    } catch (...) { // arguments that could not be read (out of memory)
+        sqlite3_result_error(ctx, "ORA-00600: internal error in a routine", -1);
     }
 }
 
@@ -768,42 +985,46 @@ void registerBuiltins(sqlite3 *db, Connection *connection)
         bool deterministic;
     };
     static const Builtin builtins[] = {
-        {"ORA_SYSDATE", 0, oraSysdate, false},
-        {"ORA_USER", 0, oraUser, false},
-        {"ORA_CONCAT", -1, oraConcat, true},
-        {"ORA_COMPARED_TEXT", 2, oraComparedText, true},
-        {"ORA_TO_CHAR", 1, oraToChar, true},
-        {"ORA_TO_CHAR", 2, oraToChar, true},
-        {"ORA_SUBSTR", 2, oraSubstr, true},
-        {"ORA_SUBSTR", 3, oraSubstr, true},
-        {"ORA_TO_NUMBER", 1, oraToNumber, true},
-        {"ORA_TO_DATE", 1, oraToDate, true},
-        {"ORA_TO_DATE", 2, oraToDate, true},
-        {"ORA_TRUNC", 1, oraTrunc, true},
-        {"ORA_TRUNC", 2, oraTrunc, true},
-        {"ORA_LPAD", 2, oraLpad, true},
-        {"ORA_LPAD", 3, oraLpad, true},
-        {"ORA_RPAD", 2, oraRpad, true},
-        {"ORA_RPAD", 3, oraRpad, true},
-        {"ORA_MOD", 2, oraMod, true},
-        {"ORA_ADD_MONTHS", 2, oraAddMonths, true},
-        {"ORA_LAST_DAY", 1, oraLastDay, true},
-        {"ORA_TRIM", 1, oraTrim, true},
-        {"ORA_LTRIM", 1, oraLtrim, true},
-        {"ORA_LTRIM", 2, oraLtrim, true},
-        {"ORA_RTRIM", 1, oraRtrim, true},
-        {"ORA_RTRIM", 2, oraRtrim, true},
-        {"ORA_INSTR", 2, oraInstr, true},
-        {"ORA_INSTR", 3, oraInstr, true},
-        {"ORA_INSTR", 4, oraInstr, true},
-        {"ORA_FLOOR", 1, oraFloor, true},
-        {"ORA_CEIL", 1, oraCeil, true},
-        {"ORA_POWER", 2, oraPower, true},
-        {"ORA_DIVISOR", 1, oraDivisor, true},
-        {"ORA_DATE_ARITH", 3, oraDateArith, true},
-        {"ORA_UPPER", 1, oraUpper, true},
-        {"ORA_LOWER", 1, oraLower, true},
-        {"ORA_INITCAP", 1, oraInitcap, true},
+        {"ORA_SYSDATE", 0, guarded<oraSysdate>, false},
+        {"ORA_USER", 0, guarded<oraUser>, false},
+        {"ORA_CONCAT", -1, guarded<oraConcat>, true},
+        {"ORA_COMPARED_TEXT", 2, guarded<oraComparedText>, true},
+        {"ORA_TO_CHAR", 1, guarded<oraToChar>, true},
+        {"ORA_TO_CHAR", 2, guarded<oraToChar>, true},
+        {"ORA_SUBSTR", 2, guarded<oraSubstr>, true},
+        {"ORA_SUBSTR", 3, guarded<oraSubstr>, true},
+        {"ORA_TO_NUMBER", 1, guarded<oraToNumber>, true},
+        {"ORA_TO_DATE", 1, guarded<oraToDate>, true},
+        {"ORA_TO_DATE", 2, guarded<oraToDate>, true},
+        {"ORA_TRUNC", 1, guarded<oraTrunc>, true},
+        {"ORA_TRUNC", 2, guarded<oraTrunc>, true},
+        {"ORA_ROUND", 1, guarded<oraRound>, true},
+        {"ORA_ROUND", 2, guarded<oraRound>, true},
+        {"ORA_REPLACE", 2, guarded<oraReplace>, true},
+        {"ORA_REPLACE", 3, guarded<oraReplace>, true},
+        {"ORA_LPAD", 2, guarded<oraLpad>, true},
+        {"ORA_LPAD", 3, guarded<oraLpad>, true},
+        {"ORA_RPAD", 2, guarded<oraRpad>, true},
+        {"ORA_RPAD", 3, guarded<oraRpad>, true},
+        {"ORA_MOD", 2, guarded<oraMod>, true},
+        {"ORA_ADD_MONTHS", 2, guarded<oraAddMonths>, true},
+        {"ORA_LAST_DAY", 1, guarded<oraLastDay>, true},
+        {"ORA_TRIM", 1, guarded<oraTrim>, true},
+        {"ORA_LTRIM", 1, guarded<oraLtrim>, true},
+        {"ORA_LTRIM", 2, guarded<oraLtrim>, true},
+        {"ORA_RTRIM", 1, guarded<oraRtrim>, true},
+        {"ORA_RTRIM", 2, guarded<oraRtrim>, true},
+        {"ORA_INSTR", 2, guarded<oraInstr>, true},
+        {"ORA_INSTR", 3, guarded<oraInstr>, true},
+        {"ORA_INSTR", 4, guarded<oraInstr>, true},
+        {"ORA_FLOOR", 1, guarded<oraFloor>, true},
+        {"ORA_CEIL", 1, guarded<oraCeil>, true},
+        {"ORA_POWER", 2, guarded<oraPower>, true},
+        {"ORA_DIVISOR", 1, guarded<oraDivisor>, true},
+        {"ORA_DATE_ARITH", -1, guarded<oraDateArith>, true},
+        {"ORA_UPPER", 1, guarded<oraUpper>, true},
+        {"ORA_LOWER", 1, guarded<oraLower>, true},
+        {"ORA_INITCAP", 1, guarded<oraInitcap>, true},
     };
     for (const Builtin &b : builtins) {
         const int flags = SQLITE_UTF8 | (b.deterministic ? SQLITE_DETERMINISTIC : 0);

@@ -46,7 +46,7 @@ namespace {
 enum class TK { Ident, QIdent, String, Number, Param, Op };
 
 struct Node {
-    enum Kind { Token, Group, Outer, Raw };
+    enum Kind { Token, Group, Case, Outer, Raw }; // Case: the words between CASE and its END
     Kind kind = Token;
     TK tk = TK::Op;
     QString text; // Ident as written; QIdent/String contents; Param name; Op; Raw text
@@ -57,6 +57,8 @@ struct Node {
     bool isIdent() const { return kind == Token && tk == TK::Ident; }
     bool isWord(const char *w) const { return isIdent() && up == QLatin1String(w); }
     bool isName() const { return kind == Token && (tk == TK::Ident || tk == TK::QIdent); }
+    bool isNested() const { return kind == Group || kind == Case; }
+    bool isSubquery() const { return kind == Group && !kids.empty() && kids.front().isWord("SELECT"); }
     QString upper() const { return tk == TK::QIdent ? text : up; }
     void setIdent(const QString &t)
     {
@@ -248,31 +250,61 @@ std::vector<Node> tokenize(const QString &s, bool lenient)
     return out;
 }
 
-// Parenthesised groups become Group nodes; "(+)" becomes an Outer node.
+// Deeper nesting than this is refused: every later phase walks the tree recursively, and a
+// statement of thousands of nested parentheses must end in an error, not in a stack overflow.
+constexpr int kMaxNesting = 200;
+
+// Parenthesised groups become Group nodes, CASE ... END a Case node, "(+)" an Outer node. With
+// CASE a node of its own, no AND, BETWEEN or operator inside it is ever seen by the phases that
+// split conditions or pick operands at the level around it.
 Nodes buildTree(std::vector<Node> &&tokens)
 {
-    std::vector<Nodes> stack(1);
+    struct Frame {
+        Node::Kind kind;
+        Nodes kids;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({Node::Group, {}});
+    auto open = [&](Node::Kind kind) {
+        if (int(stack.size()) > kMaxNesting)
+            throw DatabaseError(QStringLiteral("ORA-00900: not supported by the Oracle dialect layer: "
+                                               "parentheses or CASE nested deeper than %1 levels").arg(kMaxNesting), 900);
+        stack.push_back({kind, {}});
+    };
     for (auto &t : tokens) {
         if (t.isOp("(")) {
-            stack.emplace_back();
+            open(Node::Group);
+        } else if (t.isWord("CASE")) {
+            open(Node::Case);
         } else if (t.isOp(")")) {
             if (stack.size() < 2)
                 throw DatabaseError(QStringLiteral("ORA-00933: SQL command not properly ended (unbalanced \")\")"), 933);
-            Nodes kids = std::move(stack.back());
+            if (stack.back().kind == Node::Case)
+                throw DatabaseError(QStringLiteral("ORA-00905: missing keyword (CASE without END)"), 905);
+            Nodes kids = std::move(stack.back().kids);
             stack.pop_back();
             Node g;
             if (kids.size() == 1 && kids[0].isOp("+"))
                 g.kind = Node::Outer;
             else
                 g = group(std::move(kids));
-            stack.back().push_back(std::move(g));
+            stack.back().kids.push_back(std::move(g));
+        } else if (t.isWord("END") && stack.back().kind == Node::Case) {
+            Node c;
+            c.kind = Node::Case;
+            c.kids = std::move(stack.back().kids);
+            stack.pop_back();
+            stack.back().kids.push_back(std::move(c));
         } else {
-            stack.back().push_back(std::move(t));
+            stack.back().kids.push_back(std::move(t));
         }
     }
-    if (stack.size() != 1)
+    if (stack.size() != 1) {
+        if (stack.back().kind == Node::Case)
+            throw DatabaseError(QStringLiteral("ORA-00905: missing keyword (CASE without END)"), 905);
         throw DatabaseError(QStringLiteral("ORA-00907: missing right parenthesis"), 907);
-    return std::move(stack[0]);
+    }
+    return std::move(stack[0].kids);
 }
 
 const QSet<QString> &keywords()
@@ -296,13 +328,21 @@ const QSet<QString> &keywords()
     return k;
 }
 
+// Words SQLite reads as operators and Oracle does not know: refused rather than run.
+const QSet<QString> &sqliteOperators()
+{
+    static const QSet<QString> w = {QStringLiteral("GLOB"), QStringLiteral("REGEXP"), QStringLiteral("MATCH"),
+        QStringLiteral("ISNULL"), QStringLiteral("NOTNULL")};
+    return w;
+}
+
 bool isKeyword(const Node &n) { return n.isIdent() && keywords().contains(n.up); }
 
 // Functions SQLite runs with Oracle's meaning as they are.
 const QSet<QString> &sameFunctions()
 {
     static const QSet<QString> f = {QStringLiteral("COUNT"), QStringLiteral("SUM"), QStringLiteral("AVG"),
-        QStringLiteral("MAX"), QStringLiteral("MIN"), QStringLiteral("ABS"), QStringLiteral("REPLACE"), QStringLiteral("ROUND"), QStringLiteral("COALESCE"),
+        QStringLiteral("MAX"), QStringLiteral("MIN"), QStringLiteral("ABS"), QStringLiteral("COALESCE"),
         QStringLiteral("NULLIF"), QStringLiteral("LENGTH"), QStringLiteral("SIGN")};
     return f;
 }
@@ -324,7 +364,8 @@ const QHash<QString, QString> &renamedFunctions()
         {QStringLiteral("LTRIM"), QStringLiteral("ORA_LTRIM")}, {QStringLiteral("RTRIM"), QStringLiteral("ORA_RTRIM")},
         {QStringLiteral("INSTR"), QStringLiteral("ORA_INSTR")}, {QStringLiteral("FLOOR"), QStringLiteral("ORA_FLOOR")},
         {QStringLiteral("CEIL"), QStringLiteral("ORA_CEIL")}, {QStringLiteral("UPPER"), QStringLiteral("ORA_UPPER")},
-        {QStringLiteral("LOWER"), QStringLiteral("ORA_LOWER")}, {QStringLiteral("INITCAP"), QStringLiteral("ORA_INITCAP")}, {QStringLiteral("POWER"), QStringLiteral("ORA_POWER")}};
+        {QStringLiteral("LOWER"), QStringLiteral("ORA_LOWER")}, {QStringLiteral("INITCAP"), QStringLiteral("ORA_INITCAP")}, {QStringLiteral("POWER"), QStringLiteral("ORA_POWER")},
+        {QStringLiteral("REPLACE"), QStringLiteral("ORA_REPLACE")}, {QStringLiteral("ROUND"), QStringLiteral("ORA_ROUND")}};
     return f;
 }
 
@@ -353,6 +394,12 @@ void oracleText(const Node &n, QString &out)
         for (const auto &k : n.kids)
             oracleText(k, out);
         out += QLatin1Char(')');
+        return;
+    case Node::Case:
+        out += QLatin1String("CASE");
+        for (const auto &k : n.kids)
+            oracleText(k, out);
+        out += QLatin1String("END");
         return;
     case Node::Outer:
         out += QLatin1String("(+)");
@@ -638,6 +685,7 @@ private:
         };
         findClauses();
         aliasResults(v, from >= 0 ? from : tail);
+        orderNulls(v);
         // aliasing may have grown the list; find the clauses again
         findClauses();
         if (from < 0)
@@ -648,11 +696,44 @@ private:
         outerJoins(v, from, where, tail);
     }
 
+    // Oracle sorts NULL above every value: last ascending, first descending. SQLite sorts it
+    // below, so each sort key without its own NULLS FIRST/LAST gets Oracle's order written out.
+    static void orderNulls(Nodes &v)
+    {
+        int o = -1;
+        for (int i = 1; i + 1 < int(v.size()); ++i)
+            if (v[i].isWord("ORDER") && v[i + 1].isWord("BY"))
+                o = i;
+        if (o < 0)
+            return;
+        const auto word = [](const char *w) {
+            Node n;
+            n.setIdent(QLatin1String(w));
+            return n;
+        };
+        const auto items = splitCommas(v, o + 2, int(v.size()));
+        Nodes out(std::make_move_iterator(v.begin()), std::make_move_iterator(v.begin() + o + 2));
+        for (auto [a, b] : items) {
+            if (a >= b)
+                syntaxError(QStringLiteral("missing expression in ORDER BY"));
+            if (a > o + 2)
+                out.push_back(op(","));
+            const bool written = b - a >= 2 && v[b - 2].isWord("NULLS");
+            const bool desc = v[b - 1].isWord("DESC");
+            out.insert(out.end(), std::make_move_iterator(v.begin() + a), std::make_move_iterator(v.begin() + b));
+            if (!written) {
+                out.push_back(word("NULLS"));
+                out.push_back(word(desc ? "FIRST" : "LAST"));
+            }
+        }
+        v = std::move(out);
+    }
+
     static bool callsRoutines(const Nodes &v)
     {
         for (int i = 0; i < int(v.size()); ++i) {
             const Node &n = v[i];
-            if (n.kind == Node::Group) {
+            if (n.isNested()) {
                 if (callsRoutines(n.kids))
                     return true;
                 continue;
@@ -762,7 +843,7 @@ private:
         for (int i = a; i < b; ++i) {
             if (v[i].kind == Node::Outer)
                 return true;
-            if (intoGroups && v[i].kind == Node::Group && !(v[i].kids.size() && v[i].kids.front().isWord("SELECT"))
+            if (intoGroups && v[i].isNested() && !v[i].isSubquery()
                 && containsOuter(v[i].kids, 0, int(v[i].kids.size()), true))
                 return true;
         }
@@ -774,8 +855,8 @@ private:
     {
         for (int i = a; i < b; ++i) {
             const Node &n = v[i];
-            if (n.kind == Node::Group) {
-                if (n.kids.size() && n.kids.front().isWord("SELECT")) {
+            if (n.isNested()) {
+                if (n.isSubquery()) {
                     QSet<QString> ignored;
                     bool ignoredMark = false;
                     qualifiers(n.kids, 0, int(n.kids.size()), all, ignored, ignoredMark);
@@ -809,9 +890,57 @@ private:
                 continue;
             }
             // a sub-query's own (+) belongs to that sub-query
-            if (it->kind == Node::Group && !(it->kids.size() && it->kids.front().isWord("SELECT")))
+            if (it->isNested() && !it->isSubquery())
                 removeOuter(it->kids);
             ++it;
+        }
+    }
+
+    // The AND-joined conditions of [a, b). BETWEEN's own AND stays inside its condition; CASE
+    // and parentheses are single nodes here, so nothing inside them can split a condition.
+    static std::vector<std::pair<int, int>> conjuncts(const Nodes &v, int a, int b, bool *hasOr)
+    {
+        std::vector<std::pair<int, int>> out;
+        int start = a;
+        bool between = false;
+        for (int i = a; i < b; ++i) {
+            if (v[i].isWord("BETWEEN")) {
+                between = true;
+            } else if (v[i].isWord("OR")) {
+                *hasOr = true;
+            } else if (v[i].isWord("AND")) {
+                if (between) {
+                    between = false;
+                } else {
+                    out.emplace_back(start, i);
+                    start = i + 1;
+                }
+            }
+        }
+        out.emplace_back(start, b);
+        return out;
+    }
+
+    // Oracle refuses (+) in an operand of OR or IN (ORA-01719) and the meaning of a LEFT JOIN
+    // condition under NOT would not be the same: refuse those wherever they are nested.
+    static void checkOuterOperands(const Nodes &v, int a, int b)
+    {
+        if (!containsOuter(v, a, b, true))
+            return;
+        for (int i = a; i < b; ++i) {
+            const Node &n = v[i];
+            if (n.isWord("OR") || n.isWord("IN"))
+                throw DatabaseError(QStringLiteral("ORA-01719: outer join operator (+) not allowed in operand of OR or IN"),
+                    1719);
+            if (n.isWord("NOT")) {
+                const bool logical = !(i > a && v[i - 1].isWord("IS"))
+                    && !(i + 1 < b && (v[i + 1].isWord("LIKE") || v[i + 1].isWord("BETWEEN") || v[i + 1].isWord("EXISTS")));
+                if (logical)
+                    throw DatabaseError(QStringLiteral("ORA-01719: outer join operator (+) not allowed in operand of NOT"),
+                        1719);
+            }
+            if (n.isNested() && !n.isSubquery())
+                checkOuterOperands(n.kids, 0, int(n.kids.size()));
         }
     }
 
@@ -838,29 +967,13 @@ private:
                 break;
             }
         }
-        // Conjuncts of WHERE at this level.
-        std::vector<std::pair<int, int>> conj;
-        int start = where + 1, between = 0, caseDepth = 0;
-        for (int i = where + 1; i < tail; ++i) {
-            const Node &n = v[i];
-            if (n.isWord("CASE"))
-                ++caseDepth;
-            else if (n.isWord("END") && caseDepth > 0)
-                --caseDepth;
-            else if (n.isWord("BETWEEN"))
-                ++between;
-            else if (n.isWord("OR") && caseDepth == 0)
-                unsupported(QStringLiteral("(+) in a WHERE clause that has a top-level OR"));
-            else if (n.isWord("AND") && caseDepth == 0) {
-                if (between > 0) {
-                    --between;
-                } else {
-                    conj.emplace_back(start, i);
-                    start = i + 1;
-                }
-            }
-        }
-        conj.emplace_back(start, tail);
+        bool hasOr = false;
+        const auto conj = conjuncts(v, where + 1, tail, &hasOr);
+        if (hasOr)
+            throw DatabaseError(QStringLiteral("ORA-01719: outer join operator (+) not allowed in operand of OR or IN "
+                                               "(a WHERE clause with (+) and a top-level OR)"), 1719);
+        for (auto [a, b] : conj)
+            checkOuterOperands(v, a, b);
 
         // FROM items.
         std::vector<FromItem> items;
@@ -904,7 +1017,7 @@ private:
             if (unqualified)
                 unsupported(QStringLiteral("(+) on a column not qualified by its table"));
             if (marked.size() != 1)
-                unsupported(QStringLiteral("(+) on columns of more than one table in one condition"));
+                throw DatabaseError(QStringLiteral("ORA-01468: a predicate may reference only one outer-joined table"), 1468);
             const QString outerName = *marked.begin();
             const int t = itemOf(outerName);
             if (t < 0)
@@ -1004,7 +1117,7 @@ private:
             Node &n = v[i];
             if (n.kind == Node::Outer)
                 unsupported(QStringLiteral("(+) outside a WHERE condition joined by AND"));
-            if (n.kind == Node::Group) {
+            if (n.isNested()) {
                 list(n.kids);
                 continue;
             }
@@ -1019,23 +1132,117 @@ private:
             if (n.tk == TK::Op && (n.text == QLatin1String("::") || n.text == QLatin1String(":=")
                                       || n.text == QLatin1String("=>") || n.text == QLatin1String(";")))
                 syntaxError(QStringLiteral("unexpected \"%1\"").arg(n.text));
+            if (n.tk == TK::Op && n.text == QLatin1String("%"))
+                unsupported(QStringLiteral("\"%\" as an operator (Oracle has MOD)"));
+            if (n.isIdent() && sqliteOperators().contains(n.up))
+                unsupported(QStringLiteral("SQLite's operator %1").arg(n.up));
+            if (n.isWord("IS") && !(i + 1 < int(v.size()) && (v[i + 1].isWord("NULL") || v[i + 1].isWord("NOT"))))
+                syntaxError(QStringLiteral("IS must be followed by NULL or NOT NULL"));
             if (!n.isName() || (i > 0 && v[i - 1].isOp(".")))
                 continue;
             i = name(v, i) - 1;
         }
         concatenations(v);
-        dateArithmetic(v);
-        divisions(v);
-        textComparisons(v);
+        arithmetic(v);
+        comparisons(v);
     }
 
-    // Oracle compares a number with a text by turning the text into a number, so a text that
-    // is no number is ORA-01722; SQLite would compare it as a text and quietly find nothing.
-    // A column compared with such a literal (a lookup search "Código" = 'ABC') passes the
-    // literal through ORA_COMPARED_TEXT, which raises on a row whose column holds a number
-    // and otherwise gives the literal back, so text columns compare as before. Assignments
-    // of UPDATE ... SET are not comparisons and stay as written.
-    void textComparisons(Nodes &v)
+    // Oracle compares a number with a text by turning the text into a number (1 = '1' is true),
+    // so a text that is no number is ORA-01722; SQLite would compare a number and a text as
+    // different values and quietly find nothing. For a comparison of two simple operands:
+    //   - a number literal with a text literal: the text becomes a number here, or
+    //     ORA_TO_NUMBER raises ORA-01722 when the statement runs;
+    //   - a column with a text literal that is no number ("Código" = 'ABC' of a lookup), and a
+    //     bound parameter with a column, a number literal or a text literal: the literal or
+    //     parameter goes through ORA_COMPARED_TEXT(other side, value), which turns a text into
+    //     a number where the other side holds a number (ORA-01722 when it is none), a number
+    //     into its text where the other side holds a text, and otherwise gives the value back.
+    // A column with a text that is a number needs nothing: the column's type converts it.
+    // Assignments of UPDATE ... SET are not comparisons and stay as written.
+    enum class Operand { None, Number, Text, Param, Name };
+
+    // The simple operand that ends just before `end`; *start gets its first index.
+    static Operand operandEndingAt(const Nodes &v, int end, int *start)
+    {
+        const int k = end - 1;
+        if (k < 0 || v[k].kind != Node::Token)
+            return Operand::None;
+        const Node &x = v[k];
+        Operand kind = Operand::None;
+        int s = k;
+        if (x.tk == TK::Number) {
+            kind = Operand::Number;
+            if (s > 0 && v[s - 1].isOp("-") && (s == 1 || (v[s - 2].kind == Node::Token && (v[s - 2].tk == TK::Op || isKeyword(v[s - 2])))))
+                --s;
+        } else if (x.tk == TK::String) {
+            kind = Operand::Text;
+        } else if (x.tk == TK::Param) {
+            kind = Operand::Param;
+        } else if (x.isName() && !(x.isIdent() && isKeyword(x))) {
+            kind = Operand::Name;
+            while (s >= 2 && v[s - 1].isOp(".") && v[s - 2].isName())
+                s -= 2;
+        }
+        if (kind == Operand::None || (s > 0 && (isArithmetic(v[s - 1]) || v[s - 1].isOp("||"))))
+            return Operand::None;
+        *start = s;
+        return kind;
+    }
+
+    // The simple operand that starts at `start`; *end gets the index after it.
+    static Operand operandStartingAt(const Nodes &v, int start, int *end)
+    {
+        const int n = int(v.size());
+        if (start >= n || v[start].kind != Node::Token)
+            return Operand::None;
+        const Node &x = v[start];
+        Operand kind = Operand::None;
+        int e = start + 1;
+        if (x.isOp("-") && start + 1 < n && v[start + 1].kind == Node::Token && v[start + 1].tk == TK::Number) {
+            kind = Operand::Number;
+            e = start + 2;
+        } else if (x.tk == TK::Number) {
+            kind = Operand::Number;
+        } else if (x.tk == TK::String) {
+            kind = Operand::Text;
+        } else if (x.tk == TK::Param) {
+            kind = Operand::Param;
+        } else if (x.isName() && !(x.isIdent() && isKeyword(x))) {
+            kind = Operand::Name;
+            e = nameEnd(v, start, nullptr);
+            if (e < n && v[e].isNested())
+                return Operand::None;
+        }
+        if (kind == Operand::None || (e < n && (isArithmetic(v[e]) || v[e].isOp("||"))))
+            return Operand::None;
+        *end = e;
+        return kind;
+    }
+
+    static bool isComparison(const Node &n)
+    {
+        return n.isOp("=") || n.isOp("<>") || n.isOp("!=") || n.isOp("<") || n.isOp("<=") || n.isOp(">") || n.isOp(">=");
+    }
+
+    // The text literal at i compared with a number: a number literal, or a call that raises.
+    static void textAsNumber(Nodes &v, int i)
+    {
+        bool ok = false;
+        const QString t = v[i].text.trimmed();
+        t.toDouble(&ok);
+        if (ok && !t.contains(QLatin1Char(' '))) {
+            v[i].tk = TK::Number;
+            v[i].text = t;
+            return;
+        }
+        Node literal = std::move(v[i]);
+        Nodes args;
+        args.push_back(std::move(literal));
+        v[i] = raw(QStringLiteral("ORA_TO_NUMBER"));
+        v.insert(v.begin() + i + 1, group(std::move(args)));
+    }
+
+    void comparisons(Nodes &v)
     {
         bool assignments = false;
         for (int i = 1; i + 1 < int(v.size()); ++i) {
@@ -1043,27 +1250,39 @@ private:
                 assignments = true;
             else if (v[i].isWord("WHERE"))
                 assignments = false;
-            const bool comparison = v[i].isOp("=") || v[i].isOp("<>") || v[i].isOp("!=") || v[i].isOp("<")
-                || v[i].isOp("<=") || v[i].isOp(">") || v[i].isOp(">=");
-            const Node &literal = v[i + 1];
-            if (assignments || !comparison || !(literal.kind == Node::Token && literal.tk == TK::String)
-                || isNumberText(literal.text))
+            if (assignments || !isComparison(v[i]))
                 continue;
-            if (i + 2 < int(v.size()) && isArithmetic(v[i + 2]))
+            int ls = 0, re = 0;
+            const Operand l = operandEndingAt(v, i, &ls);
+            if (l == Operand::None)
                 continue;
-            int s = i - 1;
-            if (!v[s].isName() || (v[s].isIdent() && isKeyword(v[s])))
+            const Operand r = operandStartingAt(v, i + 1, &re);
+            if (r == Operand::None)
                 continue;
-            while (s >= 2 && v[s - 1].isOp(".") && v[s - 2].isName())
-                s -= 2;
-            if (s > 0 && isArithmetic(v[s - 1]))
+            if ((l == Operand::Number && r == Operand::Text) || (l == Operand::Text && r == Operand::Number)) {
+                textAsNumber(v, l == Operand::Text ? ls : i + 1);
                 continue;
-            Nodes args(v.begin() + s, v.begin() + i);
+            }
+            // Which side is the value to convert, and which the side it is compared with.
+            const auto converted = [](Operand value, Operand other, bool valueIsNumberText) {
+                if (value == Operand::Text)
+                    return (other == Operand::Name && !valueIsNumberText) || other == Operand::Param;
+                if (value == Operand::Param)
+                    return other == Operand::Name || other == Operand::Number;
+                return false;
+            };
+            const bool rightValue = converted(r, l, r == Operand::Text && isNumberText(v[i + 1].text));
+            const bool leftValue = !rightValue && converted(l, r, l == Operand::Text && isNumberText(v[ls].text));
+            if (!rightValue && !leftValue)
+                continue;
+            const int va = rightValue ? i + 1 : ls, vb = rightValue ? re : i;
+            const int oa = rightValue ? ls : i + 1, ob = rightValue ? i : re;
+            Nodes args(v.begin() + oa, v.begin() + ob);
             args.push_back(op(","));
-            args.push_back(literal);
-            v[i + 1] = raw(QStringLiteral("ORA_COMPARED_TEXT"));
-            v.insert(v.begin() + i + 2, group(std::move(args)));
-            i += 2;
+            args.insert(args.end(), std::make_move_iterator(v.begin() + va), std::make_move_iterator(v.begin() + vb));
+            v.erase(v.begin() + va, v.begin() + vb);
+            v.insert(v.begin() + va, {raw(QStringLiteral("ORA_COMPARED_TEXT")), group(std::move(args))});
+            i = rightValue ? i + 2 : i - (vb - va) + 2;
         }
     }
 
@@ -1072,39 +1291,6 @@ private:
         bool ok = false;
         t.trimmed().toDouble(&ok);
         return ok;
-    }
-
-    // SQLite would read a date text as a number in "SYSDATE - 1" or "DATA + 30". A "+" or "-"
-    // whose operands stand alone (no "*", "/" or "%" binding tighter beside them) runs through
-    // ORA_DATE_ARITH: numbers add as numbers; a date and a number count days; date - date gives
-    // the days between, as on Oracle. Beside a tighter operator the expression is left to
-    // SQLite: there it is plain arithmetic (a date multiplied is no valid Oracle either).
-    void dateArithmetic(Nodes &v)
-    {
-        for (int i = 1; i < int(v.size()); ++i) {
-            if (!(v[i].isOp("+") || v[i].isOp("-")))
-                continue;
-            const Node &prev = v[i - 1];
-            const bool binary = prev.kind == Node::Group || prev.kind == Node::Raw
-                || (prev.kind == Node::Token && prev.tk != TK::Op && !(prev.isIdent() && isKeyword(prev)));
-            if (!binary || (prev.kind == Node::Raw && prev.text == QLatin1String("NULL")))
-                continue;
-            const int s = operandBefore(v, i);
-            if (s > 0 && isArithmetic(v[s - 1]))
-                continue;
-            const char *sign = v[i].isOp("+") ? "+" : "-";
-            const int e = operandAfter(v, i + 1, sign);
-            if (e < int(v.size()) && (v[e].isOp("*") || v[e].isOp("/") || v[e].isOp("%")))
-                continue;
-            Nodes args(std::make_move_iterator(v.begin() + s), std::make_move_iterator(v.begin() + i));
-            args.push_back(op(","));
-            args.push_back(raw(QLatin1Char('\'') + QLatin1String(sign) + QLatin1Char('\'')));
-            args.push_back(op(","));
-            args.insert(args.end(), std::make_move_iterator(v.begin() + i + 1), std::make_move_iterator(v.begin() + e));
-            v.erase(v.begin() + s, v.begin() + e);
-            v.insert(v.begin() + s, {raw(QStringLiteral("ORA_DATE_ARITH")), group(std::move(args))});
-            i = s + 1; // "a - b - c": the next operator takes this result as its left operand
-        }
     }
 
     // A name at i (possibly dotted, possibly called). Returns the index after what it handled.
@@ -1117,6 +1303,9 @@ private:
         const Node *prev = i > 0 ? &v[i - 1] : nullptr;
         const bool afterInto = prev && (prev->isWord("INTO") || prev->isWord("AS") || prev->isWord("UPDATE")
                                            || prev->isWord("FROM") || prev->isWord("JOIN"));
+        for (const QString &part : std::as_const(parts))
+            if (part.startsWith(QLatin1String("SQLITE_")) || part.startsWith(QLatin1String("PRAGMA_")))
+                unsupported(QStringLiteral("SQLite's own table or function %1").arg(dotted));
         if (parts.size() == 1 && v[i].isIdent() && isKeyword(v[i])) {
             const QString kw = dotted;
             if (kw == QLatin1String("MINUS"))
@@ -1186,6 +1375,29 @@ private:
         std::vector<Nodes> args;
         for (auto r : ranges)
             args.push_back(argument(kids, r));
+        // Oracle converts the expression and every search value to the type of the first search
+        // value before comparing: DECODE(1, '1', ...) compares texts, DECODE('1', 1, ...) numbers.
+        const auto literal = [](const Nodes &a, TK tk) {
+            return (a.size() == 1 && a[0].kind == Node::Token && a[0].tk == tk)
+                || (tk == TK::Number && a.size() == 2 && a[0].isOp("-") && a[1].kind == Node::Token && a[1].tk == TK::Number);
+        };
+        const auto call = [](const char *fn, Nodes a) {
+            Nodes c;
+            c.push_back(raw(QLatin1String(fn)));
+            c.push_back(group(std::move(a)));
+            return c;
+        };
+        if (literal(args[1], TK::String)) {
+            args[0] = call("ORA_TO_CHAR", std::move(args[0]));
+            for (size_t k = 3; k + 1 < args.size(); k += 2)
+                if (literal(args[k], TK::Number))
+                    args[k] = call("ORA_TO_CHAR", std::move(args[k]));
+        } else if (literal(args[1], TK::Number)) {
+            args[0] = call("ORA_TO_NUMBER", std::move(args[0]));
+            for (size_t k = 3; k + 1 < args.size(); k += 2)
+                if (literal(args[k], TK::String))
+                    textAsNumber(args[k], 0);
+        }
         Nodes out;
         out.push_back(raw(QStringLiteral("CASE")));
         size_t k = 1;
@@ -1305,20 +1517,156 @@ private:
         }
     }
 
-    static void divisions(Nodes &v)
+    // ---- Arithmetic ---------------------------------------------------------------------------
+    //
+    // On Oracle "+" and "-" count days when one side is a date, whatever the expressions on
+    // either side ("SYSDATE - 1/24", "TRUNC(SYSDATE) - 7*4", "CASE ... END + 1"); SQLite would
+    // read the date text as a number. Every sum of two or more terms becomes one flat call
+    // ORA_DATE_ARITH(t1, '+', t2, '-', t3, ...) that adds numbers as numbers and counts days on
+    // dates, left to right. Terms are found by precedence (signs, then * and /, then + and -)
+    // in one pass that builds the new list, so a long sum translates in linear time; a sum of
+    // more than kSumTerms terms nests one call per kSumTerms terms (SQLite allows 127
+    // arguments). "a / b" becomes "a * 1.0 / ORA_DIVISOR(b)": same precedence and
+    // associativity, real division, and a zero divisor raises ORA-01476 as on Oracle.
+
+    static constexpr int kSumTerms = 60;
+
+    // The end of the operand that starts at j (a name, literal, call, parenthesised group or
+    // CASE), or -1 when none starts there.
+    static int primaryEnd(const Nodes &v, int j)
     {
-        for (int i = 0; i < int(v.size()); ++i) {
-            if (!v[i].isOp("/"))
-                continue;
-            // "a / b" as "a * 1.0 / ORA_DIVISOR(b)": same precedence and associativity, real
-            // division, and a zero divisor raises ORA-01476 as on Oracle instead of giving NULL.
-            const int e = operandAfter(v, i + 1, "/");
-            Nodes divisor(std::make_move_iterator(v.begin() + i + 1), std::make_move_iterator(v.begin() + e));
-            v.erase(v.begin() + i + 1, v.begin() + e);
-            v.insert(v.begin() + i + 1, {raw(QStringLiteral("ORA_DIVISOR")), group(std::move(divisor))});
-            v.insert(v.begin() + i, {op("*"), raw(QStringLiteral("1.0"))});
-            i += 4;
+        const int n = int(v.size());
+        if (j >= n)
+            return -1;
+        const Node &x = v[j];
+        switch (x.kind) {
+        case Node::Group:
+        case Node::Case: return j + 1;
+        case Node::Raw: return j + 1 < n && v[j + 1].kind == Node::Group ? j + 2 : j + 1;
+        case Node::Outer: return -1;
+        case Node::Token: break;
         }
+        switch (x.tk) {
+        case TK::Number:
+        case TK::String:
+        case TK::Param: return j + 1;
+        case TK::Op: return -1;
+        case TK::Ident:
+            if (isKeyword(x))
+                return x.isWord("NULL") ? j + 1 : -1;
+            [[fallthrough]];
+        case TK::QIdent: {
+            int e = nameEnd(v, j, nullptr);
+            if (e < n && v[e].kind == Node::Group)
+                ++e;
+            if (e < n && v[e].kind == Node::Outer)
+                ++e;
+            return e;
+        }
+        }
+        return -1;
+    }
+
+    static bool isSign(const Node &n) { return n.isOp("+") || n.isOp("-"); }
+
+    // The end of the operand after signs that starts at j; throws when there is none.
+    static int signedPrimaryEnd(const Nodes &v, int j, const char *afterOp)
+    {
+        int k = j;
+        while (k < int(v.size()) && isSign(v[k]))
+            ++k;
+        const int e = primaryEnd(v, k);
+        if (e < 0)
+            syntaxError(QStringLiteral("\"%1\" without a right operand").arg(QLatin1String(afterOp)));
+        return e;
+    }
+
+    // The end of the term (signed operands joined by * and /) starting at j, or -1.
+    static int termEnd(const Nodes &v, int j)
+    {
+        int k = j;
+        while (k < int(v.size()) && isSign(v[k]))
+            ++k;
+        int e = primaryEnd(v, k);
+        if (e < 0)
+            return -1;
+        while (e < int(v.size()) && (v[e].isOp("*") || v[e].isOp("/")))
+            e = signedPrimaryEnd(v, e + 1, v[e].isOp("*") ? "*" : "/");
+        return e;
+    }
+
+    // Moves the term [a, b) to out, divisions rewritten.
+    static void emitTerm(Nodes &v, int a, int b, Nodes &out)
+    {
+        for (int k = a; k < b;) {
+            if (!v[k].isOp("/")) {
+                out.push_back(std::move(v[k++]));
+                continue;
+            }
+            const int e = signedPrimaryEnd(v, k + 1, "/");
+            out.push_back(op("*"));
+            out.push_back(raw(QStringLiteral("1.0")));
+            out.push_back(op("/"));
+            out.push_back(raw(QStringLiteral("ORA_DIVISOR")));
+            Nodes divisor(std::make_move_iterator(v.begin() + k + 1), std::make_move_iterator(v.begin() + e));
+            out.push_back(group(std::move(divisor)));
+            k = e;
+        }
+    }
+
+    static void arithmetic(Nodes &v)
+    {
+        const int n = int(v.size());
+        bool any = false;
+        for (const Node &x : v)
+            any = any || x.isOp("+") || x.isOp("-") || x.isOp("/");
+        if (!any)
+            return;
+        Nodes out;
+        out.reserve(v.size());
+        for (int i = 0; i < n;) {
+            const int first = isSign(v[i]) || primaryEnd(v, i) >= 0 ? termEnd(v, i) : -1;
+            if (first < 0) {
+                out.push_back(std::move(v[i++]));
+                continue;
+            }
+            std::vector<std::pair<int, int>> terms{{i, first}};
+            int e = first;
+            while (e < n && isSign(v[e])) {
+                const int next = termEnd(v, e + 1);
+                if (next < 0)
+                    syntaxError(QStringLiteral("\"%1\" without a right operand").arg(v[e].text));
+                terms.emplace_back(e + 1, next);
+                e = next;
+            }
+            if (terms.size() == 1) {
+                emitTerm(v, i, e, out);
+                i = e;
+                continue;
+            }
+            Nodes sum;
+            int inCall = 0;
+            for (size_t t = 0; t < terms.size(); ++t) {
+                if (t > 0) {
+                    if (inCall == kSumTerms) {
+                        Nodes call;
+                        call.push_back(raw(QStringLiteral("ORA_DATE_ARITH")));
+                        call.push_back(group(std::move(sum)));
+                        sum = std::move(call);
+                        inCall = 1;
+                    }
+                    sum.push_back(op(","));
+                    sum.push_back(raw(v[terms[t].first - 1].isOp("-") ? QStringLiteral("'-'") : QStringLiteral("'+'")));
+                    sum.push_back(op(","));
+                }
+                emitTerm(v, terms[t].first, terms[t].second, sum);
+                ++inCall;
+            }
+            out.push_back(raw(QStringLiteral("ORA_DATE_ARITH")));
+            out.push_back(group(std::move(sum)));
+            i = e;
+        }
+        v = std::move(out);
     }
 
     // ---- Printing ---------------------------------------------------------------------------
@@ -1354,6 +1702,13 @@ private:
             out += QLatin1Char('(');
             printList(n.kids, out);
             out += QLatin1Char(')');
+            return;
+        case Node::Case:
+            space(out, false);
+            out += QLatin1String("CASE");
+            printList(n.kids, out);
+            space(out, false);
+            out += QLatin1String("END");
             return;
         case Node::Outer:
             unsupported(QStringLiteral("(+) outside a WHERE condition joined by AND"));

@@ -137,10 +137,22 @@ INSTANTIATE_TEST_SUITE_P(
         // The condition narrows the search: company 1 exists but is excluded.
         CasoBusca{"condicao_exclui", QStringLiteral("CODIGO_EMPRESA > 1"), QVariant(1), QVariant()},
         CasoBusca{"condicao_mantem", QStringLiteral("CODIGO_EMPRESA > 1"), QVariant(2),
-                  QVariant(QStringLiteral("Sem Logotipo S.A."))},
-        // A typed value is bound, never spliced into the statement.
-        CasoBusca{"valor_com_aspas", {}, QVariant(QStringLiteral("1' OR '1'='1")), QVariant()}),
+                  QVariant(QStringLiteral("Sem Logotipo S.A."))}),
     [](const ::testing::TestParamInfo<CasoBusca> &info) { return std::string(info.param.nome); });
+
+// A typed value is bound, never spliced into the statement: compared with the number key it
+// is a text that is no number, ORA-01722 as on Oracle (spliced, it would find company 1).
+TEST_F(U_VORNE_Banco, BuscarValorBindsTextWithQuotes)
+{
+    try {
+        const QVariant v = U_VORNE::BuscarValor(QStringLiteral("VORNE_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
+                                                QStringLiteral("CODIGO_EMPRESA"), QString(),
+                                                QVariant(QStringLiteral("1' OR '1'='1")));
+        FAIL() << "found " << v.toString().toStdString();
+    } catch (const vorne::db::DatabaseError &e) {
+        EXPECT_EQ(e.code(), 1722) << e.message().toStdString();
+    }
+}
 
 TEST_F(U_VORNE_Banco, BuscarValorRaisesDatabaseErrors)
 {
