@@ -1152,12 +1152,12 @@ private:
     // different values and quietly find nothing. For a comparison of two simple operands:
     //   - a number literal with a text literal: the text becomes a number here, or
     //     ORA_TO_NUMBER raises ORA-01722 when the statement runs;
-    //   - a column with a text literal that is no number ("Código" = 'ABC' of a lookup), and a
-    //     bound parameter with a column, a number literal or a text literal: the literal or
+    //   - a column with a text literal ("Código" = 'ABC' of a lookup; a derived table's
+    //     computed column has no type that would convert '1'), and a bound parameter with a
+    //     column, a number literal or a text literal: the literal or
     //     parameter goes through ORA_COMPARED_TEXT(other side, value), which turns a text into
     //     a number where the other side holds a number (ORA-01722 when it is none), a number
     //     into its text where the other side holds a text, and otherwise gives the value back.
-    // A column with a text that is a number needs nothing: the column's type converts it.
     // Assignments of UPDATE ... SET are not comparisons and stay as written.
     enum class Operand { None, Number, Text, Param, Name };
 
@@ -1264,15 +1264,15 @@ private:
                 continue;
             }
             // Which side is the value to convert, and which the side it is compared with.
-            const auto converted = [](Operand value, Operand other, bool valueIsNumberText) {
+            const auto converted = [](Operand value, Operand other) {
                 if (value == Operand::Text)
-                    return (other == Operand::Name && !valueIsNumberText) || other == Operand::Param;
+                    return other == Operand::Name || other == Operand::Param;
                 if (value == Operand::Param)
                     return other == Operand::Name || other == Operand::Number;
                 return false;
             };
-            const bool rightValue = converted(r, l, r == Operand::Text && isNumberText(v[i + 1].text));
-            const bool leftValue = !rightValue && converted(l, r, l == Operand::Text && isNumberText(v[ls].text));
+            const bool rightValue = converted(r, l);
+            const bool leftValue = !rightValue && converted(l, r);
             if (!rightValue && !leftValue)
                 continue;
             const int va = rightValue ? i + 1 : ls, vb = rightValue ? re : i;
@@ -1286,12 +1286,6 @@ private:
         }
     }
 
-    static bool isNumberText(const QString &t)
-    {
-        bool ok = false;
-        t.trimmed().toDouble(&ok);
-        return ok;
-    }
 
     // A name at i (possibly dotted, possibly called). Returns the index after what it handled.
     int name(Nodes &v, int i)
@@ -1524,10 +1518,10 @@ private:
     // read the date text as a number. Every sum of two or more terms becomes one flat call
     // ORA_DATE_ARITH(t1, '+', t2, '-', t3, ...) that adds numbers as numbers and counts days on
     // dates, left to right. Terms are found by precedence (signs, then * and /, then + and -)
-    // in one pass that builds the new list, so a long sum translates in linear time; a sum of
-    // more than kSumTerms terms nests one call per kSumTerms terms (SQLite allows 127
-    // arguments). "a / b" becomes "a * 1.0 / ORA_DIVISOR(b)": same precedence and
-    // associativity, real division, and a zero divisor raises ORA-01476 as on Oracle.
+    // in one pass that builds the new list, so a long sum translates in linear time (sumOf
+    // keeps the calls of a very long sum shallow). "a / b" becomes "a * 1.0 / ORA_DIVISOR(b)":
+    // same precedence and associativity, real division, and a zero divisor raises ORA-01476
+    // as on Oracle.
 
     static constexpr int kSumTerms = 60;
 
@@ -1614,6 +1608,39 @@ private:
         }
     }
 
+    // The sum of terms [a, b) (each term's sign is the operator before it in v). Up to
+    // kSumTerms terms make one call; more are split into at most kSumTerms parts, each part
+    // its own sum, so the calls nest only as deep as the logarithm of the length (SQLite's
+    // parser refuses deep nesting). `flip` turns the signs of the range's terms after its
+    // first: "x - a - b" is "x - (a + b)".
+    static Nodes sumOf(Nodes &v, const std::vector<std::pair<int, int>> &terms, size_t a, size_t b, bool flip)
+    {
+        Nodes out;
+        if (b - a == 1) {
+            emitTerm(v, terms[a].first, terms[a].second, out);
+            return out;
+        }
+        const size_t per = (b - a + kSumTerms - 1) / kSumTerms;
+        Nodes args;
+        for (size_t s = a; s < b; s += per) {
+            const size_t e = std::min(b, s + per);
+            // A part after the first is added or subtracted as its first term is in the
+            // range; inside it, the other terms then keep the signs they have in the statement.
+            bool inner = flip;
+            if (s > a) {
+                inner = v[terms[s].first - 1].isOp("-");
+                args.push_back(op(","));
+                args.push_back(raw(inner != flip ? QStringLiteral("'-'") : QStringLiteral("'+'")));
+                args.push_back(op(","));
+            }
+            Nodes part = sumOf(v, terms, s, e, inner);
+            args.insert(args.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+        }
+        out.push_back(raw(QStringLiteral("ORA_DATE_ARITH")));
+        out.push_back(group(std::move(args)));
+        return out;
+    }
+
     static void arithmetic(Nodes &v)
     {
         const int n = int(v.size());
@@ -1644,27 +1671,10 @@ private:
                 i = e;
                 continue;
             }
-            Nodes sum;
-            int inCall = 0;
-            for (size_t t = 0; t < terms.size(); ++t) {
-                if (t > 0) {
-                    if (inCall == kSumTerms) {
-                        Nodes call;
-                        call.push_back(raw(QStringLiteral("ORA_DATE_ARITH")));
-                        call.push_back(group(std::move(sum)));
-                        sum = std::move(call);
-                        inCall = 1;
-                    }
-                    sum.push_back(op(","));
-                    sum.push_back(raw(v[terms[t].first - 1].isOp("-") ? QStringLiteral("'-'") : QStringLiteral("'+'")));
-                    sum.push_back(op(","));
-                }
-                emitTerm(v, terms[t].first, terms[t].second, sum);
-                ++inCall;
-            }
-            out.push_back(raw(QStringLiteral("ORA_DATE_ARITH")));
-            out.push_back(group(std::move(sum)));
+            Nodes sum = sumOf(v, terms, 0, terms.size(), false);
+            out.insert(out.end(), std::make_move_iterator(sum.begin()), std::make_move_iterator(sum.end()));
             i = e;
+            continue;
         }
         v = std::move(out);
     }

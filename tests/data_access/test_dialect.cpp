@@ -16,9 +16,22 @@ struct DialectCase {
 
 class Dialect : public DbFixture, public ::testing::WithParamInterface<DialectCase> {};
 
+// "SELECT first±1±1... R FROM DUAL" with `terms` terms.
+QString longSum(const char *first, int terms, QChar sign)
+{
+    QString sql = QStringLiteral("SELECT ") + QLatin1String(first);
+    sql.reserve(terms * 2 + 16);
+    for (int i = 1; i < terms; ++i)
+        sql += sign + QLatin1Char('1');
+    return sql + QStringLiteral(" R FROM DUAL");
+}
+
 TEST_P(Dialect, GivesOraclesResult)
 {
-    EXPECT_EQ(scalar(QString::fromUtf8(GetParam().sql)).toStdString(), GetParam().expected) << GetParam().sql;
+    const QString sql = GetParam().sql ? QString::fromUtf8(GetParam().sql)
+        : std::string(GetParam().name) == "long_sum" ? longSum("1", 20000, QLatin1Char('+'))
+                                                      : longSum("1000", 20000, QLatin1Char('-'));
+    EXPECT_EQ(scalar(sql).toStdString(), GetParam().expected) << GetParam().sql;
 }
 
 const DialectCase kCases[] = {
@@ -87,6 +100,69 @@ const DialectCase kCases[] = {
     {"routine_gets_sysdate_as_text", "SELECT TESTE.ESTOQUE(1, 10, SYSDATE) R FROM DUAL", "20"},
     {"between_and", "SELECT COUNT(*) FROM VORNE_MAT.MATERIAL WHERE CODIGO_MATERIAL BETWEEN 2 AND 3", "2"},
     {"quoted_texts_untouched", "SELECT 'it''s -- not /* a comment */' R FROM DUAL", "it's -- not /* a comment */"},
+    // BETWEEN's AND inside a CASE is no condition boundary: the plain filter stays in WHERE
+    // and keeps materials 1 and 2 only; only the (+) conditions go to the join.
+    {"outer_join_between_inside_case", "SELECT COUNT(*) FROM VORNE_MAT.MATERIAL M, VORNE_MAT.ESTOQUE E "
+                                       "WHERE M.CODIGO_MATERIAL = E.CODIGO_MATERIAL(+) "
+                                       "AND CASE WHEN M.CODIGO_MATERIAL BETWEEN 1 AND 2 THEN 1 ELSE 0 END = 1 "
+                                       "AND E.CODIGO_ALMOXARIFADO(+) = 10", "2"},
+    // A number added to or taken from a date counts days whatever the expression: 1/24 is an
+    // hour, 2*7 two weeks; a CASE giving a date is a date; number + date is a date too.
+    {"date_minus_quotient", "SELECT TO_DATE('2024-03-01 10:00:00', 'YYYY-MM-DD HH24:MI:SS') - 1/24 R FROM DUAL",
+        "2024-03-01 09:00:00"},
+    {"sysdate_minus_hour", "SELECT ROUND((SYSDATE - (SYSDATE - 1/24)) * 24, 6) R FROM DUAL", "1"},
+    {"date_plus_product", "SELECT TO_DATE('2024-03-01', 'YYYY-MM-DD') + 2*7 R FROM DUAL", "2024-03-15 00:00:00"},
+    {"trunc_date_minus_product", "SELECT TRUNC(TO_DATE('2024-03-29 18:00:00', 'YYYY-MM-DD HH24:MI:SS')) - 7*4 R FROM DUAL",
+        "2024-03-01 00:00:00"},
+    {"case_date_plus_days", "SELECT CASE WHEN 1 = 1 THEN TO_DATE('2024-02-28', 'YYYY-MM-DD') END + 1 R FROM DUAL",
+        "2024-02-29 00:00:00"},
+    {"number_plus_date", "SELECT 1 + TO_DATE('2024-02-28', 'YYYY-MM-DD') R FROM DUAL", "2024-02-29 00:00:00"},
+    {"product_of_sums", "SELECT (1 + 2) * (10 - 4) / 3 - 1 R FROM DUAL", "5"},
+    // 20,000 terms: calls of at most 60 terms, shallow enough for SQLite's parser.
+    {"long_sum", nullptr, "20000"},
+    {"long_difference", nullptr, "-18999"}, // 1000 - 1 - 1 ...: parts subtracted whole keep the sum
+    // REPLACE: '' is NULL, and a NULL or missing replacement removes what is searched.
+    {"replace_with_empty", "SELECT REPLACE('1.234.567', '.', '') R FROM DUAL", "1234567"},
+    {"replace_two_arguments", "SELECT REPLACE('a-b-c', '-') R FROM DUAL", "abc"},
+    {"replace_null_search", "SELECT REPLACE('abc', NULL, 'x') R FROM DUAL", "abc"},
+    // ROUND to negative places rounds to tens, hundreds; halves away from zero on the decimal value.
+    {"round_hundreds", "SELECT ROUND(1250, -2) R FROM DUAL", "1300"},
+    {"round_hundreds_down", "SELECT ROUND(1249.9, -2) R FROM DUAL", "1200"},
+    {"round_decimal_half", "SELECT ROUND(2.675, 2) R FROM DUAL", "2.68"},
+    {"round_negative_half", "SELECT ROUND(-2.5) R FROM DUAL", "-3"},
+    {"trunc_hundreds", "SELECT TRUNC(1299, -2) R FROM DUAL", "1200"},
+    // INSTR with a negative position searches backwards from there, occurrences counted backwards.
+    {"instr_backwards_occurrence", "SELECT INSTR('a.b.c.d', '.', -1, 2) R FROM DUAL", "4"},
+    {"instr_backwards_not_found", "SELECT INSTR('abab', 'a', -1, 3) R FROM DUAL", "0"},
+    {"instr_backwards_before_start", "SELECT INSTR('abc', 'a', -10) R FROM DUAL", "0"},
+    {"instr_forward_occurrence", "SELECT INSTR('abcabc', 'bc', 1, 2) R FROM DUAL", "5"},
+    // ROUND/TRUNC of a date: year rounds up from 1 July, month from the 16th, day from noon.
+    {"round_date_month", "SELECT ROUND(TO_DATE('2024-03-16', 'YYYY-MM-DD'), 'MM') R FROM DUAL", "2024-04-01 00:00:00"},
+    {"round_date_year", "SELECT ROUND(TO_DATE('2024-07-01', 'YYYY-MM-DD'), 'YYYY') R FROM DUAL", "2025-01-01 00:00:00"},
+    {"round_date_day", "SELECT ROUND(TO_DATE('2024-03-01 12:00:00', 'YYYY-MM-DD HH24:MI:SS')) R FROM DUAL",
+        "2024-03-02 00:00:00"},
+    {"trunc_date_quarter", "SELECT TRUNC(TO_DATE('2024-05-20', 'YYYY-MM-DD'), 'Q') R FROM DUAL", "2024-04-01 00:00:00"},
+    {"trunc_date_iso_week", "SELECT TRUNC(TO_DATE('2024-03-07', 'YYYY-MM-DD'), 'IW') R FROM DUAL", "2024-03-04 00:00:00"},
+    {"trunc_date_hour", "SELECT TRUNC(TO_DATE('2024-03-07 10:45:12', 'YYYY-MM-DD HH24:MI:SS'), 'HH24') R FROM DUAL",
+        "2024-03-07 10:00:00"},
+    // A text compared with a number becomes a number; DECODE converts to its first search's type.
+    {"number_equals_text", "SELECT COUNT(*) R FROM DUAL WHERE 1 = '1'", "1"},
+    {"text_equals_number", "SELECT COUNT(*) R FROM DUAL WHERE '1.0' = 1", "1"},
+    {"derived_column_equals_text", "SELECT COUNT(*) R FROM (SELECT 1 N FROM DUAL) WHERE N = '1'", "1"},
+    {"decode_text_search", "SELECT DECODE(1, '1', 'a', 'b') R FROM DUAL", "a"},
+    {"decode_number_search", "SELECT DECODE('1', 1, 'a', 'b') R FROM DUAL", "a"},
+    {"decode_number_search_decimal_text", "SELECT DECODE('1.0', 1, 'a', 'b') R FROM DUAL", "a"},
+    // NULL sorts above every value: last ascending, first descending; written NULLS kept.
+    {"order_nulls_last_ascending", "SELECT XYZ FROM VORNE_MAT.MATERIAL ORDER BY XYZ", "X"},
+    {"order_nulls_first_descending", "SELECT XYZ FROM VORNE_MAT.MATERIAL ORDER BY XYZ DESC", "<null>"},
+    {"order_nulls_first_written", "SELECT XYZ FROM VORNE_MAT.MATERIAL ORDER BY XYZ ASC NULLS FIRST", "<null>"},
+    {"order_nulls_last_written", "SELECT XYZ FROM VORNE_MAT.MATERIAL ORDER BY XYZ DESC NULLS LAST", "Y"},
+    {"order_nulls_compound", "SELECT NULL FROM DUAL UNION ALL SELECT XYZ FROM VORNE_MAT.MATERIAL ORDER BY 1", "X"},
+    // Lengths up to Oracle's 4,000 in SQL work; positions beyond any text give NULL, not overflow.
+    {"lpad_at_limit", "SELECT LENGTH(LPAD('x', 4000, 'ab')) R FROM DUAL", "4000"},
+    {"substr_huge_start", "SELECT SUBSTR('abc', 1e300) R FROM DUAL", "<null>"},
+    {"substr_huge_negative_start", "SELECT SUBSTR('abc', -1e300) R FROM DUAL", "<null>"},
+    {"substr_huge_length", "SELECT SUBSTR('abc', 2, 1e300) R FROM DUAL", "bc"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, Dialect, ::testing::ValuesIn(kCases),
@@ -293,12 +369,87 @@ TEST_F(DialectRules, UnhandledConstructsAreNamedErrors)
         {"DECLARE x NUMBER; BEGIN NULL; END;", "DECLARE"},
         {"BEGIN IF 1 = 1 THEN NULL; END IF; END;", "IF"},
         {"CREATE TABLE X (A NUMBER)", "CREATE"},
+        // Oracle refuses (+) in an operand of OR or IN, and under NOT the join would mean another thing.
+        {"SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
+         "WHERE (D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO OR D.DESCRICAO(+) = 'x') AND 1 = 1",
+         "ORA-01719"},
+        {"SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
+         "WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO AND D.DESCRICAO(+) IN ('Rua A', 'Rua B')",
+         "ORA-01719"},
+        {"SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
+         "WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO AND NOT (D.DESCRICAO(+) = 'Rua A')",
+         "ORA-01719"},
+        {"SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D, VORNE_MAT.MATERIAL M "
+         "WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = M.CODIGO_MATERIAL(+)", "ORA-01468"},
+        // SQLite's own operators, tables and table functions have no Oracle meaning.
+        {"SELECT COUNT(*) FROM VORNE_MAT.MATERIAL WHERE NOME GLOB 'P*'", "GLOB"},
+        {"SELECT 7 % 3 FROM DUAL", "\"%\" as an operator"},
+        {"SELECT COUNT(*) FROM SQLITE_MASTER", "SQLITE_MASTER"},
+        {"SELECT COUNT(*) FROM PRAGMA_TABLE_INFO('MATERIAL')", "PRAGMA_TABLE_INFO"},
+        {"SELECT COUNT(*) FROM DUAL WHERE 1 IS 1", "IS must be followed by NULL"},
+        // A text that is no number compared with a number, also through DECODE's conversion.
+        {"SELECT COUNT(*) FROM DUAL WHERE 1 = 'abc'", "ORA-01722"},
+        {"SELECT DECODE('x', 1, 'a', 'b') FROM DUAL", "ORA-01722"},
+        // Dates beyond the year 9999 are errors, not wrapped years.
+        {"SELECT ADD_MONTHS(SYSDATE, 999999999) FROM DUAL", "ORA-01841"},
+        {"SELECT SYSDATE + 1e300 FROM DUAL", "ORA-01841"},
+        {"SELECT ROUND(TO_DATE('9999-12-31', 'YYYY-MM-DD'), 'YYYY') FROM DUAL", "ORA-01841"},
+        // Texts are capped at Oracle's 4,000 characters in SQL.
+        {"SELECT LPAD('x', 2000000000) FROM DUAL", "ORA-01489"},
+        {"SELECT RPAD('x', 4001) FROM DUAL", "ORA-01489"},
+        {"SELECT REPLACE(RPAD('x', 3000, 'x'), 'x', 'yy') FROM DUAL", "ORA-01489"},
+        {"SELECT RPAD('x', 3000, 'x') || RPAD('x', 3000, 'x') FROM DUAL", "ORA-01489"},
+        // A format letter that is no element (upper case of "ß" is two letters) is an error.
+        {"SELECT TO_CHAR(SYSDATE, '\xC3\x9F\xC3\x9F') FROM DUAL", "ORA-01821"},
+        {"SELECT INSTR('abc', 'b', 1, 0) FROM DUAL", "ORA-01428"},
+        {"SELECT CASE WHEN 1 = 1 THEN 1 FROM DUAL", "CASE without END"},
     };
     for (const Bad &b : bad) {
         const QString message = errorOf(QString::fromUtf8(b.sql));
         EXPECT_THAT(message.toStdString(), ::testing::HasSubstr(b.named)) << b.sql;
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT 1 FROM DUAL")), QStringLiteral("1"));
+}
+
+// Deep nesting is a clear error, never a stack overflow.
+TEST_F(DialectRules, DeepNestingIsAnError)
+{
+    const int depth = 30000;
+    const QString sql = QStringLiteral("SELECT ") + QString(depth, QLatin1Char('(')) + QLatin1Char('1')
+        + QString(depth, QLatin1Char(')')) + QStringLiteral(" FROM DUAL");
+    EXPECT_THAT(errorOf(sql).toStdString(), ::testing::HasSubstr("nested deeper than"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ((((1)))) + CASE WHEN 1 = 1 THEN CASE 2 WHEN 2 THEN 3 END END FROM DUAL")),
+        QStringLiteral("4"));
+}
+
+// Bound parameters compare as Oracle compares them: a text with a number key is a number (or
+// ORA-01722 when it is none), also against a derived table's computed column.
+TEST_F(DialectRules, BoundTextComparedWithNumber)
+{
+    Query q;
+    q.setText(QStringLiteral("SELECT COUNT(*) FROM VORNE_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = :c"));
+    q.setParamText(QStringLiteral("c"), QStringLiteral("10"));
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("1"));
+    q.close();
+    q.setParamText(QStringLiteral("c"), QStringLiteral("dez"));
+    try {
+        q.open();
+        FAIL() << "a text that is no number matched a number column";
+    } catch (const DatabaseError &e) {
+        EXPECT_EQ(e.code(), 1722) << e.message().toStdString();
+    }
+    q.close();
+    q.setText(QStringLiteral("SELECT COUNT(*) FROM (SELECT 10 N FROM DUAL) WHERE :c = N AND :c <= 10"));
+    q.setParamText(QStringLiteral("c"), QStringLiteral("10"));
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("1"));
+    // a number bound for a text column compares as its text
+    q.close();
+    q.setText(QStringLiteral("SELECT COUNT(*) FROM VORNE.VORNE_SESSION WHERE C_VALUE = :v"));
+    q.setParamInteger(QStringLiteral("v"), 2);
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("1"));
 }
 
 TEST(Translator, CachesByStatementText)
