@@ -1,5 +1,6 @@
 // Translation of the stock report's material-level statement (the largest statement the
 // system runs), first time and from the cache. Target: well under 1 ms uncached.
+// Translation of a 20,000-term sum. Target: under 100 ms.
 // VORNE_BENCH_DUMP=1 prints the translated statement once.
 
 #include <benchmark/benchmark.h>
@@ -66,6 +67,22 @@ void BM_TranslateMaterialQueryCached(benchmark::State &state)
     }
 }
 BENCHMARK(BM_TranslateMaterialQueryCached)->Unit(benchmark::kMicrosecond);
+
+// A sum of 20,000 terms: translation is linear in the length of the statement. Target:
+// under 100 ms.
+void BM_TranslateLongSum(benchmark::State &state)
+{
+    QString sql = QStringLiteral("SELECT 1");
+    for (int i = 1; i < state.range(0); ++i)
+        sql += QStringLiteral(" + 1");
+    sql += QStringLiteral(" FROM DUAL");
+    for (auto _ : state) {
+        TranslatedStatement t = SqlTranslator::translate(sql);
+        benchmark::DoNotOptimize(t);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_TranslateLongSum)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 } // namespace
 
