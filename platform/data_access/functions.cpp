@@ -415,26 +415,24 @@ ORA_FN(oraConcat)
 
 ORA_FN(oraToChar)
 {
-    {
-        if (isNull(argv[0])) {
-            sqlite3_result_null(ctx);
-            return;
-        }
-        if (argc == 1 || isNull(argv[1])) {
-            resultText(ctx, text(argv[0]));
-            return;
-        }
-        const QString fmt = text(argv[1]);
-        QDateTime dt;
-        if (dateOf(argv[0], &dt)) {
-            resultText(ctx, formatDate(dt, fmt));
-            return;
-        }
-        double d = 0;
-        if (!number(argv[0], &d))
-            throw DatabaseError(QStringLiteral("ORA-01722: invalid number"), 1722);
-        resultText(ctx, formatNumber(d, fmt));
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
     }
+    if (argc == 1 || isNull(argv[1])) {
+        resultText(ctx, text(argv[0]));
+        return;
+    }
+    const QString fmt = text(argv[1]);
+    QDateTime dt;
+    if (dateOf(argv[0], &dt)) {
+        resultText(ctx, formatDate(dt, fmt));
+        return;
+    }
+    double d = 0;
+    if (!number(argv[0], &d))
+        throw DatabaseError(QStringLiteral("ORA-01722: invalid number"), 1722);
+    resultText(ctx, formatNumber(d, fmt));
 }
 
 ORA_FN(oraSubstr)
@@ -481,22 +479,20 @@ ORA_FN(oraToNumber)
 
 ORA_FN(oraToDate)
 {
-    {
-        if (isNull(argv[0])) {
-            sqlite3_result_null(ctx);
-            return;
-        }
-        const QString value = text(argv[0]);
-        if (argc < 2) {
-            bool ok = false;
-            const QDateTime dt = parseDateTime(value, &ok);
-            if (!ok)
-                throw DatabaseError(QStringLiteral("ORA-01861: literal does not match format string: %1").arg(value), 1861);
-            resultText(ctx, dateTimeText(dt));
-            return;
-        }
-        resultText(ctx, dateTimeText(checkedDate(parseDate(value, text(argv[1])))));
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
     }
+    const QString value = text(argv[0]);
+    if (argc < 2) {
+        bool ok = false;
+        const QDateTime dt = parseDateTime(value, &ok);
+        if (!ok)
+            throw DatabaseError(QStringLiteral("ORA-01861: literal does not match format string: %1").arg(value), 1861);
+        resultText(ctx, dateTimeText(dt));
+        return;
+    }
+    resultText(ctx, dateTimeText(checkedDate(parseDate(value, text(argv[1])))));
 }
 
 // A number rounded or truncated to `places` decimals (negative: tens, hundreds...). Works on
