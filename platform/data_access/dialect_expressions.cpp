@@ -307,6 +307,31 @@ Nodes sumOf(Nodes &v, const std::vector<std::pair<int, int>> &terms, size_t a, s
     return out;
 }
 
+// ORA_CONCAT of operands [a, b) of v (a Raw and its Group). "||" is associative, so a chain
+// longer than SQLite allows arguments (127) concatenates parts of at most kConcatOperands.
+constexpr size_t kConcatOperands = 100;
+
+Nodes concatOf(Nodes &v, const std::vector<std::pair<int, int>> &operands, size_t a, size_t b)
+{
+    const size_t per = b - a <= kConcatOperands ? 1 : (b - a + kConcatOperands - 1) / kConcatOperands;
+    Nodes args;
+    for (size_t k = a; k < b; k += per) {
+        if (k > a)
+            args.push_back(op(","));
+        if (per == 1) {
+            args.insert(args.end(), std::make_move_iterator(v.begin() + operands[k].first),
+                std::make_move_iterator(v.begin() + operands[k].second));
+        } else {
+            Nodes part = concatOf(v, operands, k, std::min(b, k + per));
+            args.insert(args.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+        }
+    }
+    Nodes call;
+    call.push_back(raw(QStringLiteral("ORA_CONCAT")));
+    call.push_back(group(std::move(args)));
+    return call;
+}
+
 } // namespace
 
 // The text literal at i compared with a number: a number literal, or a call that raises.
@@ -388,15 +413,10 @@ void concatenations(Nodes &v)
         // the mix rather than compute something else.
         if ((s > 0 && isArithmetic(v[s - 1])) || (j < int(v.size()) && isArithmetic(v[j])))
             unsupported(QStringLiteral("\"||\" mixed with arithmetic without parentheses"));
-        Nodes args;
-        for (size_t k = 0; k < operands.size(); ++k) {
-            if (k)
-                args.push_back(op(","));
-            args.insert(args.end(), std::make_move_iterator(v.begin() + operands[k].first),
-                std::make_move_iterator(v.begin() + operands[k].second));
-        }
-        v.erase(v.begin() + s, v.begin() + j);
-        v.insert(v.begin() + s, {raw(QStringLiteral("ORA_CONCAT")), group(std::move(args))});
+        Nodes call = concatOf(v, operands, 0, operands.size());
+        v.erase(v.begin() + s + 2, v.begin() + j);
+        v[s] = std::move(call[0]);
+        v[s + 1] = std::move(call[1]);
         i = s + 1;
     }
 }

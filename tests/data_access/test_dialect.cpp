@@ -28,9 +28,16 @@ QString longSum(const char *first, int terms, QChar sign)
 
 TEST_P(Dialect, GivesOraclesResult)
 {
-    const QString sql = GetParam().sql ? QString::fromUtf8(GetParam().sql)
-        : std::string(GetParam().name) == "long_sum" ? longSum("1", 20000, QLatin1Char('+'))
-                                                      : longSum("1000", 20000, QLatin1Char('-'));
+    const std::string name = GetParam().name;
+    QString sql;
+    if (GetParam().sql)
+        sql = QString::fromUtf8(GetParam().sql);
+    else if (name == "long_sum")
+        sql = longSum("1", 20000, QLatin1Char('+'));
+    else if (name == "long_difference")
+        sql = longSum("1000", 20000, QLatin1Char('-'));
+    else
+        sql = QStringLiteral("SELECT LENGTH('a'") + QStringLiteral(" || 'a'").repeated(2999) + QStringLiteral(") R FROM DUAL");
     EXPECT_EQ(scalar(sql).toStdString(), GetParam().expected) << GetParam().sql;
 }
 
@@ -121,6 +128,7 @@ const DialectCase kCases[] = {
     // 20,000 terms: calls of at most 60 terms, shallow enough for SQLite's parser.
     {"long_sum", nullptr, "20000"},
     {"long_difference", nullptr, "-18999"}, // 1000 - 1 - 1 ...: parts subtracted whole keep the sum
+    {"long_concatenation", nullptr, "3000"}, // 3,000 operands: "||" in parts SQLite can call
     // REPLACE: '' is NULL, and a NULL or missing replacement removes what is searched.
     {"replace_with_empty", "SELECT REPLACE('1.234.567', '.', '') R FROM DUAL", "1234567"},
     {"replace_two_arguments", "SELECT REPLACE('a-b-c', '-') R FROM DUAL", "abc"},
