@@ -8,7 +8,7 @@
 //     on a routine or a package (OBJETO "SCHEMA.ROUTINE" or "SCHEMA.PACKAGE"), or DBA (OBJETO
 //     NULL): the administrator, who may do anything but attach files.
 // A session holds the grants of its account, of PUBLIC and of the role it enabled with
-// SET ROLE ... IDENTIFIED BY. Every statement is checked by SQLite's authorizer when it is
+// SET ROLE ... IDENTIFIED BY, as they stood at logon or at its last SET ROLE. Every statement is checked by SQLite's authorizer when it is
 // prepared: reading a column needs SELECT on its table (also inside UPDATE and DELETE, as on
 // Oracle), writing needs the matching privilege, calling a stored routine needs EXECUTE, and
 // DDL, PRAGMA, ATTACH and DETACH are refused to everyone but the administrator (ATTACH and
