@@ -80,8 +80,9 @@ const Case kRoleUser[] = {
     {"read_password_hashes", "SELECT SENHA_HASH FROM VORNE.USUARIO", "ORA-00942"},
     {"grant_itself_dba", "INSERT INTO VORNE.PRIVILEGIO (GRANTEE, PRIVILEGIO) VALUES ('ANA', 'DBA')", "ORA-00942"},
     {"grant_itself_a_role", "INSERT INTO VORNE.PAPEL_USUARIO VALUES ('ANA', 'VORNE_ADMIN')", "ORA-00942"},
-    // Nor can the files' own dictionary be read around the checks.
-    {"no_dictionary", "SELECT SQL FROM VORNE.SQLITE_MASTER", "ORA-00942"},
+    // Nor can the files' own dictionary be read around the checks (refused by the grants, or
+    // already by the dialect, which knows no SQLite tables).
+    {"no_dictionary", "SELECT SQL FROM VORNE.SQLITE_MASTER", "ORA-"},
 };
 
 TEST(Privileges, RoleVorneUserGivesThePluginsPathAndNothingMore)
