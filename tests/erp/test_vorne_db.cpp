@@ -116,6 +116,36 @@ TEST_F(VorneDb, CreatePrintsUsersAndWritesPrivateSettings)
         EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("N\n2\n"));
     }
 
+    // The probe's attack on the demo: ALMOXARIFE, with its role, can neither grant itself
+    // company 2 nor copy its password hash onto DEMO; the administrator can change accounts.
+    auto printedPassword = [&](const QString &account) {
+        for (const QString &line : r.out.split(QLatin1Char('\n'))) {
+            const QStringList words = line.simplified().split(QLatin1Char(' '));
+            if (words.size() > 1 && words.first() == account)
+                return words.at(1);
+        }
+        return QString();
+    };
+    const QString rolePassword = ini.value(QStringLiteral("Connection/RolePassword")).toString();
+    auto as = [&](const QString &account, const QString &statement) {
+        return vorneDb({QStringLiteral("sql"), folder, QStringLiteral("--user"), account, statement}, printedPassword(account),
+                       rolePassword);
+    };
+    const Result company = as(QStringLiteral("ALMOXARIFE"),
+                              QStringLiteral("INSERT INTO VORNE.USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES ('ALMOXARIFE', 2)"));
+    EXPECT_EQ(company.exitCode, 1);
+    EXPECT_TRUE(company.err.contains(QStringLiteral("ORA-00942"))) << company.err.toStdString();
+    const Result hash = as(QStringLiteral("ALMOXARIFE"),
+                           QStringLiteral("UPDATE VORNE.USUARIO SET SENHA_HASH = (SELECT SENHA_HASH FROM VORNE.USUARIO WHERE "
+                                          "USUARIO = 'ALMOXARIFE') WHERE USUARIO = 'DEMO'"));
+    EXPECT_EQ(hash.exitCode, 1);
+    EXPECT_TRUE(hash.err.contains(QStringLiteral("ORA-00942"))) << hash.err.toStdString();
+    const Result stillDemo = as(QStringLiteral("DEMO"), QStringLiteral("SELECT COUNT(*) N FROM VORNE_FIS.EMPRESA"));
+    EXPECT_EQ(stillDemo.out, QStringLiteral("N\n2\n")) << stillDemo.err.toStdString();
+    const Result admin = as(QStringLiteral("ADMINISTRADOR"),
+                            QStringLiteral("INSERT INTO VORNE.USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES ('ALMOXARIFE', 2)"));
+    EXPECT_EQ(admin.exitCode, 0) << admin.err.toStdString();
+
     // A second run keeps other settings and refuses the existing database.
     {
         QSettings edit(settings, QSettings::IniFormat);
