@@ -276,7 +276,6 @@ const Grant kVorneUserGrants[] = {
     {"EXECUTE", "VORNE.SET_NLS_PARAMETERS"},
     {"EXECUTE", "VORNE.PKG_VORNE"},
     {"EXECUTE", "VORNE.PERMISSAO_EMPRESA"},
-    {"EXECUTE", "VORNE.PKG_ERRO"},
     {"EXECUTE", "VORNE_MAT.ESTOQUE_ATUAL"},
     {"EXECUTE", "VORNE_MAT.ESTOQUE_ATUAL_ALMOXARIFADO"},
     {"EXECUTE", "VORNE_MAT.CONSUMO_MEDIO_PERIODO_MES"},
@@ -360,6 +359,8 @@ void createSchema(const QString &folder)
     }
     for (const Grant &g : kVorneUserGrants)
         grantPrivilege(db.handle(), QStringLiteral("VORNE_USER"), QLatin1String(g.privilege), QLatin1String(g.object));
+    // Every session may have an error worded, also one whose role could not be enabled.
+    grantPrivilege(db.handle(), QStringLiteral("PUBLIC"), QStringLiteral("EXECUTE"), QStringLiteral("VORNE.PKG_ERRO"));
     db.exec(QStringLiteral("COMMIT"));
 }
 

@@ -114,8 +114,10 @@ TEST(Privileges, RoleGrantsNeedTheRolesPassword)
     EXPECT_TRUE(errorOf(db, material).startsWith(QLatin1String("ORA-00942"))) << errorOf(db, material).toStdString();
     EXPECT_TRUE(errorOf(db, QStringLiteral("SELECT VORNE.PKG_VORNE.GET_EMPRESA FROM DUAL")).startsWith(QLatin1String("ORA-00904")));
     EXPECT_TRUE(errorOf(db, QStringLiteral("BEGIN VORNE.PKG_VORNE.SET_EMPRESA(1); END;")).startsWith(QLatin1String("PLS-00201")));
-    // A wrong password enables nothing.
+    // A wrong password enables nothing; its error can still be worded for the user.
     EXPECT_TRUE(errorOf(db, QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY errada")).startsWith(QLatin1String("ORA-01979")));
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT vorne.pkg_erro.mensagem_erro('ORA-01979: x') FROM DUAL")),
+              QStringLiteral("Senha do papel de acesso inválida."));
     EXPECT_TRUE(errorOf(db, material).startsWith(QLatin1String("ORA-00942")));
     // The right one adds the role's grants to the session.
     EXPECT_EQ(errorOf(db, QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY %1").arg(erptest::kRolePassword)), QString());
