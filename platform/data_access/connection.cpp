@@ -554,7 +554,7 @@ void Connection::setRole(const TranslatedStep &step, const TranslatedStatement &
         throw DatabaseError(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(step.role), 1979);
     }
     if (m_privileges)
-        m_privileges->reload(); // the role's grants join the session's
+        m_privileges->reload(); // the enabled role's grants, in place of the previous role's
 }
 
 } // namespace vorne::db
