@@ -250,7 +250,7 @@ QString backupSettings(const QString &path)
     if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::NewOnly)
         || !target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || target.write(source.readAll()) < 0 || !target.flush())
-        throw vorne::Exception(QStringLiteral("cannot keep a backup of %1 in %2; nothing was created").arg(path, backup));
+        throw vorne::Exception(QStringLiteral("cannot keep a backup of %1 in %2").arg(path, backup));
     return backup;
 }
 
@@ -286,20 +286,19 @@ int create(const QStringList &argv)
         throw vorne::Exception(QStringLiteral("%1 already holds a database").arg(folder));
     if (QFileInfo::exists(folder) && !(QFileInfo(folder).isDir() && QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)))
         throw vorne::Exception(QStringLiteral("%1 exists and is not an empty folder").arg(folder));
-    QString backup;
+    QStringList conflicts;
     if (withSettings) {
-        const QStringList conflicts = settingsConflicts(settings, alias, folder);
+        conflicts = settingsConflicts(settings, alias, folder);
         if (!conflicts.isEmpty() && !args.flags.contains(QStringLiteral("force")))
             throw vorne::Exception(QStringLiteral("%1 already holds settings of another database: %2. Nothing was created; "
                                                   "give --force to replace them (a backup is kept), or choose another "
                                                   "file with --settings or --alias")
                                        .arg(settings, conflicts.join(QLatin1String(", "))));
-        if (!conflicts.isEmpty())
-            backup = backupSettings(settings);
     }
 
-    // Built in a private folder beside the target and renamed into place at the end, so a
-    // failure (a full disk) leaves nothing half-made that would block the next attempt.
+    // Built in a private folder beside the target and renamed into place at the end: a
+    // failure (a full disk, settings that cannot be written) removes it, so nothing
+    // half-made blocks the next attempt, and no database stays whose passwords nobody knows.
     const QString parent = QFileInfo(folder).absolutePath();
     if (!QDir().mkpath(parent))
         throw vorne::Exception(QStringLiteral("cannot create folder %1").arg(parent));
@@ -307,18 +306,16 @@ int create(const QStringList &argv)
     if (!building.isValid())
         throw vorne::Exception(QStringLiteral("cannot create a folder in %1: %2").arg(parent, building.errorString()));
     const vorne::erp::DemoResult r = vorne::erp::createDemoDatabase(building.path(), o);
-    if (std::rename(QFile::encodeName(building.path()).constData(), QFile::encodeName(folder).constData()) != 0)
-        throw vorne::Exception(QStringLiteral("cannot move the new database to %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
-    building.setAutoRemove(false);
+    QString backup;
     if (withSettings) {
-        try {
-            writeSettings(settings, alias, folder, r);
-        } catch (...) {
-            // Nobody will ever know its passwords: remove it, so a second attempt can run.
-            QDir(folder).removeRecursively();
-            throw;
-        }
+        if (!conflicts.isEmpty())
+            backup = backupSettings(settings);
+        writeSettings(settings, alias, folder, r);
     }
+    if (std::rename(QFile::encodeName(building.path()).constData(), QFile::encodeName(folder).constData()) != 0)
+        throw vorne::Exception(QStringLiteral("cannot move the new database to %1: %2")
+                                   .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+    building.setAutoRemove(false);
 
     // The passwords are shown only once everything has succeeded.
     QTextStream out(stdout);
