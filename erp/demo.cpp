@@ -635,7 +635,10 @@ DemoResult createDemoDatabase(const QString &folder, const DemoOptions &options)
         {QStringLiteral("ALMOXARIFE"), QString::fromUtf8(kPeople[0]), randomPassword(), {1}},
         {QStringLiteral("COMPRADOR"), QString::fromUtf8(kPeople[1]), randomPassword(),
          all.mid(0, std::min(2, nCompanies))},
+        // The only account that may change accounts, roles, grants and companies.
+        {QStringLiteral("ADMINISTRADOR"), QStringLiteral("Administrador do Banco"), randomPassword(), all},
     };
+    grantAdministrator(h, QStringLiteral("ADMINISTRADOR"));
     for (const DemoUser &u : users) {
         addUser(h, u.user, u.fullName, u.password, options.passwordIterations);
         grantRole(h, u.user, result.role);

@@ -16,11 +16,14 @@ struct PasswordHash {
     int iterations = 0;
 };
 
+// The iteration count of new accounts' hashes.
+inline constexpr int kPasswordIterations = 20000;
+
 // PBKDF2-HMAC-SHA256 (RFC 8018) of the UTF-8 password, one 32-byte block.
 QByteArray pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int iterations);
 
 // A new hash with a fresh random salt from the system's secure generator.
-PasswordHash hashPassword(const QString &password, int iterations = 20000);
+PasswordHash hashPassword(const QString &password, int iterations = kPasswordIterations);
 
 // True when password gives the stored digest; compares in constant time.
 bool verifyPassword(const QString &password, const QByteArray &salt, const QByteArray &digest,

@@ -676,8 +676,14 @@ void logonCheck(RoutineContext &ctx, const QString &user, const QString &passwor
         QStringLiteral("ORA-01017: invalid username/password; logon denied"), 1017);
     CachedStatement st(ctx, StUsuario);
     st.bind(1, user.trimmed().toUpper());
-    if (!st.step())
+    if (!st.step()) {
+        // As costly as a known account's check, so the time taken tells nothing about
+        // whether the account exists.
+        static const QByteArray dummySalt(16, '\x5a');
+        static const QByteArray dummyDigest(32, '\0');
+        vorne::erp::verifyPassword(password, dummySalt, dummyDigest, vorne::erp::kPasswordIterations);
         throw denied;
+    }
     const bool ok = vorne::erp::verifyPassword(password, st.blob(1), st.blob(0), int(st.int64(2)));
     if (!ok)
         throw denied;

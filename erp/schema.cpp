@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "erp/password.h"
 #include "erp/sqlite_util.h"
@@ -43,6 +46,15 @@ CREATE TABLE VORNE.PAPEL_USUARIO (
   USUARIO      VARCHAR2(30) NOT NULL,
   NOME_PAPEL   VARCHAR2(30) NOT NULL,
   PRIMARY KEY (USUARIO, NOME_PAPEL)
+);
+-- Grants: PRIVILEGIO is SELECT, INSERT, UPDATE or DELETE on a table, EXECUTE on a routine or
+-- package (OBJETO 'SCHEMA.NAME'), or DBA (OBJETO NULL). GRANTEE is an account, a role or PUBLIC.
+CREATE TABLE VORNE.PRIVILEGIO (
+  GRANTEE      VARCHAR2(30) NOT NULL,
+  PRIVILEGIO   VARCHAR2(10) NOT NULL
+               CHECK (PRIVILEGIO IN ('SELECT', 'INSERT', 'UPDATE', 'DELETE', 'EXECUTE', 'DBA')),
+  OBJETO       VARCHAR2(100),
+  UNIQUE (GRANTEE, PRIVILEGIO, OBJETO)
 );
 CREATE TABLE VORNE.MENSAGEM_ERRO (
   CHAVE     VARCHAR2(100) NOT NULL PRIMARY KEY,
@@ -236,6 +248,43 @@ const Wording kWordings[] = {
     {"ORA-03114", "Não há conexão com o banco de dados."},
 };
 
+struct Grant {
+    const char *privilege;
+    const char *object;
+};
+
+// What the role VORNE_USER gives, and nothing more: the tables the stock report and its
+// windows read, the hand-over rows the host writes and the plug-in reads and deletes, the
+// inconsistency list the error dialog reads and empties, and the routines they call. The
+// routines read the rest (movements, orders, accounts, wordings) with their owner's rights.
+const Grant kVorneUserGrants[] = {
+    {"SELECT", "VORNE.VORNE_SESSION"},
+    {"INSERT", "VORNE.VORNE_SESSION"},
+    {"DELETE", "VORNE.VORNE_SESSION"},
+    {"SELECT", "VORNE_FIS.EMPRESA"},
+    {"SELECT", "VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO"},
+    {"DELETE", "VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO"},
+    {"SELECT", "VORNE_MAT.FAMILIA"},
+    {"SELECT", "VORNE_MAT.GRUPO"},
+    {"SELECT", "VORNE_MAT.IDENTIFICACAO"},
+    {"SELECT", "VORNE_MAT.UNIDADE_MEDIDA"},
+    {"SELECT", "VORNE_MAT.MATERIAL"},
+    {"SELECT", "VORNE_MAT.ALMOXARIFADO"},
+    {"SELECT", "VORNE_MAT.ENDERECO_ALMOXARIFADO"},
+    {"SELECT", "VORNE_MAT.ESTOQUE"},
+    {"SELECT", "VORNE_MAT.HISTORICO_BLOQUEIO_MATERIAL"},
+    {"EXECUTE", "VORNE.SET_NLS_PARAMETERS"},
+    {"EXECUTE", "VORNE.PKG_VORNE"},
+    {"EXECUTE", "VORNE.PERMISSAO_EMPRESA"},
+    {"EXECUTE", "VORNE_MAT.ESTOQUE_ATUAL"},
+    {"EXECUTE", "VORNE_MAT.ESTOQUE_ATUAL_ALMOXARIFADO"},
+    {"EXECUTE", "VORNE_MAT.CONSUMO_MEDIO_PERIODO_MES"},
+    {"EXECUTE", "VORNE_MAT.F_QUANTIDADE_PENDENTE"},
+    {"EXECUTE", "VORNE_MAT.F_QUANTIDADE_SOLICITADA"},
+    {"EXECUTE", "VORNE_FIS.PKG_CONTABILIZACAO"},
+    {"EXECUTE", "VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL"},
+};
+
 } // namespace
 
 QStringList schemaNames()
@@ -255,6 +304,14 @@ ErpDatabase::ErpDatabase(const QString &folder, bool create)
             if (!create && !QFileInfo::exists(file))
                 throw vorne::db::DatabaseError(
                     QStringLiteral("schema file %1 does not exist").arg(file));
+            if (create && !QFileInfo::exists(file)) {
+                // Readable by its owner only: SQLite would make it as the umask allows, and
+                // the file holds every row, password hashes included.
+                const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                if (fd < 0)
+                    throw vorne::db::DatabaseError(QStringLiteral("cannot create %1").arg(file));
+                ::close(fd);
+            }
             Statement attach(m_db, QStringLiteral("ATTACH DATABASE ?1 AS ") + schema);
             attach.bind(1, file);
             attach.step();
@@ -278,8 +335,11 @@ void ErpDatabase::exec(const QString &sql)
 void createSchema(const QString &folder)
 {
     QDir dir(folder);
+    const bool existed = dir.exists();
     if (!dir.mkpath(QStringLiteral(".")))
         throw vorne::db::DatabaseError(QStringLiteral("cannot create folder %1").arg(folder));
+    if (!existed)
+        QFile::setPermissions(dir.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     for (const QString &schema : schemaNames()) {
         if (QFileInfo::exists(dir.absoluteFilePath(schema + QStringLiteral(".sqlite"))))
             throw vorne::db::DatabaseError(
@@ -297,6 +357,10 @@ void createSchema(const QString &folder)
         ins.bind(2, QString::fromUtf8(w.text));
         ins.run();
     }
+    for (const Grant &g : kVorneUserGrants)
+        grantPrivilege(db.handle(), QStringLiteral("VORNE_USER"), QLatin1String(g.privilege), QLatin1String(g.object));
+    // Every session may have an error worded, also one whose role could not be enabled.
+    grantPrivilege(db.handle(), QStringLiteral("PUBLIC"), QStringLiteral("EXECUTE"), QStringLiteral("VORNE.PKG_ERRO"));
     db.exec(QStringLiteral("COMMIT"));
 }
 
@@ -344,6 +408,25 @@ void grantRole(sqlite3 *db, const QString &user, const QString &role)
     st.bind(1, user.toUpper());
     st.bind(2, role.toUpper());
     st.run();
+}
+
+} // namespace vorne::erp
+
+namespace vorne::erp {
+
+void grantPrivilege(sqlite3 *db, const QString &grantee, const QString &privilege, const QString &object)
+{
+    Statement st(db, QStringLiteral(
+        "INSERT OR IGNORE INTO VORNE.PRIVILEGIO (GRANTEE, PRIVILEGIO, OBJETO) VALUES (?1, ?2, ?3)"));
+    st.bind(1, grantee.toUpper());
+    st.bind(2, privilege.toUpper());
+    st.bind(3, object.isEmpty() ? QString() : object.toUpper());
+    st.run();
+}
+
+void grantAdministrator(sqlite3 *db, const QString &user)
+{
+    grantPrivilege(db, user, QStringLiteral("DBA"), QString());
 }
 
 } // namespace vorne::erp

@@ -54,5 +54,10 @@ void grantCompany(sqlite3 *db, const QString &user, int company);
 void setRolePassword(sqlite3 *db, const QString &role, const QString &password,
                      int iterations = 20000);
 void grantRole(sqlite3 *db, const QString &user, const QString &role);
+// A privilege on a table or routine to an account, a role or PUBLIC (see VORNE.PRIVILEGIO).
+// createSchema already gives the role VORNE_USER what the stock report needs.
+void grantPrivilege(sqlite3 *db, const QString &grantee, const QString &privilege, const QString &object);
+// Makes the account an administrator: it may write every table, the security tables included.
+void grantAdministrator(sqlite3 *db, const QString &user);
 
 } // namespace vorne::erp

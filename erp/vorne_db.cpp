@@ -3,15 +3,16 @@
 //
 //   vorne-db create DIR [--materials N] [--warehouses N] [--companies N] [--months N]
 //                       [--seed N] [--date YYYY-MM-DD] [--settings FILE | --no-settings]
-//                       [--alias NAME]
+//                       [--alias NAME] [--force]
 //   vorne-db sql DIR --user U [--password P] [--company N] STATEMENT
 //   vorne-db script DIR --user U [--password P] [--company N] FILE
 //
 // DIR is a database folder or an alias of the deployment settings file. The password may
 // come from the environment variable VORNE_PASSWORD instead of the command line, where other
 // users of the machine could read it; without --user, the account of the settings file's
-// [Connection] group is used (the one vorne-db create wrote). Errors go to standard error with
-// exit status 1 (2 for a wrong command line).
+// [Connection] group is used (the one vorne-db create wrote). The role VORNE_USER is enabled
+// when its password is known (VORNE_ROLE_PASSWORD, else RolePassword of [Connection]).
+// Errors go to standard error with exit status 1 (2 for a wrong command line).
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -21,7 +22,10 @@
 #include <QSettings>
 #include <QTemporaryFile>
 #include <QTextStream>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <QTemporaryDir>
 #include <iostream>
 #include <optional>
 
@@ -42,12 +46,15 @@ const char *const kUsage =
     "usage:\n"
     "  vorne-db create DIR [--materials N] [--warehouses N] [--companies N] [--months N]\n"
     "                      [--seed N] [--date YYYY-MM-DD] [--settings FILE | --no-settings]\n"
-    "                      [--alias NAME]\n"
-    "  vorne-db sql DIR --user U [--password P] [--company N] STATEMENT\n"
-    "  vorne-db script DIR --user U [--password P] [--company N] FILE\n"
-    "DIR may be an alias of the settings file. The password may also come from the\n"
-    "environment variable VORNE_PASSWORD; without --user, the [Connection] account of the\n"
-    "settings file (VORNE_SETTINGS, else vorne.ini beside the program) is used.\n";
+    "                      [--alias NAME] [--force]\n"
+    "  vorne-db sql DIR [--user U] [--company N] STATEMENT\n"
+    "  vorne-db script DIR [--user U] [--company N] FILE\n"
+    "DIR may be an alias of the settings file. Without --user, the [Connection] account of\n"
+    "the settings file (VORNE_SETTINGS, else vorne.ini beside the program) is used. Give a\n"
+    "password in the environment variable VORNE_PASSWORD rather than with --password, which\n"
+    "other users see in the process list; the role VORNE_USER is enabled with\n"
+    "VORNE_ROLE_PASSWORD, else the settings file's RolePassword. create refuses to replace\n"
+    "settings of another database unless --force is given (a backup is kept).\n";
 
 // Command line: positional arguments and "--name value" options.
 struct Args {
@@ -198,6 +205,55 @@ QString defaultSettingsPath()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vorne.ini"));
 }
 
+// The folder an alias or a folder name of the settings file stands for ("" when unknown).
+QString settingsFolder(const QSettings &ini, const QString &serverName, const QString &settingsPath)
+{
+    if (serverName.isEmpty())
+        return QString();
+    QString folder = serverName;
+    const QString aliased = ini.value(QStringLiteral("Aliases/") + serverName).toString();
+    if (!aliased.isEmpty())
+        folder = aliased;
+    if (QDir::isRelativePath(folder))
+        folder = QFileInfo(settingsPath).absoluteDir().absoluteFilePath(folder);
+    return QDir::cleanPath(QDir(folder).absolutePath());
+}
+
+// The entries of an existing settings file that a new demo in `folder` would replace while
+// they belong to another database: its credentials would be lost.
+QStringList settingsConflicts(const QString &path, const QString &alias, const QString &folder)
+{
+    QStringList out;
+    if (!QFileInfo::exists(path))
+        return out;
+    const QSettings ini(path, QSettings::IniFormat);
+    const QString mine = QDir::cleanPath(folder);
+    const QString aliased = ini.value(QStringLiteral("Aliases/") + alias).toString();
+    if (!aliased.isEmpty() && settingsFolder(ini, alias, path) != mine)
+        out << QStringLiteral("[Aliases] %1 (%2)").arg(alias, aliased);
+    const QString server = ini.value(QStringLiteral("Connection/ServerName")).toString();
+    const bool account = !ini.value(QStringLiteral("Connection/UserName")).toString().isEmpty()
+                         || !ini.value(QStringLiteral("Connection/Password")).toString().isEmpty();
+    if ((account || !server.isEmpty()) && settingsFolder(ini, server, path) != mine)
+        out << QStringLiteral("[Connection] of %1").arg(server.isEmpty() ? QStringLiteral("an unnamed database") : server);
+    return out;
+}
+
+// A private copy of the settings file beside it, before it is replaced.
+QString backupSettings(const QString &path)
+{
+    QString backup = path + QStringLiteral(".bak");
+    if (QFileInfo::exists(backup))
+        backup += QDateTime::currentDateTime().toString(QStringLiteral("-yyyyMMdd-HHmmss"));
+    QFile source(path);
+    QFile target(backup);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        || !target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || target.write(source.readAll()) < 0 || !target.flush())
+        throw vorne::Exception(QStringLiteral("cannot keep a backup of %1 in %2").arg(path, backup));
+    return backup;
+}
+
 // ---- Commands --------------------------------------------------------------------------------
 
 int create(const QStringList &argv)
@@ -206,7 +262,7 @@ int create(const QStringList &argv)
                     {QStringLiteral("materials"), QStringLiteral("warehouses"), QStringLiteral("companies"),
                      QStringLiteral("months"), QStringLiteral("seed"), QStringLiteral("date"),
                      QStringLiteral("settings"), QStringLiteral("alias")},
-                    {QStringLiteral("no-settings")});
+                    {QStringLiteral("no-settings"), QStringLiteral("force")});
     if (args.positional.size() != 1)
         throw UsageError("create needs exactly one folder");
     const QString folder = QDir(args.positional.first()).absolutePath();
@@ -222,11 +278,48 @@ int create(const QStringList &argv)
             throw UsageError("--date needs YYYY-MM-DD");
     }
     const QString alias = args.options.value(QStringLiteral("alias"), QStringLiteral("VORNE_DEMO"));
+    const bool withSettings = !args.flags.contains(QStringLiteral("no-settings"));
+    const QString settings = QFileInfo(args.options.value(QStringLiteral("settings"), defaultSettingsPath())).absoluteFilePath();
 
-    const vorne::erp::DemoResult r = vorne::erp::createDemoDatabase(folder, o);
+    // Everything that could refuse is checked before any password is made.
+    if (QFileInfo::exists(QDir(folder).filePath(QStringLiteral("VORNE.sqlite"))))
+        throw vorne::Exception(QStringLiteral("%1 already holds a database").arg(folder));
+    if (QFileInfo::exists(folder) && !(QFileInfo(folder).isDir() && QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)))
+        throw vorne::Exception(QStringLiteral("%1 exists and is not an empty folder").arg(folder));
+    QStringList conflicts;
+    if (withSettings) {
+        conflicts = settingsConflicts(settings, alias, folder);
+        if (!conflicts.isEmpty() && !args.flags.contains(QStringLiteral("force")))
+            throw vorne::Exception(QStringLiteral("%1 already holds settings of another database: %2. Nothing was created; "
+                                                  "give --force to replace them (a backup is kept), or choose another "
+                                                  "file with --settings or --alias")
+                                       .arg(settings, conflicts.join(QLatin1String(", "))));
+    }
 
+    // Built in a private folder beside the target and renamed into place at the end: a
+    // failure (a full disk, settings that cannot be written) removes it, so nothing
+    // half-made blocks the next attempt, and no database stays whose passwords nobody knows.
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (!QDir().mkpath(parent))
+        throw vorne::Exception(QStringLiteral("cannot create folder %1").arg(parent));
+    QTemporaryDir building(parent + QLatin1Char('/') + QLatin1Char('.') + QFileInfo(folder).fileName() + QStringLiteral("-XXXXXX"));
+    if (!building.isValid())
+        throw vorne::Exception(QStringLiteral("cannot create a folder in %1: %2").arg(parent, building.errorString()));
+    const vorne::erp::DemoResult r = vorne::erp::createDemoDatabase(building.path(), o);
+    QString backup;
+    if (withSettings) {
+        if (!conflicts.isEmpty())
+            backup = backupSettings(settings);
+        writeSettings(settings, alias, folder, r);
+    }
+    if (std::rename(QFile::encodeName(building.path()).constData(), QFile::encodeName(folder).constData()) != 0)
+        throw vorne::Exception(QStringLiteral("cannot move the new database to %1: %2")
+                                   .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+    building.setAutoRemove(false);
+
+    // The passwords are shown only once everything has succeeded.
     QTextStream out(stdout);
-    out << "Demo database created in " << folder << '\n'
+    out << "Demo database created in " << folder << " (readable by its owner only)\n"
         << "  " << o.companies << " companies, " << o.warehouses << " warehouses, " << o.materials
         << " materials, " << r.stockRecords << " stock records, " << r.movements << " movements\n\n"
         << "Demo users (passwords generated now; only salted hashes are stored):\n";
@@ -234,23 +327,25 @@ int create(const QStringList &argv)
         QStringList companies;
         for (int c : u.companies)
             companies << QString::number(c);
-        out << "  " << u.user.leftJustified(12) << u.password.leftJustified(16)
+        out << "  " << u.user.leftJustified(14) << u.password.leftJustified(16)
             << u.fullName << " (companies " << companies.join(QLatin1String(", ")) << ")\n";
     }
     out << "Role " << r.role << " password: " << r.rolePassword << "\n\n";
-    if (!args.flags.contains(QStringLiteral("no-settings"))) {
-        const QString settings = args.options.value(QStringLiteral("settings"), defaultSettingsPath());
-        writeSettings(settings, alias, folder, r);
-        out << "Settings written to " << QFileInfo(settings).absoluteFilePath()
-            << " (mode 0600): alias " << alias << ", connection as " << r.users.first().user << '\n';
+    if (withSettings) {
+        out << "Settings written to " << settings << " (mode 0600): alias " << alias << ", connection as "
+            << r.users.first().user << '\n';
+        if (!backup.isEmpty())
+            out << "The settings they replaced are kept in " << backup << '\n';
+        out << "\nTo look at the data with the account of the settings file:\n"
+            << "  vorne-db sql " << alias << " --company 1 \"SELECT CODIGO_MATERIAL, NOME, XYZ FROM VORNE_MAT.MATERIAL WHERE CODIGO_MATERIAL <= 5\"\n";
+    } else {
+        out << "To look at the data, keep the passwords out of the command line (other users see it\n"
+            << "in the process list): put them in a settings file ([Connection] UserName, Password,\n"
+            << "RolePassword; mode 0600) named by VORNE_SETTINGS, or in the environment variables\n"
+            << "VORNE_PASSWORD and VORNE_ROLE_PASSWORD, then:\n"
+            << "  vorne-db sql " << folder << " --user " << r.users.first().user
+            << " --company 1 \"SELECT CODIGO_MATERIAL, NOME, XYZ FROM VORNE_MAT.MATERIAL WHERE CODIGO_MATERIAL <= 5\"\n";
     }
-    out << "\nTo look at the data:\n"
-        << "  vorne-db sql " << folder << " --user " << r.users.first().user << " --password "
-        << r.users.first().password
-        << " --company 1 \"SELECT CODIGO_MATERIAL, NOME, XYZ FROM VORNE_MAT.MATERIAL WHERE CODIGO_MATERIAL <= 5\"\n";
-    if (!args.flags.contains(QStringLiteral("no-settings")))
-        out << "or, with the account of the settings file:\n"
-            << "  vorne-db sql " << alias << " --company 1 \"SELECT ...\"\n";
     out.flush();
     return 0;
 }
@@ -280,6 +375,16 @@ std::unique_ptr<vorne::db::Database> connect(const Args &args)
                            + (QFileInfo(server).isDir() ? QDir(server).absolutePath() : server),
                        QStringLiteral("USER NAME=") + user, QStringLiteral("PASSWORD=") + password});
     db->open();
+    // The account's grants come mostly through the role, as in the ERP's own programs.
+    QString rolePassword = qEnvironmentVariable("VORNE_ROLE_PASSWORD");
+    if (rolePassword.isEmpty())
+        rolePassword = vorne::db::deploymentSettingsGroup(QStringLiteral("Connection")).value(QStringLiteral("RolePassword"));
+    if (!rolePassword.isEmpty()) {
+        vorne::db::Query q(QStringLiteral("VORNE_DB_TOOL"));
+        q.setText(QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY :SENHA"));
+        q.setParamText(QStringLiteral("SENHA"), rolePassword);
+        q.execute();
+    }
     if (args.options.contains(QStringLiteral("company"))) {
         bool ok = false;
         const double company = args.options.value(QStringLiteral("company")).toDouble(&ok);

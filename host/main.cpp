@@ -5,8 +5,10 @@
 //
 // Credentials come from the command line or from the deployment settings file
 // (VORNE_SETTINGS, else vorne.ini beside this program): its [Host] group, else the [Connection]
-// group that `vorne-db create` writes for a demo database. Nothing is built in. When the
-// database folder does not exist, the demo database is created there with vorne-db.
+// group that `vorne-db create` writes for a demo database. Nothing is built in. The host never
+// creates a database nor writes settings unless asked with --create-demo: then, when the
+// database folder holds no database yet, vorne-db creates the demo there and writes its
+// generated account into the settings file (never replacing another database's entries).
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -69,6 +71,7 @@ struct Options {
     int company = 1;
     int language = 1;
     QString plugin;
+    bool createDemo = false;
 };
 
 [[noreturn]] void fail(const QString &message)
@@ -94,7 +97,7 @@ Options readOptions(const QApplication &app)
         "plug-in e oferece o relatório de estoque mínimo/máximo no menu."));
     parser.addHelpOption();
     const QCommandLineOption database({QStringLiteral("d"), QStringLiteral("database")},
-        QStringLiteral("Pasta do banco de dados (criada com dados de demonstração quando não existe)."),
+        QStringLiteral("Pasta do banco de dados."),
         QStringLiteral("pasta"));
     const QCommandLineOption user({QStringLiteral("u"), QStringLiteral("user")},
         QStringLiteral("Usuário do banco."), QStringLiteral("usuário"));
@@ -109,7 +112,10 @@ Options readOptions(const QApplication &app)
     const QCommandLineOption plugin(QStringLiteral("plugin"),
         QStringLiteral("Caminho do plug-in (padrão: ../lib/vorne_estoque.so ao lado deste programa)."),
         QStringLiteral("arquivo"));
-    parser.addOptions({database, user, password, company, language, plugin});
+    const QCommandLineOption createDemo(QStringLiteral("create-demo"),
+        QStringLiteral("Cria um banco de demonstração na pasta de --database quando ela ainda não tem banco, e "
+                       "grava o usuário e as senhas gerados no arquivo de configuração."));
+    parser.addOptions({database, user, password, company, language, plugin, createDemo});
     parser.process(app);
 
     auto option = [&](const QCommandLineOption &o) {
@@ -121,6 +127,7 @@ Options readOptions(const QApplication &app)
     o.password = option(password);
     o.companyText = option(company);
     o.languageText = option(language);
+    o.createDemo = parser.isSet(createDemo);
     o.plugin = parser.isSet(plugin)
                    ? parser.value(plugin)
                    : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib/vorne_estoque.so"));
@@ -168,26 +175,45 @@ void completeFromSettings(Options &o)
 
 // The demo database is made by the ERP's own tool, so the host never links the ERP code.
 // The tool also writes the deployment settings with the demo account it generated.
-void createDemoDatabaseWhenMissing(const QString &folder)
+void createDemoDatabase(const QString &folder)
 {
-    if (QFileInfo::exists(QDir(folder).filePath(QStringLiteral("VORNE.sqlite"))))
-        return;
     const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vorne-db"));
     std::fprintf(stdout, "vorne-host: criando o banco de demonstração em %s...\n", qPrintable(folder));
     std::fflush(stdout);
     QProcess process;
-    // Its report lists the generated passwords; they stay in the settings file only.
-    process.setProcessChannelMode(QProcess::MergedChannels);
+    // Its report lists the generated passwords: they stay in the settings file only, and its
+    // error output, which holds none, is what a failure shows.
+    process.setStandardOutputFile(QProcess::nullDevice());
     process.start(tool, {QStringLiteral("create"), folder, QStringLiteral("--settings"), settingsLocation()});
     if (!process.waitForStarted())
         fail(QStringLiteral("Não foi possível executar %1: %2").arg(tool, process.errorString()));
     process.waitForFinished(-1);
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         fail(QStringLiteral("vorne-db não conseguiu criar o banco de demonstração em %1:\n%2")
-                 .arg(folder, QString::fromLocal8Bit(process.readAll())));
+                 .arg(folder, QString::fromLocal8Bit(process.readAllStandardError()).trimmed()));
     std::fprintf(stdout, "vorne-host: banco criado; usuário e senhas de demonstração gravados em %s.\n",
                  qPrintable(settingsLocation()));
     std::fflush(stdout);
+}
+
+// A mistyped folder must be an error, never a new database whose settings replace the real
+// one's credentials.
+void requireDatabase(const QString &folder, bool createDemo)
+{
+    const bool hasDatabase = QFileInfo::exists(QDir(folder).filePath(QStringLiteral("VORNE.sqlite")));
+    if (hasDatabase)
+        return;
+    if (createDemo) {
+        createDemoDatabase(folder);
+        return;
+    }
+    if (!QFileInfo(folder).isDir())
+        fail(QStringLiteral("A pasta do banco %1 não existe. Confira --database (ou Database no grupo [Host] do "
+                            "arquivo de configuração); para criar ali um banco de demonstração, use --create-demo.")
+                 .arg(folder));
+    fail(QStringLiteral("A pasta %1 não contém um banco de dados (VORNE.sqlite). Confira --database; para criar ali "
+                        "um banco de demonstração, use --create-demo.")
+             .arg(folder));
 }
 
 int run(QApplication &app)
@@ -199,7 +225,7 @@ int run(QApplication &app)
         fail(QStringLiteral("Informe a pasta do banco: --database PASTA (ou Database no grupo [Host] do "
                             "arquivo de configuração)."));
     const QString folder = QFileInfo(o.database).absoluteFilePath();
-    createDemoDatabaseWhenMissing(folder);
+    requireDatabase(folder, o.createDemo);
     completeFromSettings(o);
 
     vorne::db::Session &session = vorne::db::Session::defaultSession();

@@ -5,7 +5,8 @@
 #
 #   bash scripts/run.sh [vorne-host options]
 #
-# The demo database goes to $VORNE_DEMO_DB (default build/demo-db). Its generated account
+# The demo database goes to $VORNE_DEMO_DB (default build/demo-db), created there by the host
+# when it is missing (--create-demo); a --database given by hand is used as it is. Its generated account
 # and role passwords are written, mode 0600, to the deployment settings file
 # ($VORNE_SETTINGS, default build/bin/vorne.ini), from which the host and the plug-in read
 # them; nothing is built in.
@@ -21,10 +22,14 @@ cmake --build "$build" -j "${JOBS:-2}" --target vorne-host vorne_estoque vorne-d
 case $build in /*) ;; *) build=$root/$build ;; esac
 db=${VORNE_DEMO_DB:-$build/demo-db}
 export VORNE_SETTINGS=${VORNE_SETTINGS:-$build/bin/vorne.ini}
-if [ ! -e "$db/VORNE.sqlite" ]; then
+# The demo database is created by the host, asked in so many words (--create-demo), and only
+# in the demo folder: a --database given by hand is never created.
+host_args=(--database "$db" --create-demo)
+for arg in "$@"; do
+  case $arg in -d|--database|--database=*|-d*) host_args=() ;; esac
+done
+if [ ${#host_args[@]} -gt 0 ] && [ ! -e "$db/VORNE.sqlite" ]; then
   echo "Creating the demo database in $db (settings: $VORNE_SETTINGS)"
-  # The tool's report lists the generated passwords; they are kept in the settings file only.
-  "$build/bin/vorne-db" create "$db" --settings "$VORNE_SETTINGS" >/dev/null
 fi
 
 # Qt wants a private runtime folder; give it one when the session has none.
@@ -34,7 +39,7 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 fi
 
-host=("$build/bin/vorne-host" --database "$db" "$@")
+host=("$build/bin/vorne-host" "${host_args[@]}" "$@")
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   "${host[@]}"
 else

@@ -132,6 +132,11 @@ int main(int argc, char **argv)
             direct.exec(QStringLiteral("DELETE FROM VORNE.USUARIO_EMPRESA WHERE USUARIO = 'BENCH'"));
             vorne::erp::addUser(direct.handle(), user, QStringLiteral("Benchmark"), password);
             vorne::erp::grantCompany(direct.handle(), user, 1);
+            // The grants of the role VORNE_USER, held by the account itself: the report is
+            // checked as the plug-in's session is, without the role's password.
+            direct.exec(QStringLiteral("DELETE FROM VORNE.PRIVILEGIO WHERE GRANTEE = 'BENCH'"));
+            direct.exec(QStringLiteral("INSERT INTO VORNE.PRIVILEGIO (GRANTEE, PRIVILEGIO, OBJETO) SELECT 'BENCH', "
+                                       "PRIVILEGIO, OBJETO FROM VORNE.PRIVILEGIO WHERE GRANTEE = 'VORNE_USER'"));
         }
 
         vorne::db::Database db(QStringLiteral("Bench"));

@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include "platform/data_access/connection_p.h"
+#include "platform/data_access/privileges_p.h"
 
 namespace vorne::db {
 
@@ -48,7 +50,10 @@ void Catalog::addFunction(const QString &name, int minArgs, int maxArgs, Functio
     e->mangled = mangleFunction(e->name);
     e->minArgs = minArgs;
     e->maxArgs = maxArgs;
-    e->function = std::move(body);
+    e->function = [body = std::move(body)](RoutineContext &ctx, const QVariantList &args) {
+        const DefinerRights rights(ctx);
+        return body(ctx, args);
+    };
     m_functions.insert(e->name, e.get());
     m_entries.push_back(std::move(e));
     SqlTranslator::clearCache();
@@ -62,10 +67,29 @@ void Catalog::addProcedure(const QString &name, int minArgs, int maxArgs, Proced
     e->mangled = mangleProcedure(e->name);
     e->minArgs = minArgs;
     e->maxArgs = maxArgs;
-    e->procedure = std::move(body);
+    e->procedure = [body = std::move(body)](RoutineContext &ctx, const QVariantList &args) {
+        const DefinerRights rights(ctx);
+        body(ctx, args);
+    };
     m_procedures.insert(e->name, e.get());
     m_entries.push_back(std::move(e));
     SqlTranslator::clearCache();
+}
+
+void Catalog::setLogonCheck(LogonCheck check)
+{
+    m_logon = [check = std::move(check)](RoutineContext &ctx, const QString &user, const QString &password) {
+        const DefinerRights rights(ctx);
+        check(ctx, user, password);
+    };
+}
+
+void Catalog::setRoleCheck(RoleCheck check)
+{
+    m_role = [check = std::move(check)](RoutineContext &ctx, const QString &role, const QString &password) {
+        const DefinerRights rights(ctx);
+        check(ctx, role, password);
+    };
 }
 
 const RoutineEntry *Catalog::function(const QString &dottedName) const
@@ -91,6 +115,21 @@ void registerRoutines(vorne_register_routines_fn registration)
 bool hasRoutineFunction(const QString &dottedName) { return Catalog::instance().function(dottedName) != nullptr; }
 bool hasRoutineProcedure(const QString &dottedName) { return Catalog::instance().procedure(dottedName) != nullptr; }
 
+void requireNotWritableByOthers(const QString &path, const QString &what, unsigned forbidden)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        throw DatabaseError(QStringLiteral("%1 %2 cannot be read").arg(what, path));
+    if ((st.st_mode & forbidden) == 0)
+        return;
+    const QString who = (st.st_mode & forbidden & 020) && (st.st_mode & forbidden & 002) ? QStringLiteral("its group and other users")
+        : (st.st_mode & forbidden & 020)                                                ? QStringLiteral("its group")
+                                                                                        : QStringLiteral("other users");
+    throw DatabaseError(QStringLiteral("%1 %2 is refused: %3 can change it (mode %4); allow only its owner to write it "
+                                       "(chmod go-w %2)")
+                            .arg(what, path, who, QString::number(st.st_mode & 07777, 8)));
+}
+
 void loadRoutineModule()
 {
     if (g_moduleLoaded)
@@ -102,11 +141,19 @@ void loadRoutineModule()
         if (dladdr(reinterpret_cast<void *>(&loadRoutineModule), &info) && info.dli_fname)
             folder = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() + QStringLiteral("/vorne-modules");
     }
-    g_moduleLoaded = true;
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        g_moduleLoaded = true;
         return;
+    }
+    // Code loaded here runs the logon check: a folder or module that others may write could
+    // hold a planted one. Checked before anything is loaded, and again at the next logon.
+    requireNotWritableByOthers(folder, QStringLiteral("The routine module folder"), 002);
     const QDir dir(folder);
-    for (const QFileInfo &file : dir.entryInfoList({QStringLiteral("*.so")}, QDir::Files, QDir::Name)) {
+    const QFileInfoList modules = dir.entryInfoList({QStringLiteral("*.so")}, QDir::Files, QDir::Name);
+    for (const QFileInfo &file : modules)
+        requireNotWritableByOthers(file.absoluteFilePath(), QStringLiteral("The routine module"), 002);
+    g_moduleLoaded = true;
+    for (const QFileInfo &file : modules) {
         void *lib = dlopen(QFile::encodeName(file.absoluteFilePath()).constData(), RTLD_NOW | RTLD_LOCAL);
         if (!lib) {
             g_moduleLoaded = false;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/data_access/connection_p.h"
+#include "platform/data_access/privileges_p.h"
 
 namespace vorne::db {
 
@@ -143,6 +144,8 @@ void throwSqliteError(int rc, const QString &detail)
         throw DatabaseError(QStringLiteral("ORA-01653: no space left for the database (%1)").arg(detail), 1653);
     case SQLITE_NOMEM:
         throw DatabaseError(QStringLiteral("ORA-04030: out of memory (%1)").arg(detail), 4030);
+    case SQLITE_AUTH:
+        throw DatabaseError(QStringLiteral("ORA-01031: insufficient privileges (%1)").arg(detail), 1031);
     case SQLITE_RANGE:
         throw DatabaseError(QStringLiteral("ORA-01006: bind variable does not exist (%1)").arg(detail), 1006);
     default:
@@ -170,6 +173,8 @@ QMap<QString, QString> deploymentSettingsGroup(const QString &group)
     const QString path = deploymentSettingsPath();
     if (path.isEmpty())
         return out;
+    // Whoever may change the file chooses the account, the aliases and the module folder.
+    requireNotWritableByOthers(path, QStringLiteral("The deployment settings file"), 022);
     QSettings settings(path, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)
         throw DatabaseError(QStringLiteral("The deployment settings file %1 cannot be read").arg(path));
@@ -239,6 +244,7 @@ std::unique_ptr<Connection> Connection::open(const QStringList &params)
         }
     }
     c->m_user = user.toUpper();
+    c->m_privileges = Privileges::install(*c);
     return c;
 }
 
@@ -547,6 +553,8 @@ void Connection::setRole(const TranslatedStep &step, const TranslatedStatement &
     } catch (const std::exception &) {
         throw DatabaseError(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(step.role), 1979);
     }
+    if (m_privileges)
+        m_privileges->reload(); // the enabled role's grants, in place of the previous role's
 }
 
 } // namespace vorne::db

@@ -28,6 +28,7 @@ struct ResultSet {
 };
 
 class Connection;
+class Privileges;
 struct RoutineEntry;
 
 // What a registered routine function needs to run: its connection and its catalog entry.
@@ -64,6 +65,9 @@ public:
     // statement, as Oracle does, and not once per row (reading the clock is costly).
     const QByteArray &sysdate();
 
+    // The session's grants, checked on every statement; null until the logon succeeded.
+    Privileges *privileges() const { return m_privileges.get(); }
+
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
@@ -85,6 +89,7 @@ private:
     QHash<QString, sqlite3_stmt *> m_statements;
     QHash<sqlite3_stmt *, bool> m_busy;
     std::vector<std::unique_ptr<FunctionBinding>> m_bindings;
+    std::unique_ptr<Privileges> m_privileges;
     friend struct FunctionBinding;
     friend void registerBuiltins(sqlite3 *db, Connection *connection);
 };
@@ -108,8 +113,9 @@ public:
     static Catalog &instance();
     void addFunction(const QString &name, int minArgs, int maxArgs, FunctionBody body) override;
     void addProcedure(const QString &name, int minArgs, int maxArgs, ProcedureBody body) override;
-    void setLogonCheck(LogonCheck check) override { m_logon = std::move(check); }
-    void setRoleCheck(RoleCheck check) override { m_role = std::move(check); }
+    // Routines and checks run with their definer's rights (see privileges_p.h).
+    void setLogonCheck(LogonCheck check) override;
+    void setRoleCheck(RoleCheck check) override;
 
     const RoutineEntry *function(const QString &dottedName) const;
     const RoutineEntry *procedure(const QString &dottedName) const;
@@ -137,6 +143,10 @@ void setResult(struct sqlite3_context *ctx, const QVariant &value);
 QString numberText(double value);
 QString dateTimeText(const QDateTime &value); // "yyyy-MM-dd hh:mm:ss"
 QDateTime parseDateTime(const QString &text, bool *ok);
+
+// Refuses a file or folder whose mode lets others change it (bits of `forbidden`, e.g. 022
+// for group and others): what it holds could have been planted. `what` names it in the error.
+void requireNotWritableByOthers(const QString &path, const QString &what, unsigned forbidden);
 
 // The handle table's way to a connection (session.cpp).
 Connection &connectionOf(DbHandle handle, const QString &sessionName);

@@ -258,6 +258,9 @@ TEST_F(ConexaoPropria, FailingRoleStatementStopsTheLaterOnesKeepingTheConnection
     }
     EXPECT_TRUE(dm->Database1.isConnected());
     // SET_EMPRESA did not run: the session has no company; the handler does not run again.
+    // (Reading the company needs the role, enabled here by hand with its right password.)
+    q.setText(QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY ") + erp.rolePassword());
+    q.execute();
     EXPECT_EQ(empresaPropria(), QString());
 }
 

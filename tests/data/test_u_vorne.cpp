@@ -5,6 +5,8 @@
 #include <QDateTime>
 
 #include "data/U_VORNE.h"
+#include "erp/schema.h"
+#include "erp/sqlite_util.h"
 #include "platform/data_access/database.h"
 #include "platform/data_access/error.h"
 #include "platform/data_access/query.h"
@@ -95,10 +97,14 @@ TEST_F(U_VORNE_Banco, LogotipoEmpresaSwallowsBadDataAndQueryFailures)
         QByteArray dados;
     } casos[] = {{"texto", QByteArrayLiteral("Comercio de Pecas")}, {"png", png}};
     for (const auto &c : casos) {
-        vorne::db::Query q(QStringLiteral("Data_Base"));
-        q.setText(QStringLiteral("UPDATE VORNE_FIS.EMPRESA SET LOGOTIPO = :LOGO WHERE CODIGO_EMPRESA = 1"));
-        q.setParam(QStringLiteral("LOGO"), QVariant(c.dados));
-        q.execute();
+        // Written by the ERP itself: the plug-in's session may only read the companies.
+        {
+            vorne::erp::ErpDatabase erpDb(erp.folder());
+            vorne::erp::Statement st(erpDb.handle(),
+                                     QStringLiteral("UPDATE VORNE_FIS.EMPRESA SET LOGOTIPO = ?1 WHERE CODIGO_EMPRESA = 1"));
+            st.bindBlob(1, c.dados);
+            st.run();
+        }
         EXPECT_FALSE(U_VORNE::LogotipoEmpresa().has_value()) << c.nome;
     }
     dataBase.reset(); // no connection at all: the query fails inside

@@ -61,6 +61,9 @@ void createFixtureDatabase(const QString &dir)
         INSERT INTO VORNE_SESSION VALUES ('*BDE*LANGUAGE', '2', 1), ('*BDE*USER NAME', 'ANA', 2),
                                          ('X*BDE*OUTRO', 'fica', 3);
         CREATE TABLE LOG (TEXTO VARCHAR2);
+        -- The dialect's tests run as an administrator: what they check is not who may do what.
+        CREATE TABLE PRIVILEGIO (GRANTEE VARCHAR2, PRIVILEGIO VARCHAR2, OBJETO VARCHAR2);
+        INSERT INTO PRIVILEGIO VALUES ('ANA', 'DBA', NULL);
         INSERT INTO LOG VALUES ('velho');
     )"));
     sqliteExec(d.filePath(QStringLiteral("VORNE_FIS.sqlite")), QStringLiteral(R"(

@@ -17,9 +17,11 @@ namespace erptest {
 // A fixture folder and a named Database logged on to it as a fixture user.
 class DriverFixture {
 public:
-    // copyOf: a fixture folder to copy instead of building a new one (faster).
+    // copyOf: a fixture folder to copy instead of building a new one (faster). Like the host,
+    // the session enables the role VORNE_USER unless rolePassword is null.
     explicit DriverFixture(const QString &databaseName, const QString &user = kAna,
-                           const QString &password = kAnaPassword, const QString &copyOf = QString())
+                           const QString &password = kAnaPassword, const QString &copyOf = QString(),
+                           const QString &rolePassword = kRolePassword)
     {
         folder = dir.filePath(QStringLiteral("erp"));
         if (copyOf.isEmpty()) {
@@ -35,6 +37,12 @@ public:
         db->setParamLines({QStringLiteral("SERVER NAME=") + folder, QStringLiteral("USER NAME=") + user,
                            QStringLiteral("PASSWORD=") + password});
         db->open();
+        if (!rolePassword.isNull()) {
+            vorne::db::Query q(databaseName);
+            q.setText(QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY :SENHA"));
+            q.setParamText(QStringLiteral("SENHA"), rolePassword);
+            q.execute();
+        }
     }
     QTemporaryDir dir;
     QString folder;

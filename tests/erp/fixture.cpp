@@ -125,6 +125,8 @@ INSERT INTO VORNE.VORNE_SESSION VALUES ('X*BDE*OTHER', 'keep', 3);
     vorne::erp::setRolePassword(db.handle(), QStringLiteral("VORNE_ADMIN"), kRolePassword, 1000);
     vorne::erp::grantRole(db.handle(), kAna, QStringLiteral("VORNE_USER"));
     vorne::erp::grantRole(db.handle(), kBeto, QStringLiteral("VORNE_USER"));
+    vorne::erp::addUser(db.handle(), kAdmin, QStringLiteral("Administrador"), kAdminPassword, 1000);
+    vorne::erp::grantAdministrator(db.handle(), kAdmin);
     db.exec(QStringLiteral("COMMIT"));
 }
 

@@ -12,12 +12,15 @@
 
 namespace erptest {
 
-// Users of the fixture (role VORNE_USER is granted to both).
+// Users of the fixture (role VORNE_USER is granted to ANA and BETO).
 inline const QString kAna = QStringLiteral("ANA");          // company 1
 inline const QString kAnaPassword = QStringLiteral("senha-da-ana");
 inline const QString kBeto = QStringLiteral("beto");        // companies 1 and 2
 inline const QString kBetoPassword = QStringLiteral("S3nha do Beto");
 inline const QString kRolePassword = QStringLiteral("PapelSecreto24");
+// The administrator (DBA): the only account that may write the security tables.
+inline const QString kAdmin = QStringLiteral("ADMIN");
+inline const QString kAdminPassword = QStringLiteral("Chave do DBA 7");
 
 // Creates the fixture database in folder (which must not hold one).
 void createFixture(const QString &folder);

@@ -308,6 +308,15 @@ TEST_F(ReportQueries, SeesOrdersChangedBetweenRuns)
         q.setText(sql);
         q.execute();
     };
+    // Changes on the report's own connection too: a session that may also edit orders (its
+    // new grants count from its next SET ROLE).
+    {
+        vorne::erp::ErpDatabase other(s_fixture->folder);
+        for (const char *privilege : {"SELECT", "UPDATE", "DELETE"})
+            for (const char *table : {"VORNE_MAT.PEDIDO_COMPRA", "VORNE_MAT.PEDIDO_COMPRA_ITEM"})
+                vorne::erp::grantPrivilege(other.handle(), erptest::kAna, QLatin1String(privilege), QLatin1String(table));
+    }
+    exec(QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY ") + erptest::kRolePassword);
     exec(QStringLiteral("UPDATE VORNE_MAT.PEDIDO_COMPRA SET SITUACAO = 'F' WHERE NUMERO_PEDIDO = 9"));
     EXPECT_EQ(pendente("10/101"), 0);
     exec(QStringLiteral("DELETE VORNE_MAT.PEDIDO_COMPRA_ITEM WHERE NUMERO_PEDIDO = 9"));

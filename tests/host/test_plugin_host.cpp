@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -149,15 +151,15 @@ TEST(Modulo, ExportsExactlyTheThreeEntryPoints)
 // Starts vorne-host on the folder with the given settings file, waits until its window is
 // up, checks that the plug-in consumed the hand-over rows, and terminates it as a user
 // closing the window would.
-void iniciarEFechar(const QString &pasta, const QString &configuracao)
+void iniciarEFechar(const QString &pasta, const QString &configuracao, const QStringList &extra = {})
 {
     QProcess host;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("VORNE_SETTINGS"), configuracao);
     host.setProcessEnvironment(env);
-    host.start(QStringLiteral(VORNE_HOST_PATH), {QStringLiteral("--database"), pasta,
-                                                 QStringLiteral("--language"), QStringLiteral("2")});
+    host.start(QStringLiteral(VORNE_HOST_PATH), QStringList{QStringLiteral("--database"), pasta,
+                                                 QStringLiteral("--language"), QStringLiteral("2")} + extra);
     ASSERT_TRUE(host.waitForStarted());
     QByteArray saida;
     ASSERT_TRUE(fixture::waitUntil([&] {
@@ -175,6 +177,7 @@ void iniciarEFechar(const QString &pasta, const QString &configuracao)
         QStringLiteral("ORACLE"), {QStringLiteral("SERVER NAME=") + pasta,
                                    QStringLiteral("USER NAME=") + conta.value(QStringLiteral("UserName")),
                                    QStringLiteral("PASSWORD=") + conta.value(QStringLiteral("Password"))});
+    ErpFolder::execute(h, QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY ") + conta.value(QStringLiteral("RolePassword")));
     EXPECT_TRUE(ErpFolder::column(h, QStringLiteral("select name from vorne.vorne_session")).isEmpty());
     vorne::db::Session::defaultSession().closeConnection(h);
     // No password reaches the output, not even the generated demo ones.
@@ -200,17 +203,64 @@ TEST(Programa, HostStartsShowsItsWindowAndClosesCleanly)
     iniciarEFechar(erp.folder(), erp.settingsPath());
 }
 
-TEST(Programa, HostCreatesTheDemoDatabaseWhenTheFolderIsMissing)
+TEST(Programa, HostCreatesTheDemoDatabaseWhenAsked)
 {
     fixture::application();
     QTemporaryDir dir;
     const QString pasta = dir.filePath(QStringLiteral("demo"));
     const QString configuracao = dir.filePath(QStringLiteral("vorne.ini"));
-    iniciarEFechar(pasta, configuracao);
+    iniciarEFechar(pasta, configuracao, {QStringLiteral("--create-demo")});
     EXPECT_TRUE(QFile::exists(pasta + QStringLiteral("/VORNE.sqlite")));
     // The generated passwords live only in the settings file, readable by its owner alone.
     EXPECT_EQ(QFile::permissions(configuracao) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     qunsetenv("VORNE_SETTINGS");
+}
+
+QByteArray conteudo(const QString &arquivo)
+{
+    QFile f(arquivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente>");
+}
+
+// A mistyped folder, or a demo asked for beside another database's settings: a clear error,
+// no new database, and the settings file exactly as it was.
+TEST(Programa, AWrongFolderLosesNoSettings)
+{
+    ErpFolder erp;
+    QTemporaryDir dir;
+    const QString vazia = dir.filePath(QStringLiteral("vazia"));
+    QDir().mkpath(vazia);
+    const QByteArray antes = conteudo(erp.settingsPath());
+    const struct {
+        const char *nome;
+        QString pasta;
+        QStringList extra;
+        const char *diz;
+    } casos[] = {
+        {"pasta_inexistente", erp.folder() + QStringLiteral("-erro"), {}, "não existe"},
+        {"pasta_sem_banco", vazia, {}, "não contém um banco"},
+        {"demo_sobre_outra_configuracao", dir.filePath(QStringLiteral("demo")), {QStringLiteral("--create-demo")}, "--force"},
+    };
+    for (const auto &c : casos) {
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("VORNE_SETTINGS"), erp.settingsPath());
+        host.setProcessEnvironment(env);
+        host.start(QStringLiteral(VORNE_HOST_PATH), QStringList{QStringLiteral("--database"), c.pasta} + c.extra);
+        ASSERT_TRUE(host.waitForFinished(60000)) << c.nome;
+        const QString erro = QString::fromUtf8(host.readAllStandardError());
+        const QString saida = QString::fromUtf8(host.readAllStandardOutput());
+        EXPECT_EQ(host.exitCode(), 1) << c.nome;
+        EXPECT_TRUE(erro.contains(c.pasta) || erro.contains(QFileInfo(c.pasta).absoluteFilePath())) << c.nome << ": " << erro.toStdString();
+        EXPECT_TRUE(erro.contains(QString::fromUtf8(c.diz))) << c.nome << ": " << erro.toStdString();
+        EXPECT_FALSE(erro.contains(erp.password()) || saida.contains(erp.password())) << c.nome;
+        EXPECT_FALSE(erro.contains(erp.rolePassword()) || saida.contains(erp.rolePassword())) << c.nome;
+        EXPECT_EQ(conteudo(erp.settingsPath()), antes) << c.nome;
+    }
+    EXPECT_FALSE(QFileInfo::exists(erp.folder() + QStringLiteral("-erro")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("demo"))));
+    EXPECT_TRUE(QDir(vazia).isEmpty());
 }
 
 TEST(Programa, MissingCredentialsAreAClearError)

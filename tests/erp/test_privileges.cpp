@@ -1,0 +1,170 @@
+// Who may do what, through the "ORACLE" driver on the handmade fixture: the grants of the
+// role VORNE_USER, the role gated by its password, and the security tables written only by
+// the administrator.
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include "erp/sqlite_util.h"
+#include "platform/data_access/oracle.h"
+#include "tests/erp/driver_fixture.h"
+
+namespace {
+
+using erptest::DriverFixture;
+
+// The message of the DatabaseError the statement raises, "" when it runs.
+QString errorOf(const QString &databaseName, const QString &sql)
+{
+    try {
+        vorne::db::Query q(databaseName);
+        q.setText(sql);
+        if (vorne::db::SqlTranslator::translateCached(sql)->returnsRows)
+            q.open();
+        else
+            q.execute();
+    } catch (const vorne::db::DatabaseError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+QString scalar(const QString &databaseName, const QString &sql)
+{
+    vorne::db::Query q(databaseName);
+    q.setText(sql);
+    q.open();
+    return q.field(0).asString();
+}
+
+// The count a statement gives on the files themselves, past every check.
+qint64 rawCount(const QString &folder, const QString &sql)
+{
+    vorne::erp::ErpDatabase db(folder);
+    vorne::erp::Statement st(db.handle(), sql);
+    return st.step() ? st.int64(0) : -1;
+}
+
+struct Case {
+    const char *name;
+    const char *sql;
+    const char *error; // the start of the error; "" when the statement runs
+};
+
+// ANA with the role VORNE_USER enabled, as the host leaves the session for the plug-in.
+const Case kRoleUser[] = {
+    // The plug-in's path: report tables, hand-over rows, routines.
+    {"reads_report_tables", "SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.MATERIAL M, VORNE_FIS.EMPRESA F "
+                            "WHERE M.CODIGO_MATERIAL = E.CODIGO_MATERIAL AND F.CODIGO_EMPRESA = 1", ""},
+    {"reads_hand_over", "select * from vorne.vorne_session where name like '*BDE*%' order by n_value", ""},
+    {"deletes_hand_over", "delete vorne.vorne_session where name like '*BDE*%'", ""},
+    {"writes_hand_over", "insert into vorne.vorne_session (name, c_value, n_value) values ('*BDE*X', 'y', 9)", ""},
+    {"executes_functions", "SELECT VORNE_MAT.ESTOQUE_ATUAL(100, '2024-04-15 00:00:00', 1), VORNE.PERMISSAO_EMPRESA(1), "
+                           "VORNE.PKG_VORNE.GET_EMPRESA FROM DUAL", ""},
+    {"executes_procedures", "BEGIN VORNE.SET_NLS_PARAMETERS; VORNE.PKG_VORNE.SET_EMPRESA(1); END;", ""},
+    {"empties_inconsistencies", "BEGIN VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"
+                                "DELETE VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO;END;", ""},
+    // Routines read with their owner's rights what the session may not read itself.
+    {"movements_only_through_routines", "SELECT COUNT(*) FROM VORNE_MAT.MOVIMENTO_ESTOQUE", "ORA-00942"},
+    {"wordings_only_through_routines", "SELECT MENSAGEM FROM VORNE.MENSAGEM_ERRO", "ORA-00942"},
+    // Visible tables are read-only where nothing more was granted.
+    {"no_update_of_stock", "UPDATE VORNE_MAT.ESTOQUE SET SALDO = 0", "ORA-01031"},
+    {"no_delete_of_materials", "DELETE VORNE_MAT.MATERIAL WHERE CODIGO_MATERIAL = 100", "ORA-01031"},
+    {"no_update_of_hand_over", "update vorne.vorne_session set c_value = 'x'", "ORA-01031"},
+    // The security tables are hidden altogether.
+    {"grant_itself_a_company", "INSERT INTO VORNE.USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES ('ANA', 2)",
+     "ORA-00942"},
+    {"copy_a_password_hash", "UPDATE VORNE.USUARIO SET (SENHA_HASH, SENHA_SALT, ITERACOES) = (SELECT SENHA_HASH, "
+                             "SENHA_SALT, ITERACOES FROM VORNE.USUARIO WHERE USUARIO = 'ANA') WHERE USUARIO = 'BETO'",
+     "ORA-00942"},
+    {"read_password_hashes", "SELECT SENHA_HASH FROM VORNE.USUARIO", "ORA-00942"},
+    {"grant_itself_dba", "INSERT INTO VORNE.PRIVILEGIO (GRANTEE, PRIVILEGIO) VALUES ('ANA', 'DBA')", "ORA-00942"},
+    {"grant_itself_a_role", "INSERT INTO VORNE.PAPEL_USUARIO VALUES ('ANA', 'VORNE_ADMIN')", "ORA-00942"},
+    // Nor can the files' own dictionary be read around the checks (refused by the grants, or
+    // already by the dialect, which knows no SQLite tables).
+    {"no_dictionary", "SELECT SQL FROM VORNE.SQLITE_MASTER", "ORA-"},
+};
+
+TEST(Privileges, RoleVorneUserGivesThePluginsPathAndNothingMore)
+{
+    DriverFixture fx(QStringLiteral("Priv_Role"));
+    const QString folder = fx.folder;
+    const qint64 companies = rawCount(folder, QStringLiteral("SELECT COUNT(*) FROM VORNE.USUARIO_EMPRESA"));
+    for (const Case &c : kRoleUser) {
+        const QString error = errorOf(QStringLiteral("Priv_Role"), QString::fromUtf8(c.sql));
+        if (*c.error)
+            EXPECT_TRUE(error.startsWith(QLatin1String(c.error))) << c.name << ": " << error.toStdString();
+        else
+            EXPECT_EQ(error, QString()) << c.name << ": " << error.toStdString();
+    }
+    // Nothing of the refused writes reached the files.
+    EXPECT_EQ(rawCount(folder, QStringLiteral("SELECT COUNT(*) FROM VORNE.USUARIO_EMPRESA")), companies);
+    EXPECT_EQ(rawCount(folder, QStringLiteral("SELECT COUNT(DISTINCT SENHA_HASH) FROM VORNE.USUARIO")), 3);
+    EXPECT_EQ(rawCount(folder, QStringLiteral("SELECT COUNT(*) FROM VORNE.PRIVILEGIO WHERE GRANTEE = 'ANA'")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("Priv_Role"), QStringLiteral("SELECT VORNE.PERMISSAO_EMPRESA(2) FROM DUAL")),
+              QStringLiteral("0"));
+}
+
+TEST(Privileges, RoleGrantsNeedTheRolesPassword)
+{
+    DriverFixture fx(QStringLiteral("Priv_Gate"), erptest::kAna, erptest::kAnaPassword, QString(), QString());
+    const QString db = QStringLiteral("Priv_Gate");
+    const QString material = QStringLiteral("SELECT COUNT(*) FROM VORNE_MAT.MATERIAL");
+    // Without the role the objects do not even show.
+    EXPECT_TRUE(errorOf(db, material).startsWith(QLatin1String("ORA-00942"))) << errorOf(db, material).toStdString();
+    EXPECT_TRUE(errorOf(db, QStringLiteral("SELECT VORNE.PKG_VORNE.GET_EMPRESA FROM DUAL")).startsWith(QLatin1String("ORA-00904")));
+    EXPECT_TRUE(errorOf(db, QStringLiteral("BEGIN VORNE.PKG_VORNE.SET_EMPRESA(1); END;")).startsWith(QLatin1String("PLS-00201")));
+    // A wrong password enables nothing; its error can still be worded for the user.
+    EXPECT_TRUE(errorOf(db, QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY errada")).startsWith(QLatin1String("ORA-01979")));
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT vorne.pkg_erro.mensagem_erro('ORA-01979: x') FROM DUAL")),
+              QStringLiteral("Senha do papel de acesso inválida."));
+    EXPECT_TRUE(errorOf(db, material).startsWith(QLatin1String("ORA-00942")));
+    // The right one adds the role's grants to the session.
+    EXPECT_EQ(errorOf(db, QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY %1").arg(erptest::kRolePassword)), QString());
+    EXPECT_EQ(scalar(db, material), QStringLiteral("9"));
+
+    // Another role replaces it: a statement prepared under the old grants is checked again.
+    {
+        vorne::erp::ErpDatabase raw(fx.folder);
+        vorne::erp::setRolePassword(raw.handle(), QStringLiteral("CONSULTA"), QStringLiteral("SoEmpresas5"), 1000);
+        vorne::erp::grantRole(raw.handle(), erptest::kAna, QStringLiteral("CONSULTA"));
+        vorne::erp::grantPrivilege(raw.handle(), QStringLiteral("CONSULTA"), QStringLiteral("SELECT"),
+                                   QStringLiteral("VORNE_FIS.EMPRESA"));
+    }
+    EXPECT_EQ(errorOf(db, QStringLiteral("SET ROLE CONSULTA IDENTIFIED BY SoEmpresas5")), QString());
+    EXPECT_TRUE(errorOf(db, material).startsWith(QLatin1String("ORA-00942"))) << errorOf(db, material).toStdString();
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) FROM VORNE_FIS.EMPRESA")), QStringLiteral("2"));
+}
+
+TEST(Privileges, OnlyTheAdministratorWritesTheSecurityTables)
+{
+    DriverFixture admin(QStringLiteral("Priv_Admin"), erptest::kAdmin, erptest::kAdminPassword, QString(), QString());
+    const QString db = QStringLiteral("Priv_Admin");
+    EXPECT_EQ(errorOf(db, QStringLiteral("INSERT INTO VORNE.USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES ('ANA', 2)")),
+              QString());
+    // Even a grant on a security table does not let anyone else write it.
+    EXPECT_EQ(errorOf(db, QStringLiteral("INSERT INTO VORNE.PRIVILEGIO (GRANTEE, PRIVILEGIO, OBJETO) "
+                                         "SELECT 'ANA', 'UPDATE', 'VORNE.USUARIO' FROM DUAL UNION ALL "
+                                         "SELECT 'ANA', 'SELECT', 'VORNE.USUARIO' FROM DUAL")),
+              QString());
+    // Files stay out of reach even for the administrator.
+    EXPECT_TRUE(errorOf(db, QStringLiteral("ATTACH DATABASE '/tmp/x.sqlite' AS X")).startsWith(QLatin1String("ORA-")));
+
+    vorne::db::Database ana(QStringLiteral("Priv_Ana"));
+    ana.setParamLines({QStringLiteral("SERVER NAME=") + admin.folder, QStringLiteral("USER NAME=ANA"),
+                       QStringLiteral("PASSWORD=") + erptest::kAnaPassword});
+    ana.open();
+    EXPECT_EQ(scalar(QStringLiteral("Priv_Ana"), QStringLiteral("SELECT COUNT(*) FROM VORNE.USUARIO")), QStringLiteral("3"));
+    const QString copy = errorOf(QStringLiteral("Priv_Ana"),
+        QStringLiteral("UPDATE VORNE.USUARIO SET SENHA_HASH = (SELECT SENHA_HASH FROM VORNE.USUARIO WHERE USUARIO = 'ANA') "
+                       "WHERE USUARIO = 'ADMIN'"));
+    EXPECT_TRUE(copy.startsWith(QLatin1String("ORA-01031"))) << copy.toStdString();
+    EXPECT_EQ(rawCount(admin.folder, QStringLiteral("SELECT COUNT(DISTINCT SENHA_HASH) FROM VORNE.USUARIO")), 3);
+    // What the administrator granted counts: ANA may now work with company 2.
+    EXPECT_EQ(errorOf(QStringLiteral("Priv_Ana"), QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY %1").arg(erptest::kRolePassword)),
+              QString());
+    EXPECT_EQ(scalar(QStringLiteral("Priv_Ana"), QStringLiteral("SELECT VORNE.PERMISSAO_EMPRESA(2) FROM DUAL")),
+              QStringLiteral("1"));
+}
+
+} // namespace
