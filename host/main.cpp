@@ -233,7 +233,8 @@ int run(QApplication &app)
         app.setQuitOnLastWindowClosed(false);
         QObject::connect(&window, &HostWindow::closed, &app, &QCoreApplication::quit);
         window.setFailureArming([handle](const QString &kind) {
-            vorne::db::Database db(QStringLiteral("Host_Base"));
+            // A name of its own: the host's "Host_Base" still exists, detached.
+            vorne::db::Database db(QStringLiteral("Host_Simulacao"));
             db.attach(handle);
             vorne::db::Query q(db.databaseName());
             q.setText(QStringLiteral("BEGIN VORNE.PKG_SIMULACAO.FALHAR_PROXIMA(:tipo); END;"));
