@@ -224,11 +224,14 @@ void TF_Erro::Translate(QObject *Sender, const std::exception &E)
 
 void TF_Erro::TratarFalhaContabil()
 {
-    // Recording, listing and clean-up are one unit: whatever fails on the way, the
-    // inconsistency table is left as it was found, never half written or half emptied.
-    vorne::db::Savepoint unidade(Conexao);
-    executar(QStringLiteral("BEGIN") + QStringLiteral("  VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;")
-             + QStringLiteral("END;"));
+    // Recording is one unit: a failure half-way leaves none of the rows it wrote. The unit
+    // ends before the list is shown, so no transaction stays open while the user reads it.
+    {
+        vorne::db::Savepoint gravacao(Conexao);
+        executar(QStringLiteral("BEGIN") + QStringLiteral("  VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;")
+                 + QStringLiteral("END;"));
+        gravacao.release();
+    }
 
     // The clean-up runs whatever happens while the list is created and shown; a failure
     // there goes on after it.
@@ -253,9 +256,13 @@ void TF_Erro::TratarFalhaContabil()
         // Freed once the pending window messages have been handled.
         janela->deleteLater();
     }
-    executar(QStringLiteral("BEGIN") + QStringLiteral("  VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;")
-             + QStringLiteral("  DELETE VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO;") + QStringLiteral("END;"));
-    unidade.release();
+    // The clean-up is one unit as well: the table is emptied entirely or not at all.
+    {
+        vorne::db::Savepoint limpeza(Conexao);
+        executar(QStringLiteral("BEGIN") + QStringLiteral("  VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;")
+                 + QStringLiteral("  DELETE VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO;") + QStringLiteral("END;"));
+        limpeza.release();
+    }
     if (falha)
         std::rethrow_exception(falha);
 }

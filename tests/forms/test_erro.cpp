@@ -170,6 +170,8 @@ struct CasoMensagem {
     QString exibida;   // Memo1's text
 };
 
+void PrintTo(const CasoMensagem &c, std::ostream *os) { *os << c.nome; }
+
 class Mensagens : public Erro, public ::testing::WithParamInterface<CasoMensagem> {};
 
 TEST_P(Mensagens, ShowsAndCopiesTheWholeText)
@@ -291,23 +293,86 @@ TEST_F(Erro, AccountingFailureWithoutInconsistenciesShowsNothing)
     EXPECT_EQ(contar(QStringLiteral("VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO")), 0);
 }
 
-TEST_F(Erro, FailureWhileListingLeavesTheTableAsItWas)
+// A failure while recording or cleaning up leaves the table whole: never some of the rows
+// recorded, never some of them deleted. The failure reaches the user in the standard box.
+struct CasoLimpeza {
+    const char *nome;
+    const char *gatilho;   // a trigger that makes one step fail
+    int listas;            // lists shown
+    int linhasDepois;      // rows in the table afterwards
+};
+
+void PrintTo(const CasoLimpeza &c, std::ostream *os) { *os << c.nome; }
+
+class FalhaNaGravacao : public Erro, public ::testing::WithParamInterface<CasoLimpeza> {};
+
+TEST_P(FalhaNaGravacao, LeavesTheTableWhole)
 {
+    const CasoLimpeza &c = GetParam();
     // A row the ERP left in the table before the failure.
     executar(QStringLiteral("insert into VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, CHAVE, "
                             "DESCRICAO_ERRO) values (9, 1, 'anterior')"));
-    falhasDeContabilizacao(2, QStringLiteral("curta"));
-    // The clean-up fails after the list: its DELETE is refused by the database.
-    vorne::erp::ErpDatabase(erp.folder()).exec(QStringLiteral(
-        "CREATE TRIGGER VORNE_FIS.RECUSA_LIMPEZA BEFORE DELETE ON INCONSISTENCIA_CONTABILIZACAO "
-        "BEGIN SELECT RAISE(ABORT, 'limpeza recusada'); END"));
+    falhasDeContabilizacao(3, QStringLiteral("curta"));
+    vorne::erp::ErpDatabase(erp.folder()).exec(QString::fromUtf8(c.gatilho));
     vorne::ui::MessageBoxInterceptor caixas;
     const int abertas = comJanelasModais([&] { contabilizar(); }, [](QWidget *w) { w->close(); });
-    EXPECT_EQ(abertas, 1); // the list (3 rows: the earlier one and the two recorded)
-    // The failure is reported, and the table holds what it held before: one row.
+    EXPECT_EQ(abertas, c.listas);
     ASSERT_EQ(caixas.messages().size(), 1);
-    EXPECT_TRUE(caixas.messages().first().text.contains(QStringLiteral("limpeza recusada")));
-    EXPECT_EQ(contar(QStringLiteral("VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO")), 1);
+    EXPECT_TRUE(caixas.messages().first().text.contains(QStringLiteral("recusada")))
+        << qPrintable(caixas.messages().first().text);
+    EXPECT_EQ(contar(QStringLiteral("VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO")), c.linhasDepois);
+}
+
+INSTANTIATE_TEST_SUITE_P(Erro, FalhaNaGravacao, ::testing::Values(
+    // The third of three rows is refused: the two written before it go too, no list, no
+    // clean-up; the earlier row stays.
+    CasoLimpeza{"recording", "CREATE TRIGGER VORNE_FIS.RECUSA BEFORE INSERT ON INCONSISTENCIA_CONTABILIZACAO "
+                             "WHEN NEW.CHAVE = 1003 BEGIN SELECT RAISE(ABORT, 'gravacao recusada'); END", 0, 1},
+    // The clean-up's delete is refused after the list: all four rows stay, none half deleted.
+    CasoLimpeza{"cleaning_up", "CREATE TRIGGER VORNE_FIS.RECUSA BEFORE DELETE ON INCONSISTENCIA_CONTABILIZACAO "
+                               "WHEN OLD.CHAVE = 1002 BEGIN SELECT RAISE(ABORT, 'limpeza recusada'); END", 1, 4}),
+    [](const auto &info) { return std::string(info.param.nome); });
+
+// What the host's menu "Simulações" arms on its session reaches the plug-in's next report
+// routine call: an ordinary error shows the dialog, an accounting failure the list.
+TEST_F(Erro, FailuresArmedByTheHostReachTheDialogs)
+{
+    auto armar = [&](const char *tipo) {
+        ErpFolder::execute(handle, QStringLiteral("BEGIN VORNE.PKG_SIMULACAO.FALHAR_PROXIMA('%1'); END;")
+                                       .arg(QString::fromLatin1(tipo)));
+    };
+    auto consultaDoRelatorio = [] {
+        vorne::ui::runGuarded([] {
+            vorne::db::Query q(QStringLiteral("Data_Base"));
+            q.setText(QStringLiteral("SELECT VORNE.Permissao_Empresa(1) Permissao from dual "));
+            q.open();
+        });
+    };
+    vorne::ui::MessageBoxInterceptor caixas;
+    armar("BANCO");
+    QWidget *vista = nullptr;
+    QString mostrado;
+    EXPECT_EQ(comJanelasModais(consultaDoRelatorio, [&](QWidget *w) {
+                  vista = w;
+                  mostrado = F_Erro->TextoMemo1();
+                  w->close();
+              }),
+              1);
+    EXPECT_EQ(vista, F_Erro);
+    EXPECT_EQ(mostrado, QStringLiteral("Privilégios insuficientes para esta operação."));
+
+    falhasDeContabilizacao(2, QStringLiteral("curta"));
+    armar("CTB_ONLINE");
+    vista = nullptr;
+    EXPECT_EQ(comJanelasModais(consultaDoRelatorio, [&](QWidget *w) {
+                  vista = w;
+                  w->close();
+              }),
+              1);
+    EXPECT_NE(qobject_cast<TF_ProcessarContabilizacaoInconsistencia *>(vista), nullptr);
+    EXPECT_TRUE(caixas.messages().isEmpty());
+    // Once: the next call answers.
+    EXPECT_EQ(comJanelasModais(consultaDoRelatorio, [](QWidget *w) { w->close(); }), 0);
 }
 
 TEST_F(Erro, InconsistencyReportPrintsWholeDescriptionsAndPages)
