@@ -54,7 +54,7 @@ void Inicializar()
 
     // Created here, in this order and before the data module, once their windows exist:
     // F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report
-    // (lookup dialogs).
+    // (lookup dialogs) and F_Erro (error dialog).
     F_Erro = g_aplicacao->own(new TF_Erro());
     DataModule_Library = g_aplicacao->own(new TDataModule_Library());
 
@@ -118,8 +118,8 @@ void ConsultaEstoqueMinimoMaximo(bool Modal)
 
 void Finalizar()
 {
-    // F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5 and F_PesquisaGlobal5Report are
-    // released here, in that order, before the error dialog, once they exist.
+    // F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report and
+    // F_Erro are released here, in that order, before the data module, once they exist.
     liberar(F_Erro);
     liberar(DataModule_Library);
     // Our controls keep no process-wide state to finalise before unloading. The dialog the

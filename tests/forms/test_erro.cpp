@@ -130,6 +130,36 @@ protected:
     vorne::db::DbHandle handle = 0;
 };
 
+// Until DBSync installs the error dialog, failures go to the standard error box with their
+// own text; afterwards to the dialog.
+TEST(ErroInstalado, ByDBSync)
+{
+    fixture::application();
+    ErpFolder erp;
+    U_Library::Inicializar();
+    vorne::ui::MessageBoxInterceptor caixas;
+    const QString bruta = QStringLiteral("ORA-00942: table or view does not exist: X");
+    EXPECT_EQ(comJanelasModais([&] { acaoQueFalha(bruta); }, [](QWidget *w) { w->close(); }), 0);
+    ASSERT_EQ(caixas.messages().size(), 1);
+    EXPECT_EQ(caixas.messages().first().text, bruta);
+
+    const vorne::db::DbHandle handle = erp.openHostConnection();
+    DBSync(0, handle, 0);
+    QWidget *vista = nullptr;
+    EXPECT_EQ(comJanelasModais([&] { acaoQueFalha(bruta); }, [&](QWidget *w) {
+                  vista = w;
+                  w->close();
+              }),
+              1);
+    EXPECT_EQ(vista, F_Erro);
+    EXPECT_EQ(caixas.messages().size(), 1);
+
+    LibExit();
+    EXPECT_EQ(F_Erro, nullptr);
+    U_Library::Descarregar();
+    vorne::db::Session::defaultSession().closeConnection(handle);
+}
+
 // 300 characters in words, so that the report wraps it at word boundaries.
 QString descricaoLonga()
 {
