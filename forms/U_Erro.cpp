@@ -43,9 +43,11 @@ QPixmap desenharFundo()
     faixa.setColorAt(1.0, QColor(58, 96, 168));
     p.fillRect(QRect(0, 0, 146, 209), faixa);
     // Soft diagonal strokes on the band.
+    p.setClipRect(QRect(0, 0, 146, 209));
     p.setPen(QPen(QColor(255, 255, 255, 28), 10));
     for (int x = -209; x < 146; x += 34)
         p.drawLine(QPointF(x, 209), QPointF(x + 209, 0));
+    p.setClipping(false);
     p.fillRect(QRect(146, 0, 1, 209), QColor(200, 210, 230));
 
     p.setPen(QPen(QColor(210, 215, 225), 1));
