@@ -623,6 +623,39 @@ DemoResult createDemoDatabase(const QString &folder, const DemoOptions &options)
         }
     }
 
+    // Accounting entries the on-line accounting refuses: a demo of the inconsistency list
+    // (VORNE.PKG_SIMULACAO.FALHAR_PROXIMA('CTB_ONLINE') makes the next accounting run).
+    {
+        Statement falha(h, QStringLiteral(
+            "INSERT INTO VORNE_FIS.FALHA_CONTABILIZACAO (ID_FALHA, CODIGO_EMPRESA, DATA, CHAVE, "
+            "ESPECIE, DOCUMENTO, DESCRICAO_ERRO) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
+        struct Falha {
+            const char *especie, *documento, *descricao;
+        };
+        static const Falha kFalhas[] = {
+            {"NF Entrada", "NF-000123", "Conta contábil do fornecedor não parametrizada."},
+            {"Requisição", "REQ-000045", "Centro de custo inativo para o almoxarifado."},
+            {"NF Entrada", "NF-000131",
+             "Histórico padrão inexistente para a operação fiscal 1.102.\n\nVerifique o cadastro de "
+             "operações fiscais e a parametrização contábil da empresa antes de reprocessar o "
+             "lançamento; enquanto isso o documento permanece pendente de contabilização e não "
+             "entra no balancete do período, nem no razão analítico das contas envolvidas."},
+            {"Ajuste", "INV-000007", "Período contábil fechado para a data do lançamento."},
+        };
+        int id = 0;
+        for (const Falha &f : kFalhas) {
+            ++id;
+            falha.bind(1, id);
+            falha.bind(2, 1 + (id - 1) % nCompanies);
+            falha.bind(3, dt(today.addDays(-id), 0));
+            falha.bind(4, 5000 + id);
+            falha.bind(5, QString::fromUtf8(f.especie));
+            falha.bind(6, QString::fromUtf8(f.documento));
+            falha.bind(7, QString::fromUtf8(f.descricao));
+            falha.run();
+        }
+    }
+
     // Accounts: the demo users and the role the plug-in enables.
     result.role = QStringLiteral("VORNE_USER");
     result.rolePassword = randomPassword();

@@ -668,6 +668,48 @@ void zeraInconsistencia(RoutineContext &ctx, const QVariantList &)
     ctx.setSessionValue(kInconsistencias, QVariant());
 }
 
+// ---- Simulated failures ----------------------------------------------------------------------
+//
+// So that a person trying the system can see how a program reacts to a database failure, a
+// session may arm one failure for its next report routine call (the stock functions and
+// VORNE.PERMISSAO_EMPRESA): the routine raises it instead of answering, once.
+
+const QString kFalhaSimulada = QStringLiteral("FALHA_SIMULADA");
+
+// VORNE.PKG_SIMULACAO.FALHAR_PROXIMA(tipo): arms the failure of the next report routine call:
+//   - 'CTB_ONLINE': that call runs the on-line accounting (CONTABILIZA_ONLINE), which fails
+//     with CTB_ONLINE while VORNE_FIS.FALHA_CONTABILIZACAO holds rows (the demo has some);
+//   - 'BANCO': it fails with "ORA-01031: insufficient privileges";
+//   - NULL disarms. Any other text is ORA-20001.
+void falharProxima(RoutineContext &ctx, const QVariantList &args)
+{
+    const QVariant arg = args.value(0);
+    if (isNullArg(arg)) {
+        ctx.setSessionValue(kFalhaSimulada, QVariant());
+        return;
+    }
+    const QString tipo = arg.toString().trimmed().toUpper();
+    if (tipo != QLatin1String("CTB_ONLINE") && tipo != QLatin1String("BANCO"))
+        throw DatabaseError(QStringLiteral("ORA-20001: Falha simulada desconhecida: %1").arg(tipo), 20001);
+    ctx.setSessionValue(kFalhaSimulada, tipo);
+}
+
+// A report routine that first raises the armed failure, if any (disarming it).
+vorne::db::FunctionBody comFalhaSimulada(vorne::db::FunctionBody body)
+{
+    return [body = std::move(body)](RoutineContext &ctx, const QVariantList &args) {
+        const QString tipo = ctx.sessionValue(kFalhaSimulada).toString();
+        if (!tipo.isEmpty()) {
+            ctx.setSessionValue(kFalhaSimulada, QVariant());
+            if (tipo == QLatin1String("CTB_ONLINE"))
+                contabilizaOnline(ctx, {});
+            else
+                throw DatabaseError(QStringLiteral("ORA-01031: insufficient privileges"), 1031);
+        }
+        return body(ctx, args);
+    };
+}
+
 // Logon: the user (without case) must exist, be active and give the stored salted hash.
 // Every failure reads the same, so the message tells nothing about which part was wrong.
 void logonCheck(RoutineContext &ctx, const QString &user, const QString &password)
@@ -733,16 +775,16 @@ vorne_register_routines(vorne::db::RoutineCatalog &catalog)
     catalog.addProcedure(QStringLiteral("VORNE.SET_NLS_PARAMETERS"), 0, 0, setNlsParameters);
     catalog.addProcedure(QStringLiteral("VORNE.PKG_VORNE.SET_EMPRESA"), 1, 1, setEmpresa);
     catalog.addFunction(QStringLiteral("VORNE.PKG_VORNE.GET_EMPRESA"), 0, 0, getEmpresa);
-    catalog.addFunction(QStringLiteral("VORNE.PERMISSAO_EMPRESA"), 1, 1, permissaoEmpresa);
+    catalog.addFunction(QStringLiteral("VORNE.PERMISSAO_EMPRESA"), 1, 1, comFalhaSimulada(permissaoEmpresa));
     catalog.addFunction(QStringLiteral("VORNE_MAT.ESTOQUE_ATUAL_ALMOXARIFADO"), 3, 3,
-                        estoqueAtualAlmoxarifado);
-    catalog.addFunction(QStringLiteral("VORNE_MAT.ESTOQUE_ATUAL"), 3, 3, estoqueAtual);
+                        comFalhaSimulada(estoqueAtualAlmoxarifado));
+    catalog.addFunction(QStringLiteral("VORNE_MAT.ESTOQUE_ATUAL"), 3, 3, comFalhaSimulada(estoqueAtual));
     catalog.addFunction(QStringLiteral("VORNE_MAT.CONSUMO_MEDIO_PERIODO_MES"), 5, 5,
-                        consumoMedioPeriodoMes);
+                        comFalhaSimulada(consumoMedioPeriodoMes));
     catalog.addFunction(QStringLiteral("VORNE_MAT.F_QUANTIDADE_PENDENTE"), 4, 4,
-                        quantidadePendente);
+                        comFalhaSimulada(quantidadePendente));
     catalog.addFunction(QStringLiteral("VORNE_MAT.F_QUANTIDADE_SOLICITADA"), 4, 4,
-                        quantidadeSolicitada);
+                        comFalhaSimulada(quantidadeSolicitada));
     catalog.addFunction(QStringLiteral("VORNE.PKG_ERRO.MENSAGEM_ERRO"), 1, 1, mensagemErro);
     catalog.addProcedure(QStringLiteral("VORNE_FIS.PKG_CONTABILIZACAO.CONTABILIZA_ONLINE"), 0, 0,
                          contabilizaOnline);
@@ -750,6 +792,7 @@ vorne_register_routines(vorne::db::RoutineCatalog &catalog)
                          0, 0, gravaInconsistencia);
     catalog.addProcedure(QStringLiteral("VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA"),
                          0, 0, zeraInconsistencia);
+    catalog.addProcedure(QStringLiteral("VORNE.PKG_SIMULACAO.FALHAR_PROXIMA"), 1, 1, falharProxima);
     catalog.setLogonCheck(logonCheck);
     catalog.setRoleCheck(roleCheck);
 }

@@ -32,11 +32,23 @@ HostWindow::HostWindow(PluginModule &plugin, const QString &session, QWidget *pa
     naoModal->setObjectName(QStringLiteral("actionRelatorioNaoModal"));
     connect(naoModal, &QAction::triggered, this, [this] { openReport(false); });
 
+    // Lets a person see the plug-in's error dialog and its accounting inconsistency list.
+    m_simulacoes = menuBar()->addMenu(QStringLiteral("&Simulações"));
+    m_simulacoes->setObjectName(QStringLiteral("menuSimulacoes"));
+    QAction *contabil = m_simulacoes->addAction(QStringLiteral("Falha na &contabilização on-line..."));
+    contabil->setObjectName(QStringLiteral("actionFalhaContabil"));
+    connect(contabil, &QAction::triggered, this, [this] { simulateFailure(QStringLiteral("CTB_ONLINE")); });
+    QAction *banco = m_simulacoes->addAction(QStringLiteral("&Erro de banco de dados..."));
+    banco->setObjectName(QStringLiteral("actionErroBanco"));
+    connect(banco, &QAction::triggered, this, [this] { simulateFailure(QStringLiteral("BANCO")); });
+    m_simulacoes->menuAction()->setVisible(false);
+
     auto *texto = new QLabel(QStringLiteral(
         "<h3>Vorne ERP</h3><p>Este programa faz o papel do ERP: abriu a sessão do banco, "
         "entregou-a ao plug-in de estoque e oferece o relatório no menu <b>Relatórios</b>.</p>"
         "<p>A opção com \"...\" abre o relatório como janela modal; a outra abre uma janela "
-        "independente.</p>"), this);
+        "independente.</p><p>O menu <b>Simulações</b> faz a próxima consulta do relatório ao banco "
+        "falhar (contabilização on-line ou erro comum), para ver as mensagens do plug-in.</p>"), this);
     texto->setWordWrap(true);
     texto->setMargin(16);
     texto->setAlignment(Qt::AlignTop | Qt::AlignLeft);
@@ -53,6 +65,26 @@ void HostWindow::openReport(bool modal)
     } catch (const std::exception &e) {
         QMessageBox::critical(this, windowTitle(), vorne::messageOf(e));
     }
+}
+
+void HostWindow::setFailureArming(std::function<void(const QString &)> arm)
+{
+    m_arm = std::move(arm);
+    m_simulacoes->menuAction()->setVisible(bool(m_arm));
+}
+
+void HostWindow::simulateFailure(const QString &kind)
+{
+    try {
+        m_arm(kind);
+    } catch (const std::exception &e) {
+        QMessageBox::critical(this, windowTitle(), vorne::messageOf(e));
+        return;
+    }
+    QMessageBox::information(this, windowTitle(), QStringLiteral(
+        "A próxima consulta do relatório ao banco vai falhar. Abra o relatório e clique em "
+        "Visualiza ou Imprime para ver como o plug-in trata a falha."));
+    openReport(false);
 }
 
 void HostWindow::closeEvent(QCloseEvent *event)

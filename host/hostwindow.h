@@ -3,6 +3,8 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 class PluginModule;
 
 class HostWindow : public QMainWindow {
@@ -10,6 +12,10 @@ class HostWindow : public QMainWindow {
 public:
     // session: a line describing the logged-on user and company, shown in the status bar.
     HostWindow(PluginModule &plugin, const QString &session, QWidget *parent = nullptr);
+
+    // Arms a failure of the database for the plug-in's next report routine call ("CTB_ONLINE"
+    // or "BANCO"), on the host's session. Without it the menu "Simulações" is not offered.
+    void setFailureArming(std::function<void(const QString &kind)> arm);
 
 signals:
     void closed();
@@ -19,6 +25,9 @@ protected:
 
 private:
     void openReport(bool modal);
+    void simulateFailure(const QString &kind);
 
     PluginModule &m_plugin;
+    std::function<void(const QString &)> m_arm;
+    QMenu *m_simulacoes = nullptr;
 };

@@ -258,6 +258,15 @@ int run(QApplication &app)
         // Report windows left open do not keep the host alive once its window is closed.
         app.setQuitOnLastWindowClosed(false);
         QObject::connect(&window, &HostWindow::closed, &app, &QCoreApplication::quit);
+        window.setFailureArming([handle](const QString &kind) {
+            // A name of its own: the host's "Host_Base" still exists, detached.
+            vorne::db::Database db(QStringLiteral("Host_Simulacao"));
+            db.attach(handle);
+            vorne::db::Query q(db.databaseName());
+            q.setText(QStringLiteral("BEGIN VORNE.PKG_SIMULACAO.FALHAR_PROXIMA(:tipo); END;"));
+            q.setParamText(QStringLiteral("tipo"), kind);
+            q.execute();
+        });
         closeOnSignals(&window);
         window.show();
         std::fprintf(stdout, "vorne-host: pronto; feche a janela para sair.\n");

@@ -4,6 +4,7 @@
 
 #include "data/U_DataModule_Library.h"
 #include "data/U_VORNE.h"
+#include "forms/U_Erro.h"
 #include "library/U_Rel_Estoque_Novo.h"
 #include "platform/core/exception.h"
 #include "platform/core/format.h"
@@ -54,6 +55,7 @@ void Inicializar()
     // Created here, in this order and before the data module, once their windows exist:
     // F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report
     // (lookup dialogs) and F_Erro (error dialog).
+    F_Erro = g_aplicacao->own(new TF_Erro());
     DataModule_Library = g_aplicacao->own(new TDataModule_Library());
 
     vorne::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
@@ -63,8 +65,11 @@ void SincronizarBanco(quint32 DatabaseHandle)
 {
     vorne::ui::Application &aplicacao = aplicacaoIniciada();
     aplicacao.createHandle();
-    // Here F_Erro's Translate becomes the application's exception handler once the error
-    // dialog exists; until then failures of the windows go to the standard message box.
+    // From here on every failure of a library window ends in the error dialog.
+    aplicacao.setExceptionHook([](const std::exception &e) {
+        if (F_Erro)
+            F_Erro->Translate(nullptr, e);
+    });
     DataModule_Library->AdotarSessaoHost(DatabaseHandle);
 }
 
@@ -115,6 +120,7 @@ void Finalizar()
 {
     // F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report and
     // F_Erro are released here, in that order, before the data module, once they exist.
+    liberar(F_Erro);
     liberar(DataModule_Library);
     // Our controls keep no process-wide state to finalise before unloading. The dialog the
     // hook would point at is gone.

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <sqlite3.h>
 
 #include "erp/sqlite_util.h"
@@ -223,6 +225,40 @@ TEST_F(Routines, OnlineAccountingFailureIsRecordedAndReset)
     run("VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA");
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO")), 0);
     vorne::erp::execSql(conn->sqlite(), QStringLiteral("DELETE FROM VORNE_FIS.FALHA_CONTABILIZACAO"));
+}
+
+// An armed failure hits the next report routine once, whichever it is; then routines answer.
+TEST_F(Routines, ArmedFailureHitsTheNextReportRoutineOnce)
+{
+    auto codigo = [&](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const DatabaseError &e) {
+            return e.code();
+        }
+        return 0;
+    };
+    run("VORNE.PKG_SIMULACAO.FALHAR_PROXIMA", {QStringLiteral("BANCO")});
+    EXPECT_EQ(codigo([&] { call("VORNE.PERMISSAO_EMPRESA", {1.0}); }), 1031);
+    EXPECT_EQ(codigo([&] { call("VORNE.PERMISSAO_EMPRESA", {1.0}); }), 0);
+
+    vorne::erp::execSql(conn->sqlite(), QStringLiteral(
+        "INSERT INTO VORNE_FIS.FALHA_CONTABILIZACAO VALUES (1, 1, '2024-04-15 00:00:00', 77, 'NF Entrada', '000123', 'x');"));
+    run("vorne.pkg_simulacao.falhar_proxima", {QStringLiteral("ctb_online")});
+    // Routines outside the report are not hit.
+    EXPECT_EQ(codigo([&] { call("VORNE.PKG_VORNE.GET_EMPRESA"); }), 0);
+    EXPECT_EQ(codigo([&] { call("VORNE_MAT.F_QUANTIDADE_PENDENTE", {1.0, 0.0, 0.0, QStringLiteral("2024-04-15")}); }), 20500);
+    run("VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA");
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO WHERE CHAVE = 77")), 1);
+
+    run("VORNE.PKG_SIMULACAO.FALHAR_PROXIMA", {QStringLiteral("BANCO")});
+    run("VORNE.PKG_SIMULACAO.FALHAR_PROXIMA", {QVariant()});
+    EXPECT_EQ(codigo([&] { call("VORNE.PERMISSAO_EMPRESA", {1.0}); }), 0);
+    EXPECT_EQ(codigo([&] { run("VORNE.PKG_SIMULACAO.FALHAR_PROXIMA", {QStringLiteral("outra")}); }), 20001);
+
+    run("VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA");
+    vorne::erp::execSql(conn->sqlite(), QStringLiteral("DELETE FROM VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO;"
+                                                       "DELETE FROM VORNE_FIS.FALHA_CONTABILIZACAO;"));
 }
 
 // A statement that fails inside a routine raises the ERP's internal error, and the cached
