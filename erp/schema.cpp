@@ -283,6 +283,8 @@ const Grant kVorneUserGrants[] = {
     {"EXECUTE", "VORNE_MAT.F_QUANTIDADE_SOLICITADA"},
     {"EXECUTE", "VORNE_FIS.PKG_CONTABILIZACAO"},
     {"EXECUTE", "VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL"},
+    // The stand-in's failure switch, so that the host's Simulações menu works for any user.
+    {"EXECUTE", "VORNE.PKG_SIMULACAO"},
 };
 
 } // namespace

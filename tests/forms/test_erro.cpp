@@ -340,8 +340,10 @@ TEST_P(FalhaNaGravacao, LeavesTheTableWhole)
 {
     const CasoLimpeza &c = GetParam();
     // A row the ERP left in the table before the failure.
-    executar(QStringLiteral("insert into VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, CHAVE, "
-                            "DESCRICAO_ERRO) values (9, 1, 'anterior')"));
+    // Written by the ERP itself: the plug-in's session may only read and delete these rows.
+    vorne::erp::ErpDatabase(erp.folder()).exec(QStringLiteral(
+        "insert into VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, CHAVE, "
+        "DESCRICAO_ERRO) values (9, 1, 'anterior')"));
     falhasDeContabilizacao(3, QStringLiteral("curta"));
     vorne::erp::ErpDatabase(erp.folder()).exec(QString::fromUtf8(c.gatilho));
     vorne::ui::MessageBoxInterceptor caixas;
