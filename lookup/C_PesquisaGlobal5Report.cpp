@@ -31,7 +31,6 @@ namespace {
 constexpr int PosicaoSel = 0;
 constexpr int PosicoesDados = 9;
 constexpr int PosicaoAtivo = 10;
-constexpr int Posicoes = 11;
 
 QList<vorne::ui::GridColumn> colunasProjetadas()
 {
