@@ -84,6 +84,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setLocalSorting(false);
     DBGrid1->setWordWrap(false);
+    DBGrid1->setShowIndicator(true);
     DBGrid1->setRowSource(m_fonte);
 
     auto *layout = new QVBoxLayout(clientArea());

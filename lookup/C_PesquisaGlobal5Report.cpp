@@ -63,6 +63,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     setFixedSize(526, 380);
     cxGrid1 = DBGrid1;
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->setShowIndicator(false); // a table view without the data grid's indicator
 
     B_Localiza = Panel_ToolBar->ToolBar1->addButton(QStringLiteral("&Localizar"),
                                                     QStringLiteral("Localiza um registro"));

@@ -63,6 +63,7 @@ TF_PesquisaPalavra::TF_PesquisaPalavra(const QStringList &operadores, QWidget *p
     // Title clicks sort through the dialog's statement, never in the grid.
     DBGrid1->setLocalSorting(false);
     DBGrid1->setWordWrap(false);
+    DBGrid1->setShowIndicator(true);
     DBGrid1->setRowSource(m_fonte);
 
     PopupMenu1 = new vorne::ui::ContextMenu(this);

@@ -307,8 +307,26 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
     return f;
 }
 
+void GridModel::setIndicatorRow(int row)
+{
+    const int old = m_indicatorRow;
+    m_indicatorRow = row;
+    if (old >= 0 && old < rowCount())
+        emit headerDataChanged(Qt::Vertical, old, old);
+    if (row >= 0 && row < rowCount() && row != old)
+        emit headerDataChanged(Qt::Vertical, row, row);
+}
+
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Vertical) {
+        // The indicator marks the current row; rows carry no numbers.
+        if (role == Qt::DisplayRole)
+            return section == m_indicatorRow ? QStringLiteral("\u25B6") : QString();
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        return QVariant();
+    }
     if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
@@ -496,6 +514,19 @@ void DataGrid::markAll(int column, MarkAll how)
         setCurrentRow(keep);
 }
 
+void DataGrid::setShowIndicator(bool on)
+{
+    QHeaderView *indicador = verticalHeader();
+    indicador->setVisible(on);
+    if (on) {
+        indicador->setSectionResizeMode(QHeaderView::Fixed);
+        indicador->setFixedWidth(14);
+        QFont f = indicador->font();
+        f.setPointSizeF(f.pointSizeF() * 0.7);
+        indicador->setFont(f);
+    }
+}
+
 void DataGrid::setSelectionColors(const QColor &text, const QColor &background)
 {
     QPalette p = palette();
@@ -669,6 +700,7 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
     QTableView::currentChanged(current, previous);
     if (current.isValid())
         d->selectedColumn = current.column();
+    m_model->setIndicatorRow(current.isValid() ? current.row() : -1);
 }
 
 void DataGrid::paintEvent(QPaintEvent *event)

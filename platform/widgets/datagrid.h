@@ -96,6 +96,10 @@ public:
     void setCellStyleHook(CellStyleHook hook);
     CellStyle cellStyle(int row, int column) const;
 
+    // The row the indicator column marks (the grid's current row), -1 none.
+    void setIndicatorRow(int row);
+    int indicatorRow() const { return m_indicatorRow; }
+
     // Shows the rows of source (not owned; nullptr goes back to the model's own rows).
     void setRowSource(GridRowSource *source);
     GridRowSource *rowSource() const { return m_source; }
@@ -118,6 +122,7 @@ private:
     QList<QVariantList> m_rows;
     CellStyleHook m_styleHook;
     GridRowSource *m_source = nullptr;
+    int m_indicatorRow = -1;
 };
 
 class VORNE_WIDGETS_EXPORT DataGrid : public QTableView {
@@ -140,6 +145,9 @@ public:
 
     // Sets every row of a check-box column, in display order, and keeps the current row.
     void markAll(int column, MarkAll how);
+
+    // The indicator: a narrow column at the left that marks the current row. Off by default.
+    void setShowIndicator(bool on);
 
     // Colours of the selected row (both while the grid has the focus and while it has not).
     void setSelectionColors(const QColor &text, const QColor &background);

@@ -243,6 +243,10 @@ TEST(GridRowSourceTest, ColumnsShowTheirFieldsAndMarksGoToTheSource)
     EXPECT_EQ(source.rows.at(1).at(0), QVariant(QStringLiteral("0")));
     EXPECT_EQ(source.rows.at(2).at(0), QVariant(QStringLiteral("0")));
     EXPECT_EQ(grid.currentRow(), 1);
+    // The indicator follows the current row; rows carry no numbers.
+    grid.setShowIndicator(true);
+    EXPECT_EQ(grid.model()->headerData(1, Qt::Vertical).toString(), QStringLiteral("\u25B6"));
+    EXPECT_EQ(grid.model()->headerData(0, Qt::Vertical).toString(), QString());
     grid.markAll(0, MarkAll::Check);
     EXPECT_TRUE(grid.gridModel()->isChecked(1, 0));
     grid.markAll(0, MarkAll::Uncheck);
