@@ -6,6 +6,10 @@
 #include "data/U_VORNE.h"
 #include "forms/U_Erro.h"
 #include "library/U_Rel_Estoque_Novo.h"
+#include "lookup/C_PesquisaGlobal.h"
+#include "lookup/C_PesquisaGlobal2.h"
+#include "lookup/C_PesquisaGlobal5.h"
+#include "lookup/C_PesquisaGlobal5Report.h"
 #include "platform/core/exception.h"
 #include "platform/core/format.h"
 #include "platform/widgets/application.h"
@@ -52,9 +56,11 @@ void Inicializar()
     if (!g_aplicacao)
         g_aplicacao = new vorne::ui::Application();
 
-    // Created here, in this order and before the data module, once their windows exist:
-    // F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report
-    // (lookup dialogs) and F_Erro (error dialog).
+    // The lookup dialogs and the error dialog, in this order and before the data module.
+    F_PesquisaGlobal = g_aplicacao->own(new TF_PesquisaGlobal());
+    F_PesquisaGlobal2 = g_aplicacao->own(new TF_PesquisaGlobal2());
+    F_PesquisaGlobal5 = g_aplicacao->own(new TF_PesquisaGlobal5());
+    F_PesquisaGlobal5Report = g_aplicacao->own(new TF_PesquisaGlobal5Report());
     F_Erro = g_aplicacao->own(new TF_Erro());
     DataModule_Library = g_aplicacao->own(new TDataModule_Library());
 
@@ -118,8 +124,11 @@ void ConsultaEstoqueMinimoMaximo(bool Modal)
 
 void Finalizar()
 {
-    // F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report and
-    // F_Erro are released here, in that order, before the data module, once they exist.
+    // In the order of their creation, before the data module.
+    liberar(F_PesquisaGlobal);
+    liberar(F_PesquisaGlobal2);
+    liberar(F_PesquisaGlobal5);
+    liberar(F_PesquisaGlobal5Report);
     liberar(F_Erro);
     liberar(DataModule_Library);
     // Our controls keep no process-wide state to finalise before unloading. The dialog the
