@@ -5,6 +5,10 @@
 #include "data/U_DataModule_Library.h"
 #include "data/U_VORNE.h"
 #include "library/U_Rel_Estoque_Novo.h"
+#include "lookup/C_PesquisaGlobal.h"
+#include "lookup/C_PesquisaGlobal2.h"
+#include "lookup/C_PesquisaGlobal5.h"
+#include "lookup/C_PesquisaGlobal5Report.h"
 #include "platform/core/exception.h"
 #include "platform/core/format.h"
 #include "platform/widgets/application.h"
@@ -54,6 +58,10 @@ void Inicializar()
     // Created here, in this order and before the data module, once their windows exist:
     // F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report
     // (lookup dialogs) and F_Erro (error dialog).
+    F_PesquisaGlobal = g_aplicacao->own(new TF_PesquisaGlobal());
+    F_PesquisaGlobal2 = g_aplicacao->own(new TF_PesquisaGlobal2());
+    F_PesquisaGlobal5 = g_aplicacao->own(new TF_PesquisaGlobal5());
+    F_PesquisaGlobal5Report = g_aplicacao->own(new TF_PesquisaGlobal5Report());
     DataModule_Library = g_aplicacao->own(new TDataModule_Library());
 
     vorne::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
@@ -115,6 +123,10 @@ void Finalizar()
 {
     // F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report and
     // F_Erro are released here, in that order, before the data module, once they exist.
+    liberar(F_PesquisaGlobal);
+    liberar(F_PesquisaGlobal2);
+    liberar(F_PesquisaGlobal5);
+    liberar(F_PesquisaGlobal5Report);
     liberar(DataModule_Library);
     // Our controls keep no process-wide state to finalise before unloading. The dialog the
     // hook would point at is gone.

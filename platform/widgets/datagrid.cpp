@@ -89,6 +89,10 @@ QString displayText(const QVariant &v)
 
 } // namespace
 
+QString cellText(const QVariant &value) { return displayText(value); }
+
+GridRowSource::~GridRowSource() = default;
+
 // ---------------------------------------------------------------------------------------
 // GridModel
 
@@ -114,6 +118,7 @@ void GridModel::setColumn(int index, const GridColumn &column)
 void GridModel::setRows(const QList<QVariantList> &rows)
 {
     beginResetModel();
+    m_source = nullptr;
     m_rows = rows;
     for (QVariantList &row : m_rows)
         row.resize(m_columns.size());
@@ -122,20 +127,46 @@ void GridModel::setRows(const QList<QVariantList> &rows)
 
 void GridModel::clearRows() { setRows({}); }
 
+void GridModel::setRowSource(GridRowSource *source)
+{
+    beginResetModel();
+    m_rows.clear();
+    m_source = source;
+    endResetModel();
+}
+
+void GridModel::refreshRows()
+{
+    beginResetModel();
+    endResetModel();
+}
+
 QVariant GridModel::value(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns.size())
+    if (row < 0 || row >= rowCount() || column < 0 || column >= m_columns.size())
         return QVariant();
+    if (m_source) {
+        const int field = m_columns.at(column).field;
+        return field >= 0 && field < m_source->columnCount() ? m_source->value(row, field)
+                                                             : QVariant();
+    }
     return m_rows.at(row).at(column);
 }
 
 void GridModel::setValue(int row, int column, const QVariant &value)
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns.size())
+    if (row < 0 || row >= rowCount() || column < 0 || column >= m_columns.size())
         return;
-    m_rows[row][column] = value;
-    const QModelIndex i = index(row, column);
-    emit dataChanged(i, i);
+    if (m_source) {
+        const int field = m_columns.at(column).field;
+        if (field < 0 || field >= m_source->columnCount())
+            return;
+        m_source->setValue(row, field, value);
+    } else {
+        m_rows[row][column] = value;
+    }
+    // Every column showing that value changes with it.
+    emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
 }
 
 bool GridModel::isChecked(int row, int column) const
@@ -170,7 +201,8 @@ CellStyle GridModel::cellStyle(int row, int column) const
 
 void GridModel::sort(int column, Qt::SortOrder order)
 {
-    if (column < 0 || column >= m_columns.size())
+    // A source keeps its own order (a query sorts in its statement).
+    if (m_source || column < 0 || column >= m_columns.size())
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
 
@@ -200,7 +232,9 @@ void GridModel::sort(int column, Qt::SortOrder order)
 
 int GridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    if (parent.isValid())
+        return 0;
+    return m_source ? m_source->rowCount() : int(m_rows.size());
 }
 
 int GridModel::columnCount(const QModelIndex &parent) const
@@ -213,7 +247,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return QVariant();
     const GridColumn &c = m_columns.at(index.column());
-    const QVariant &v = m_rows.at(index.row()).at(index.column());
+    const QVariant v = value(index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole:
         return c.checkBox ? QVariant() : QVariant(displayText(v));
@@ -413,6 +447,63 @@ void DataGrid::setRows(const QList<QVariantList> &rows)
     if (!rows.isEmpty())
         setCurrentRow(0);
     viewport()->update();
+}
+
+void DataGrid::setRowSource(GridRowSource *source)
+{
+    m_model->setRowSource(source);
+    setCurrentRow(0);
+    viewport()->update();
+}
+
+void DataGrid::refreshRows()
+{
+    m_model->refreshRows();
+    setCurrentRow(0);
+    viewport()->update();
+}
+
+void DataGrid::setColumnsForFields(const QStringList &names)
+{
+    QList<GridColumn> columns;
+    columns.reserve(names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        GridColumn c;
+        c.caption = names.at(i);
+        c.field = i;
+        columns.append(c);
+    }
+    setColumns(columns);
+}
+
+void DataGrid::markAll(int column, MarkAll how)
+{
+    if (column < 0 || column >= m_model->columnCount() || m_model->rowCount() == 0)
+        return;
+    const int keep = currentRow();
+    const GridColumn c = m_model->column(column);
+    const QString unchecked = c.uncheckedValue.toString();
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        bool mark = how == MarkAll::Check;
+        if (how == MarkAll::Invert) {
+            // A value that is not the unchecked one becomes unchecked, and the reverse.
+            const QVariant v = m_model->value(row, column);
+            mark = !v.isNull() && v.toString() == unchecked;
+        }
+        m_model->setChecked(row, column, mark);
+    }
+    if (keep >= 0)
+        setCurrentRow(keep);
+}
+
+void DataGrid::setSelectionColors(const QColor &text, const QColor &background)
+{
+    QPalette p = palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(g, QPalette::Highlight, background);
+        p.setColor(g, QPalette::HighlightedText, text);
+    }
+    setPalette(p);
 }
 
 int DataGrid::currentRow() const

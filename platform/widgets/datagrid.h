@@ -12,6 +12,11 @@
 // Clicking a column title sorts the rows in the grid (ascending, then descending on the next
 // click), unless local sorting is off; titleClicked() is emitted in both cases so a lookup
 // dialog can re-run its query with an ORDER BY instead.
+//
+// Instead of its own rows the model can show the rows of a GridRowSource (a query's rows):
+// each column then shows the source column named by its `field`, and edits (check-box
+// marks) go to the source, which keeps them as long as it keeps its rows. The grid never
+// copies or owns the source's rows; refreshRows() tells it that they changed.
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -37,7 +42,25 @@ struct GridColumn {
     bool editable = false;          // only check-box columns can be edited
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     Qt::Alignment headerAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    int field = -1;                 // with a row source: the source column shown; -1 none
 };
+
+// Rows kept elsewhere. Values are read on demand; value() and setValue() are called only
+// with rows and columns inside the counts.
+class VORNE_WIDGETS_EXPORT GridRowSource {
+public:
+    virtual ~GridRowSource();
+    virtual int rowCount() const = 0;
+    virtual int columnCount() const = 0;
+    virtual QVariant value(int row, int column) const = 0;
+    virtual void setValue(int row, int column, const QVariant &value) = 0;
+};
+
+// How the grid shows a value as text (the text of a cell).
+VORNE_WIDGETS_EXPORT QString cellText(const QVariant &value);
+
+// Marking every row of a check-box column.
+enum class MarkAll { Check, Uncheck, Invert };
 
 // An invalid colour keeps the grid's own.
 struct CellStyle {
@@ -73,6 +96,12 @@ public:
     void setCellStyleHook(CellStyleHook hook);
     CellStyle cellStyle(int row, int column) const;
 
+    // Shows the rows of source (not owned; nullptr goes back to the model's own rows).
+    void setRowSource(GridRowSource *source);
+    GridRowSource *rowSource() const { return m_source; }
+    // The source's rows changed (re-opened): the model reads them again.
+    void refreshRows();
+
     // Stable sort of the rows by one column; nulls first when ascending.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
@@ -88,6 +117,7 @@ private:
     QList<GridColumn> m_columns;
     QList<QVariantList> m_rows;
     CellStyleHook m_styleHook;
+    GridRowSource *m_source = nullptr;
 };
 
 class VORNE_WIDGETS_EXPORT DataGrid : public QTableView {
@@ -100,6 +130,19 @@ public:
     // Convenience: set the model's columns (applying widths and visibility) or rows.
     void setColumns(const QList<GridColumn> &columns);
     void setRows(const QList<QVariantList> &rows);
+    // Shows the rows of a source (see GridModel::setRowSource), the first row current.
+    void setRowSource(GridRowSource *source);
+    // The source's rows changed: shown again, the first row current.
+    void refreshRows();
+    // One column per name, titled with it and showing the source column of the same
+    // position, in the grid's default look.
+    void setColumnsForFields(const QStringList &names);
+
+    // Sets every row of a check-box column, in display order, and keeps the current row.
+    void markAll(int column, MarkAll how);
+
+    // Colours of the selected row (both while the grid has the focus and while it has not).
+    void setSelectionColors(const QColor &text, const QColor &background);
 
     int currentRow() const;          // -1 with no rows
     void setCurrentRow(int row);
