@@ -4,7 +4,7 @@
 
 #include "data/U_DataModule_Library.h"
 #include "data/U_VORNE.h"
-#include "library/U_Rel_Estoque_Novo.h"
+#include "report/U_Rel_Estoque_Novo.h"
 #include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
