@@ -36,6 +36,8 @@ public:
 
 protected:
     void formShow() override;
+    void Pesquisar() override;
+    void Localizar() override;
 };
 
 // The one instance, created at load and owned by the library's application object.

@@ -1,22 +1,211 @@
-// NOT DONE: interface stub; the dialog's form and behaviour follow.
 #include "lookup/C_PesquisaGlobal5.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "lookup/QueryGridSource.h"
+#include "platform/data_access/query.h"
+#include "platform/widgets/contextmenu.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/guarded.h"
+#include "platform/widgets/toolbar.h"
+#include "platform/widgets/waitcursor.h"
+
+using vorne::ui::connectGuarded;
+
 TF_PesquisaGlobal5 *F_PesquisaGlobal5 = nullptr;
+
+namespace {
+
+bool ehRowid(const QString &nome)
+{
+    return U_Pesquisa::MaiusculasAscii(nome) == QLatin1String("ROWID");
+}
+
+} // namespace
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
     : TF_PesquisaPalavra(U_Pesquisa::OperadoresPesquisa5(), parent)
 {
+    setObjectName(QStringLiteral("F_PesquisaGlobal5"));
+    setFixedSize(540, 438);
+
+    // The search button stands on the tool bar, after the hidden "&Tabela".
+    B_Localiza = Panel_ToolBar->ToolBar1->addButton(QStringLiteral("&Localizar"),
+                                                    QStringLiteral("Localiza um registro"));
+    B_Localiza->setObjectName(QStringLiteral("B_Localiza"));
+    EstiloBotaoBarra(B_Localiza, QSize(70, 26));
+    B_Localiza->setEnabled(false);
+    Pesquisar1->setText(QStringLiteral("&Localizar"));
+
+    // One row: column, operator, text, then the case buttons stacked at the right.
+    auto *linha = new QHBoxLayout(Panel1);
+    linha->setContentsMargins(6, 4, 6, 4);
+    linha->addWidget(ComboBox1);
+    linha->addWidget(ComboBox2);
+    linha->addWidget(Word_Search, 1);
+    auto *caixa = new QVBoxLayout();
+    caixa->setSpacing(0);
+    caixa->addWidget(RadioMaiuscula);
+    caixa->addWidget(RadioMinuscula);
+    caixa->addWidget(RadioIdentico);
+    linha->addLayout(caixa);
+    ComboBox1->setMinimumWidth(130);
+    ComboBox2->setMinimumWidth(90);
+
+    auto *layout = new QVBoxLayout(clientArea());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel1);
+    layout->addWidget(DBGrid1, 1);
+    setTabOrder(ComboBox1, ComboBox2);
+    setTabOrder(ComboBox2, Word_Search);
+    setTabOrder(Word_Search, RadioMaiuscula);
+    setTabOrder(RadioMaiuscula, DBGrid1);
+
+    // Enter searches only in the search text; in the lists and case buttons it reaches the
+    // form's menu and accepts.
+    PopupMenu2->detachFrom(Panel1);
+    PopupMenu2->attachTo(Word_Search);
+    PopupMenu1->attachTo(DBGrid1);
+
+    connectGuarded(B_Localiza, &QToolButton::clicked, this, [this] { B_LocalizaClick(); });
+    connectGuarded(Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(); });
+    connectGuarded(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(); });
+    connectGuarded(DBGrid1, &vorne::ui::DataGrid::titleClicked, this,
+                   [this](int column) { DBGrid1TitleClick(column); });
 }
+
 TF_PesquisaGlobal5::~TF_PesquisaGlobal5() = default;
-QVariant TF_PesquisaGlobal5::Open(const QString &, qint32, qint32, qint32, pgStyle, const QString &)
+
+QVariant TF_PesquisaGlobal5::Open(const QString &SQL, qint32 ResultField, qint32 DefaultField,
+                                  qint32 DefaultOperator, pgStyle Style, const QString &OrderField)
 {
-    return QVariant();
+    struct Fechar {
+        TF_PesquisaPalavra *f;
+        vorne::db::Query *q;
+        ~Fechar()
+        {
+            q->close();
+            f->DBGrid1->refreshRows();
+        }
+    } fechar{this, Query};
+
+    QStringList entradas =
+        U_Pesquisa::EnvolverSql(QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"));
+    // The caller's initial sort; a title click replaces it. The name is the caller's own
+    // text (never the user's), quoted as it is.
+    if (!OrderField.isEmpty())
+        entradas.append(QStringLiteral("ORDER BY \"") + OrderField.trimmed() + QLatin1Char('"'));
+    Query->close();
+    AbrirCom(entradas);
+
+    if (Style == pgWordSearch) {
+        B_Localiza->show();
+        Panel1->show();
+        Pesquisar1->setEnabled(true);
+        ComboBox1->clear();
+        ComboBox1->addItems(Query->fieldNames());
+        Selecionar(ComboBox1, DefaultField - 1);
+        // ROWID is chosen by position like any column, then no longer offered.
+        for (int i = ComboBox1->count() - 1; i >= 0; --i) {
+            if (ehRowid(ComboBox1->itemText(i))) {
+                const bool eraAtual = ComboBox1->currentIndex() == i;
+                ComboBox1->removeItem(i);
+                if (eraAtual)
+                    ComboBox1->setCurrentIndex(-1);
+                break;
+            }
+        }
+        Selecionar(ComboBox2, DefaultOperator - 1);
+        m_tag = 1;
+    } else {
+        B_Localiza->hide();
+        Panel1->hide();
+        Pesquisar1->setEnabled(false);
+        m_tag = 0;
+    }
+
+    if (showModal() != vorne::ui::ModalResult::Ok)
+        return QVariant();
+    return ValorAtual(ResultField - 1);
 }
-void TF_PesquisaGlobal5::FormShow() {}
-void TF_PesquisaGlobal5::B_LocalizaClick() {}
-void TF_PesquisaGlobal5::Word_SearchChange() {}
-void TF_PesquisaGlobal5::QueryAfterOpen() {}
-void TF_PesquisaGlobal5::DBGrid1DblClick() {}
-void TF_PesquisaGlobal5::DBGrid1TitleClick(int) {}
-void TF_PesquisaGlobal5::Localizar1Click() {}
-void TF_PesquisaGlobal5::formShow() {}
+
+void TF_PesquisaGlobal5::showEvent(QShowEvent *event)
+{
+    TF_PesquisaPalavra::showEvent(event);
+    // At its designed place when it first appears; afterwards where the user left it.
+    if (!m_posicionado) {
+        m_posicionado = true;
+        move(209, 128);
+    }
+}
+
+void TF_PesquisaGlobal5::formShow() { FormShow(); }
+
+void TF_PesquisaGlobal5::FormShow()
+{
+    if (m_tag == 1) {
+        Word_Search->setFocus();
+        Word_Search->selectAll();
+    } else {
+        DBGrid1->setFocus();
+    }
+}
+
+void TF_PesquisaGlobal5::MostrarQuery()
+{
+    TF_PesquisaPalavra::MostrarQuery();
+    QueryAfterOpen();
+}
+
+void TF_PesquisaGlobal5::QueryAfterOpen()
+{
+    const auto &colunas = DBGrid1->gridModel()->columns();
+    for (int i = 0; i < colunas.size(); ++i)
+        if (ehRowid(colunas.at(i).caption))
+            DBGrid1->setColumnHidden(i, true);
+}
+
+void TF_PesquisaGlobal5::Word_SearchChange() { B_Localiza->setEnabled(!Word_Search->text().isEmpty()); }
+
+void TF_PesquisaGlobal5::B_LocalizaClick()
+{
+    {
+        vorne::ui::WaitCursor ampulheta;
+        QStringList entradas = Query->text();
+        U_Pesquisa::TrocarRegiaoPesquisa(entradas, LinhaPesquisaAtual());
+        AbrirCom(entradas);
+    }
+    // One match is the answer; with more the first row is current (as the grid shows).
+    if (Query->recordCount() == 1)
+        B_OKClick();
+}
+
+void TF_PesquisaGlobal5::DBGrid1TitleClick(int Column)
+{
+    if (Column < 0 || Column >= DBGrid1->gridModel()->columnCount())
+        return;
+    vorne::ui::WaitCursor ampulheta;
+    QStringList entradas = Query->text();
+    U_Pesquisa::TrocarRegiaoOrdenacao(
+        entradas, U_Pesquisa::LinhaOrdenacao(DBGrid1->gridModel()->column(Column).caption));
+    AbrirCom(entradas);
+}
+
+void TF_PesquisaGlobal5::DBGrid1DblClick() { B_OKClick(); }
+
+void TF_PesquisaGlobal5::Pesquisar() { B_LocalizaClick(); }
+
+void TF_PesquisaGlobal5::Localizar() { Localizar1Click(); }
+
+void TF_PesquisaGlobal5::Localizar1Click()
+{
+    B_LocalizaClick();
+    DBGrid1->setFocus();
+}

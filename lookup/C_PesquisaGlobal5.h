@@ -29,6 +29,14 @@ public:
 
 protected:
     void formShow() override;
+    void Pesquisar() override;
+    void Localizar() override;
+    void MostrarQuery() override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    int m_tag = 0;
+    bool m_posicionado = false;
 };
 
 // The one instance, created at load and owned by the library's application object.

@@ -71,10 +71,23 @@ public:
 
 protected:
     void formShow() override;
+    void Pesquisar() override;
+    void Localizar() override;
+    void MostrarQuery() override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void PrepararConsulta();
     void LimparParametros();
+    // Binds the grid's fixed positions to the statement's columns (Open, steps 6 to 10).
+    void VincularColunas();
+    std::optional<QStringList> Resultado();
+
+    int m_tag = 0;
+    bool m_mostrando = false;   // the search run by showing never accepts a single row
+    bool m_posicionado = false;
+    int m_colunaSel = -1;       // statement column of SEL, -1 none
+    int m_colunaAtivo = -1;     // statement column of the situation, -1 none
 };
 
 // The one instance, created at load and owned by the library's application object.

@@ -58,11 +58,25 @@ public:
 protected:
     TF_PesquisaPalavra(const QStringList &operadores, QWidget *parent);
 
+    // The search (F3, the search button) and the search panel's Enter (search, then the
+    // grid) of the derived dialog.
+    virtual void Pesquisar() = 0;
+    virtual void Localizar() = 0;
+
     // The search line of the current column, operator, case mode and search text.
     QString LinhaPesquisaAtual() const;
     U_Pesquisa::ModoCaixa ModoCaixaAtual() const;
-    // Re-reads the query's rows into the grid (after every opening of the query).
-    void MostrarQuery();
-    // Makes a control's Enter search and then focus the grid.
+    // Shows the query's rows in the grid, one column per statement column (after every
+    // opening or closing of the query; a closed query shows an empty list).
+    virtual void MostrarQuery();
+    // Runs the statement entries: replaces the query's text, opens it, and shows the rows
+    // also when opening fails (the failure goes on).
+    void AbrirCom(const QStringList &entradas);
+    // The value of a 0-based statement column in the grid's current row; null with no row
+    // or no such column.
+    QVariant ValorAtual(int coluna) const;
+    // Item i of a combo box, or no selection when i is outside the list.
+    static void Selecionar(QComboBox *combo, int i);
+
     TQueryGridSource *m_fonte;
 };

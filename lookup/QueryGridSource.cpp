@@ -14,10 +14,16 @@ int TQueryGridSource::columnCount() const
 
 QVariant TQueryGridSource::value(int row, int column) const
 {
+    // A grid may still paint while its query was closed by a failing search; it shows
+    // nothing for rows that are gone.
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return QVariant();
     return m_query->valueAt(row, column);
 }
 
 void TQueryGridSource::setValue(int row, int column, const QVariant &value)
 {
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return;
     m_query->setValueAt(row, column, value);
 }
