@@ -55,7 +55,7 @@ constexpr int AlturaCliente = 530;
 constexpr int AlturaBarra = 37;
 
 // Columns of the code rows.
-constexpr int XEdit = 170;
+constexpr int XEdit = 182;
 constexpr int LarguraEdit = 65;
 constexpr int XBotao = XEdit + LarguraEdit + 2;
 constexpr int XNome = XBotao + 21 + 4;
