@@ -29,6 +29,10 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal"));
     setWindowTitle(QStringLiteral("Pesquisa "));
+    // The base writes in white on its tool bar; the dialog's own controls are black.
+    QPalette paleta = palette();
+    paleta.setColor(QPalette::WindowText, Qt::black);
+    setPalette(paleta);
     setFixedSize(426, 336);
 
     vorne::ui::ToolBar *barra = Panel_ToolBar->ToolBar1;
@@ -79,6 +83,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
     DBGrid1 = new vorne::ui::DataGrid(clientArea());
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setLocalSorting(false);
+    DBGrid1->setWordWrap(false);
     DBGrid1->setRowSource(m_fonte);
 
     auto *layout = new QVBoxLayout(clientArea());
@@ -197,8 +202,10 @@ void TF_PesquisaGlobal::AbrirQuery()
     QStringList titulos;
     for (const vorne::ui::GridColumn &c : DBGrid1->gridModel()->columns())
         titulos << c.caption;
-    if (Query->isOpen() && nomes != titulos)
+    if (Query->isOpen() && nomes != titulos) {
         DBGrid1->setColumnsForFields(nomes);
+        DBGrid1->sizeColumnsToContents(320);
+    }
     DBGrid1->refreshRows();
 }
 

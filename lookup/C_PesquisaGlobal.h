@@ -9,6 +9,7 @@
 // ("%text%", "text%" or "%text" by the search mode); the statement text itself is changed
 // only by a title click (OrdenarPorColuna).
 //
+//   // (the query's methods come with "platform/data_access/query.h")
 //   F_PesquisaGlobal->Query->clearText();
 //   F_PesquisaGlobal->Query->addLine("SELECT Nome \"Descrição\", CODIGO_Familia \"Código\"");
 //   F_PesquisaGlobal->Query->addLine("  FROM VORNE_MAT.Familia");

@@ -41,6 +41,10 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
     B_Localiza->setObjectName(QStringLiteral("B_Localiza"));
     EstiloBotaoBarra(B_Localiza, QSize(70, 26));
     B_Localiza->setEnabled(false);
+    // Disabled until there is a text to look for, and looking so.
+    QPalette apagado = B_Localiza->palette();
+    apagado.setColor(QPalette::Disabled, QPalette::ButtonText, Qt::gray);
+    B_Localiza->setPalette(apagado);
     Pesquisar1->setText(QStringLiteral("&Localizar"));
 
     // One row: column, operator, text, then the case buttons stacked at the right.

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -30,7 +31,6 @@ namespace {
 constexpr int PosicaoSel = 0;
 constexpr int PosicoesDados = 9;
 constexpr int PosicaoAtivo = 10;
-constexpr int Posicoes = 11;
 
 QList<vorne::ui::GridColumn> colunasProjetadas()
 {
@@ -69,6 +69,10 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     B_Localiza->setObjectName(QStringLiteral("B_Localiza"));
     EstiloBotaoBarra(B_Localiza, QSize(70, 26));
     B_Localiza->setEnabled(false);
+    // Disabled until there is a text to look for, and looking so.
+    QPalette apagado = B_Localiza->palette();
+    apagado.setColor(QPalette::Disabled, QPalette::ButtonText, Qt::gray);
+    B_Localiza->setPalette(apagado);
     Pesquisar1->setText(QStringLiteral("&Localizar"));
     Localizar1->setText(QStringLiteral("Localizar"));
 
@@ -270,8 +274,12 @@ void TF_PesquisaGlobal5Report::VincularColunas()
         colunas[PosicaoSel].caption.clear();
     cxGrid1->setColumns(colunas);
     cxGrid1->refreshRows();
+    cxGrid1->setWordWrap(false);
     if (n <= 3) {
         cxGrid1->fitColumnsToView(true);
+        // The check-box column keeps its width; the data columns share the rest.
+        cxGrid1->horizontalHeader()->setSectionResizeMode(PosicaoSel, QHeaderView::Fixed);
+        cxGrid1->setColumnWidth(PosicaoSel, 41);
     } else {
         cxGrid1->sizeColumnsToContents();
         cxGrid1->setColumnWidth(1, qMax(cxGrid1->columnWidth(1), 50));

@@ -20,6 +20,10 @@ TF_PesquisaPalavra::TF_PesquisaPalavra(const QStringList &operadores, QWidget *p
       m_fonte(new TQueryGridSource(Query))
 {
     setWindowTitle(QStringLiteral("Pesquisa "));
+    // The base writes in white on its tool bar; the dialog's own controls are black.
+    QPalette paleta = palette();
+    paleta.setColor(QPalette::WindowText, Qt::black);
+    setPalette(paleta);
 
     vorne::ui::ToolBar *barra = Panel_ToolBar->ToolBar1;
     B_OK = barra->addButton(QStringLiteral("&OK"));
@@ -58,6 +62,7 @@ TF_PesquisaPalavra::TF_PesquisaPalavra(const QStringList &operadores, QWidget *p
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     // Title clicks sort through the dialog's statement, never in the grid.
     DBGrid1->setLocalSorting(false);
+    DBGrid1->setWordWrap(false);
     DBGrid1->setRowSource(m_fonte);
 
     PopupMenu1 = new vorne::ui::ContextMenu(this);
@@ -117,10 +122,13 @@ void TF_PesquisaPalavra::MostrarQuery()
     for (const vorne::ui::GridColumn &c : DBGrid1->gridModel()->columns())
         titulos << c.caption;
     // The same statement re-opened keeps its columns (and the widths the user gave them).
-    if (Query->isOpen() && nomes != titulos)
+    if (Query->isOpen() && nomes != titulos) {
         DBGrid1->setColumnsForFields(nomes);
+        DBGrid1->sizeColumnsToContents(320);
+    }
     DBGrid1->refreshRows();
 }
+
 
 void TF_PesquisaPalavra::AbrirCom(const QStringList &entradas)
 {

@@ -626,10 +626,14 @@ void DataGrid::fitColumnsToView(bool on)
     horizontalHeader()->setSectionResizeMode(on ? QHeaderView::Stretch : QHeaderView::Interactive);
 }
 
-void DataGrid::sizeColumnsToContents()
+void DataGrid::sizeColumnsToContents(int maxWidth)
 {
     fitColumnsToView(false);
     resizeColumnsToContents();
+    if (maxWidth > 0)
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            if (columnWidth(c) > maxWidth)
+                setColumnWidth(c, maxWidth);
 }
 
 void DataGrid::setFooterText(int column, const QString &text)

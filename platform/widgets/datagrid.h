@@ -167,7 +167,8 @@ public:
 
     // Column widths: fit every visible column into the view, or size each to its content.
     void fitColumnsToView(bool on);
-    void sizeColumnsToContents();
+    // maxWidth > 0 caps each column (long texts then show elided).
+    void sizeColumnsToContents(int maxWidth = 0);
 
     // A footer line under the rows, one text per column (shown once any text is set).
     void setFooterText(int column, const QString &text);

@@ -206,4 +206,65 @@ TEST_F(GridTest, FooterTextTakesRoomUnderTheRows)
     EXPECT_EQ(grid.viewport()->height(), before);
 }
 
+// Rows kept by someone else (a query): the grid reads them on demand and writes marks back.
+class ListSource : public GridRowSource {
+public:
+    QList<QVariantList> rows;
+    int rowCount() const override { return int(rows.size()); }
+    int columnCount() const override { return rows.isEmpty() ? 0 : int(rows.first().size()); }
+    QVariant value(int r, int c) const override { return rows.at(r).at(c); }
+    void setValue(int r, int c, const QVariant &v) override { rows[r][c] = v; }
+};
+
+TEST(GridRowSourceTest, ColumnsShowTheirFieldsAndMarksGoToTheSource)
+{
+    ListSource source;
+    source.rows = {{0, 7, QStringLiteral("Porca")}, {QVariant(), 8, QStringLiteral("Bucha")},
+                   {QStringLiteral("1"), 9, QStringLiteral("Arruela")}};
+    DataGrid grid;
+    GridColumn sel;
+    sel.checkBox = true;
+    sel.editable = true;
+    sel.field = 0;
+    GridColumn name{QStringLiteral("Nome")};
+    name.field = 2;
+    GridColumn unbound{QStringLiteral("Nada")};
+    grid.setColumns({sel, name, unbound});
+    grid.setRowSource(&source);
+    EXPECT_EQ(grid.gridModel()->rowCount(), 3);
+    EXPECT_EQ(column(grid.gridModel(), 1), (QVariantList{"Porca", "Bucha", "Arruela"}));
+    EXPECT_EQ(column(grid.gridModel(), 2), (QVariantList{QVariant(), QVariant(), QVariant()}));
+    EXPECT_EQ(grid.currentRow(), 0);
+
+    // Invert: "0" becomes "1", anything else (a null included) "0"; the current row stays.
+    grid.setCurrentRow(1);
+    grid.markAll(0, MarkAll::Invert);
+    EXPECT_EQ(source.rows.at(0).at(0), QVariant(QStringLiteral("1")));
+    EXPECT_EQ(source.rows.at(1).at(0), QVariant(QStringLiteral("0")));
+    EXPECT_EQ(source.rows.at(2).at(0), QVariant(QStringLiteral("0")));
+    EXPECT_EQ(grid.currentRow(), 1);
+    grid.markAll(0, MarkAll::Check);
+    EXPECT_TRUE(grid.gridModel()->isChecked(1, 0));
+    grid.markAll(0, MarkAll::Uncheck);
+    EXPECT_FALSE(grid.gridModel()->isChecked(2, 0));
+    // A tick in the grid lands in the source.
+    grid.model()->setData(grid.model()->index(2, 0), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(source.rows.at(2).at(0), QVariant(QStringLiteral("1")));
+
+    // The source changed its rows (re-opened): the grid reads them again; it never sorts them.
+    source.rows.removeFirst();
+    grid.refreshRows();
+    EXPECT_EQ(column(grid.gridModel(), 1), (QVariantList{"Bucha", "Arruela"}));
+    grid.sortByColumn(1, Qt::DescendingOrder);
+    EXPECT_EQ(column(grid.gridModel(), 1), (QVariantList{"Bucha", "Arruela"}));
+
+    grid.setSelectionColors(Qt::white, QColor(10, 36, 106));
+    EXPECT_EQ(grid.palette().color(QPalette::Inactive, QPalette::Highlight), QColor(10, 36, 106));
+    EXPECT_EQ(grid.palette().color(QPalette::Active, QPalette::HighlightedText), QColor(Qt::white));
+
+    grid.setColumnsForFields({QStringLiteral("A"), QStringLiteral("B")});
+    EXPECT_EQ(grid.gridModel()->column(1).caption, QStringLiteral("B"));
+    EXPECT_EQ(grid.gridModel()->value(0, 1), QVariant(8));
+}
+
 } // namespace
