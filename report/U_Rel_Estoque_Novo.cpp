@@ -162,16 +162,6 @@ void TF_Rel_Estoque_Novo::CriarControles()
     rbAmbos->setGeometry(370, 12, 100, 20);
     rbMinimo->setChecked(true);
 
-    struct Linha {
-        QLabel **legenda;
-        const char *nomeLegenda;
-        QString texto;
-        QToolButton **botao;
-        const char *nomeBotao;
-        QLabel **nome;
-        const char *nomeNome;
-        QString inicial;
-    };
     int y = 52;
     const int passo = 27;
     auto legenda = [&](QLabel *&l, const char *nome, const QString &texto, int top) {
