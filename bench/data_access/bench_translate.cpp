@@ -7,9 +7,17 @@
 #include <cstdio>
 
 #include "platform/data_access/oracle.h"
-#include "tests/erp/report_sql.h"
+#include "report/U_Rel_Estoque_Novo_SQL.h"
 
 namespace {
+
+// Every occurrence replaced in every line by itself, as SubstituirNoSQL does in the run.
+QStringList substituir(QStringList lines, const QString &antigo, const QString &novo)
+{
+    for (QString &line : lines)
+        line.replace(antigo, novo);
+    return lines;
+}
 
 using namespace vorne::db;
 
@@ -28,9 +36,9 @@ extern "C" void benchRoutines(RoutineCatalog &c)
 // kind "Ambos"), from the same text the driver tests check.
 QString materialQuery()
 {
-    QStringList sql = reportsql::substituir(reportsql::kRelatorio, QStringLiteral(":ORDEM"),
-                                            reportsql::ordem(true, QStringLiteral("NOME")));
-    sql = reportsql::substituir(sql, QStringLiteral("/*FILTRO*/"), reportsql::kFiltroAmbos);
+    QStringList sql = substituir(U_Rel_Estoque_Novo_SQL::Q_Relatorio, QStringLiteral(":ORDEM"),
+                                 U_Rel_Estoque_Novo_SQL::Ordem(true, QStringLiteral("NOME")));
+    sql = substituir(sql, QStringLiteral("/*FILTRO*/"), U_Rel_Estoque_Novo_SQL::FiltroAmbos);
     return sql.join(QLatin1Char('\n'));
 }
 

@@ -24,9 +24,17 @@
 #include "platform/data_access/database.h"
 #include "platform/data_access/oracle.h"
 #include "platform/data_access/query.h"
-#include "tests/erp/report_sql.h"
+#include "report/U_Rel_Estoque_Novo_SQL.h"
 
 namespace {
+
+// Every occurrence replaced in every line by itself, as SubstituirNoSQL does in the run.
+QStringList substituir(QStringList lines, const QString &antigo, const QString &novo)
+{
+    for (QString &line : lines)
+        line.replace(antigo, novo);
+    return lines;
+}
 
 double ms(const QElapsedTimer &t)
 {
@@ -53,9 +61,9 @@ struct Usage {
 
 QStringList assembled(bool family)
 {
-    QStringList sql = family ? reportsql::kRelatorioFamilia : reportsql::kRelatorio;
-    sql = reportsql::substituir(sql, QStringLiteral(":ORDEM"), reportsql::ordem(true, QStringLiteral("CODIGO_MATERIAL")));
-    return reportsql::substituir(sql, QStringLiteral("/*FILTRO*/"), reportsql::kFiltroAmbos);
+    QStringList sql = family ? U_Rel_Estoque_Novo_SQL::Q_Relatorio_Familia : U_Rel_Estoque_Novo_SQL::Q_Relatorio;
+    sql = substituir(sql, QStringLiteral(":ORDEM"), U_Rel_Estoque_Novo_SQL::Ordem(true, QStringLiteral("CODIGO_MATERIAL")));
+    return substituir(sql, QStringLiteral("/*FILTRO*/"), U_Rel_Estoque_Novo_SQL::FiltroAmbos);
 }
 
 int runReport(bool family, double *elapsedMs, Usage *usage)

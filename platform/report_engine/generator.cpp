@@ -381,7 +381,8 @@ std::unique_ptr<PreparedBand> GeneratorPrivate::prepare(Band &band, int snapshot
             auto &t = static_cast<DataText &>(item);
             p.wrapped = t.wordWrap();
             autoSize = t.autoSize();
-            if (needsText || p.wrapped)
+            // Without any row (an empty report) there is no value: the text prints empty.
+            if ((needsText || p.wrapped) && size_t(ir.field) < row.size())
                 p.text = formatValue(row[size_t(ir.field)], t.mask());
         } else if (kind == ComponentKind::Label) {
             auto &l = static_cast<Label &>(item);

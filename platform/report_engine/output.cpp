@@ -29,6 +29,12 @@ QPageLayout layoutFor(const QSizeF &pageSizeMm)
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
+std::function<bool(QPrinter &)> &printDialogHook()
+{
+    static std::function<bool(QPrinter &)> hook;
+    return hook;
+}
+
 } // namespace
 
 void paintPage(QPainter &painter, const ReportDocument &document, const Page &page,
@@ -194,6 +200,17 @@ bool printDocument(const ReportDocument &document, QPrinter &printer)
     return painter.end();
 }
 
+bool printReport(Report &report, QWidget *parent)
+{
+    const std::shared_ptr<ReportDocument> document = generateReport(report);
+    return printWithDialog(*document, parent);
+}
+
+void setPrintDialogHook(std::function<bool(QPrinter &)> hook)
+{
+    printDialogHook() = std::move(hook);
+}
+
 QString defaultPrintFileName()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -211,12 +228,17 @@ bool printWithDialog(const ReportDocument &document, QWidget *parent)
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(defaultPrintFileName());
     }
-    QPrintDialog dialog(&printer, parent);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dialog.setMinMax(1, std::max(1, document.pageCount()));
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
+    if (printDialogHook()) {
+        if (!printDialogHook()(printer))
+            return false;
+    } else {
+        QPrintDialog dialog(&printer, parent);
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+        dialog.setMinMax(1, std::max(1, document.pageCount()));
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+    }
     if (!printDocument(document, printer))
         throw Exception(QStringLiteral("Não foi possível imprimir o relatório"));
     return true;

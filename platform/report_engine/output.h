@@ -44,6 +44,15 @@ VORNE_REPORT_EXPORT bool printDocument(const ReportDocument &document, QPrinter 
 // folder. False when the user cancels.
 VORNE_REPORT_EXPORT bool printWithDialog(const ReportDocument &document, QWidget *parent = nullptr);
 
+// The print operation of a report: generates every page, then shows the print dialog and
+// prints (printWithDialog). False when the user cancels.
+VORNE_REPORT_EXPORT bool printReport(Report &report, QWidget *parent = nullptr);
+
+// Replaces the print dialog of printWithDialog (for tests and unattended printing): the hook
+// gets the printer as the dialog would show it and may change it (a printer name, an output
+// file); true prints, false cancels. An empty function restores the dialog.
+VORNE_REPORT_EXPORT void setPrintDialogHook(std::function<bool(QPrinter &)> hook);
+
 // "<documents folder>/Report.pdf": where printing to a file goes by default.
 VORNE_REPORT_EXPORT QString defaultPrintFileName();
 

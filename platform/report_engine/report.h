@@ -280,6 +280,10 @@ private:
 
 enum class Orientation { Portrait, Landscape };
 
+// Where the owner sends the report next: the screen viewer or the printer. A setting the
+// owner reads back; the engine's output functions do not depend on it.
+enum class DeviceType { Screen, Printer };
+
 class VORNE_REPORT_EXPORT Report : public Component {
 public:
     Report();
@@ -303,6 +307,9 @@ public:
     // Name of the print job and of the PDF document.
     const QString &documentName() const { return m_documentName; }
     void setDocumentName(const QString &name) { m_documentName = name; }
+
+    DeviceType deviceType() const { return m_deviceType; }
+    void setDeviceType(DeviceType type) { m_deviceType = type; }
 
     // Runs once per output (preview, PDF or print), before the first page.
     const QString &beforePrint() const { return m_beforePrint; }
@@ -356,6 +363,7 @@ private:
     Orientation m_orientation = Orientation::Portrait;
     QMarginsF m_margins{6.35, 6.35, 6.35, 19.05};
     QString m_documentName = QStringLiteral("Report");
+    DeviceType m_deviceType = DeviceType::Screen;
     QString m_beforePrint;
     std::unique_ptr<Band> m_pageHeader, m_detail, m_pageFooter, m_summary;
     std::vector<std::unique_ptr<Group>> m_groups;

@@ -1,4 +1,4 @@
-// Both report queries, assembled from the design-time texts with each marker replacement,
+// Both report queries, assembled from the report window's design-time texts with each marker replacement,
 // run through the "ORACLE" driver on the handmade fixture. Expected rows and figures are
 // worked out by hand from fixture.cpp (period 2024-01-15 to 2024-04-15, 3 months, base
 // date 2024-04-15).
@@ -8,11 +8,20 @@
 
 #include "erp/schema.h"
 #include "tests/erp/driver_fixture.h"
-#include "tests/erp/report_sql.h"
+#include "report/U_Rel_Estoque_Novo_SQL.h"
 
 using namespace erptest;
+namespace sqlrel = U_Rel_Estoque_Novo_SQL;
 
 namespace {
+
+// Every occurrence replaced in every line by itself, as SubstituirNoSQL does in the run.
+QStringList substituir(QStringList lines, const QString &antigo, const QString &novo)
+{
+    for (QString &line : lines)
+        line.replace(antigo, novo);
+    return lines;
+}
 
 enum class Kind { Minimo, Maximo, Ambos };
 
@@ -38,13 +47,13 @@ protected:
     // Assembles and binds the query as the report run does, and returns its rows.
     static std::vector<QVariantMap> run(const Filters &f)
     {
-        QStringList sql = f.familyPath ? reportsql::kRelatorioFamilia : reportsql::kRelatorio;
+        QStringList sql = f.familyPath ? sqlrel::Q_Relatorio_Familia : sqlrel::Q_Relatorio;
         if (!f.familyPath)
-            sql = reportsql::substituir(sql, QStringLiteral(":ORDEM"), reportsql::ordem(f.familiaGrupo, f.sortKey));
-        const QString filtro = f.kind == Kind::Minimo   ? reportsql::kFiltroMinimo
-                               : f.kind == Kind::Maximo ? reportsql::kFiltroMaximo
-                                                        : reportsql::kFiltroAmbos;
-        sql = reportsql::substituir(sql, QStringLiteral("/*FILTRO*/"), filtro);
+            sql = substituir(sql, QStringLiteral(":ORDEM"), sqlrel::Ordem(f.familiaGrupo, f.sortKey));
+        const QString filtro = f.kind == Kind::Minimo   ? sqlrel::FiltroMinimo
+                               : f.kind == Kind::Maximo ? sqlrel::FiltroMaximo
+                                                        : sqlrel::FiltroAmbos;
+        sql = substituir(sql, QStringLiteral("/*FILTRO*/"), filtro);
         const QString flag = f.kind == Kind::Minimo ? QStringLiteral("MI")
                              : f.kind == Kind::Maximo ? QStringLiteral("MA")
                                                       : QStringLiteral("T");

@@ -91,7 +91,8 @@ TEST_F(Hospedeiro, PluginRunsItsWholeLifecycleAndLeavesNothingBehind)
     vorne::ui::MessageBoxInterceptor caixas;
     plugin.report(true);
     fechar.stop();
-    EXPECT_EQ(titulo, QStringLiteral("Relatório Estoque"));
+    // Shown, the window's caption follows its default kind, "Mínimo".
+    EXPECT_EQ(titulo, QStringLiteral("Relatório Estoque Mínimo"));
     EXPECT_TRUE(caixas.messages().isEmpty());
 
     plugin.unload();
@@ -113,7 +114,7 @@ TEST_F(Hospedeiro, OpenNonModalWindowsGoAtUnload)
     plugin.report(false);
     int visiveis = 0;
     for (QWidget *w : QApplication::topLevelWidgets())
-        visiveis += w->isVisible() && w->windowTitle() == QStringLiteral("Relatório Estoque");
+        visiveis += w->isVisible() && w->windowTitle() == QStringLiteral("Relatório Estoque Mínimo");
     EXPECT_EQ(visiveis, 2);
     plugin.unload();
     EXPECT_FALSE(moduloCarregado());

@@ -9,7 +9,7 @@
 
 #include "data/U_DataModule_Library.h"
 #include "library/U_Library.h"
-#include "library/U_Rel_Estoque_Novo.h"
+#include "report/U_Rel_Estoque_Novo.h"
 #include "library/exports.h"
 #include "platform/core/format.h"
 #include "platform/data_access/database.h"

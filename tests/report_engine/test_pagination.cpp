@@ -278,6 +278,10 @@ TEST_F(GroupsReport, EmptyPipelineGivesOnePageWithHeaderAndSummary)
 {
     MemoryPipeline empty({"ALMOX", "ALMOX_NOME", "FAM", "CODIGO", "NOME", "QTD"});
     report->setDataPipeline(&empty);
+    // A data text of the page footer has no row to read: it prints nothing.
+    auto &nome = report->pageFooter().addItem<DataText>(QStringLiteral("txtNomeRodape"));
+    nome.setField(QStringLiteral("NOME"));
+    nome.setGeometry(QRectF(100, 0, 40, 4));
     const auto doc = generate();
     ASSERT_EQ(doc->pageCount(), 1);
     EXPECT_EQ(countText(*doc, "Relatório de Teste"), 1);

@@ -1,16 +1,16 @@
 #pragma once
-// The two report queries of the stock minimum/maximum report, as the report window stores
-// them at design time (markers "/*FILTRO*/" and ":ORDEM" not yet replaced), and the marker
-// replacements of a run. The report window carries its own copy of these texts; the tests
-// here check that they run, with the meaning they have on Oracle, on the ERP stand-in.
+// The design-time SQL texts of the two report queries of TF_Rel_Estoque_Novo (Q_Relatorio and
+// Q_Relatorio_Familia), markers "/*FILTRO*/" and ":ORDEM" not yet replaced, and the texts a
+// run puts in place of the markers. The window runs exactly these; the ERP tests and the
+// benchmarks include them so that they check what the window runs.
 
 #include <QString>
 #include <QStringList>
 
-namespace reportsql {
+namespace U_Rel_Estoque_Novo_SQL {
 
 // Q_Relatorio: one row per stock record, grouped by warehouse and family/group.
-inline const QStringList kRelatorio = {
+inline const QStringList Q_Relatorio = {
     QStringLiteral("SELECT  T.*,"),
     QStringLiteral("        DECODE(T.MEDIA_CONSUMO_MAXIMO,0,0,DECODE(:DURACAO,'M',ROUND((T.ESTOQUE / T.MEDIA_CONSUMO_MAXIMO),3),ROUND(((T.ESTOQUE * 30) / T.MEDIA_CONSUMO_MAXIMO),3))) DURACAO,"),
     QStringLiteral("        NVL(ESTOQUE, 0) - NVL(ESTOQUE_MINIMO, 0) AS QTDE_P_ESTOQUE_MINIMO"),
@@ -73,7 +73,7 @@ inline const QStringList kRelatorio = {
 };
 
 // Q_Relatorio_Familia: rows per material, grouped by family/group only.
-inline const QStringList kRelatorioFamilia = {
+inline const QStringList Q_Relatorio_Familia = {
     QStringLiteral("SELECT USUARIO, CODIGO_EMPRESA, CODIGO_FAMILIA, NOME_FAMILIA, DESCRICAO_FAMILIA,"),
     QStringLiteral("       CODIGO_GRUPO, NOME_GRUPO, DESCRICAO_GRUPO, FAMILIA_GRUPO, CODIGO_MATERIAL, NOME,"),
     QStringLiteral("       UND, XYZ, CODIGO_IDENTIFICACAO, ESTOQUE_MINIMO, ESTOQUE_MAXIMO, ESTOQUE,"),
@@ -142,29 +142,20 @@ inline const QStringList kRelatorioFamilia = {
 };
 
 // Replacements of "/*FILTRO*/" by report kind.
-inline const QString kFiltroMinimo =
+inline const QString FiltroMinimo =
     QStringLiteral(" AND DECODE(:IGNORA_ZERO, 1, ESTOQUE.ESTOQUE_MINIMO, 1) > 0 ");
-inline const QString kFiltroMaximo =
+inline const QString FiltroMaximo =
     QStringLiteral(" AND DECODE(:IGNORA_ZERO, 1, ESTOQUE.ESTOQUE_MAXIMO, 1) > 0 ");
-inline const QString kFiltroAmbos = QStringLiteral(
+inline const QString FiltroAmbos = QStringLiteral(
     " AND DECODE(:IGNORA_ZERO, 1, ESTOQUE.ESTOQUE_MINIMO, 1) > 0  AND DECODE(:IGNORA_ZERO, 1, ESTOQUE.ESTOQUE_MAXIMO, 1) > 0 ");
 
-// Replacements of ":ORDEM": both breaks, or the warehouse break only; then the sort key
-// "CODIGO_MATERIAL" or "NOME".
-inline QString ordem(bool familiaGrupo, const QString &sortKey)
+// Replacement of ":ORDEM" (material query only): warehouse, family and group when both
+// breaks are checked, the warehouse alone otherwise; then the sort key, "CODIGO_MATERIAL" or
+// "NOME".
+inline QString Ordem(bool FamiliaGrupo, const QString &Chave)
 {
-    return familiaGrupo ? QStringLiteral("CODIGO_ALMOXARIFADO, CODIGO_FAMILIA, CODIGO_GRUPO, ") + sortKey
-                        : QStringLiteral("CODIGO_ALMOXARIFADO, ") + sortKey;
+    return FamiliaGrupo ? QStringLiteral("CODIGO_ALMOXARIFADO, CODIGO_FAMILIA, CODIGO_GRUPO, ") + Chave
+                        : QStringLiteral("CODIGO_ALMOXARIFADO, ") + Chave;
 }
 
-// Replaces every occurrence in every line, line by line, as the report run does.
-inline QStringList substituir(QStringList lines, const QString &antigo, const QString &novo)
-{
-    if (antigo.isEmpty())
-        return lines;
-    for (QString &line : lines)
-        line.replace(antigo, novo);
-    return lines;
-}
-
-} // namespace reportsql
+} // namespace U_Rel_Estoque_Novo_SQL
