@@ -5,6 +5,12 @@
 
 #include "platform/core/value.h"
 
+namespace vorne::db {
+
+DatabaseError::~DatabaseError() = default;
+
+} // namespace vorne::db
+
 namespace vorne::db::sqlite {
 
 // ---- Errors -----------------------------------------------------------------------------------
