@@ -142,6 +142,7 @@ TEST(Value, DatabaseAndDisplayTexts)
               QStringLiteral("1.234,50"));
     EXPECT_EQ(vorne::displayText(QVariant(QStringLiteral("abc")), QStringLiteral("#,0.00"), br), QStringLiteral("abc"));
     EXPECT_EQ(vorne::displayText(QVariant(at(2018, 11, 4)), QString(), br), QStringLiteral("04/11/2018"));
+    EXPECT_EQ(vorne::displayText(QVariant(QDate(2018, 11, 4)), QString(), br), QStringLiteral("04/11/2018"));
     EXPECT_EQ(vorne::displayText(QVariant(at(2018, 11, 4, 0, 30)), QString(), br), QStringLiteral("04/11/2018 00:30:00"));
     EXPECT_EQ(vorne::displayText(QVariant(QDate(2018, 11, 4)), QStringLiteral("dd/mm/yyyy hh:nn"), br),
               QStringLiteral("04/11/2018 00:00"));
