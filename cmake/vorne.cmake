@@ -26,3 +26,12 @@ function(vorne_add_test)
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;VORNE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}")
 endfunction()
+
+# A shared library exports its interface only: hidden visibility keeps out what no *_EXPORT
+# macro marks, and the version script the std:: templates instantiated inside it (libstdc++
+# declares namespace std with default visibility).
+function(vorne_export_interface target)
+  set(map ${PROJECT_SOURCE_DIR}/cmake/interface.map)
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+endfunction()

@@ -3,6 +3,7 @@
 #include <QMetaType>
 #include <cmath>
 
+#include "platform/core/value.h"
 #include "platform/data_access/query.h"
 
 using vorne::db::Query;
@@ -13,30 +14,6 @@ namespace {
 
 // The connection every routine runs on (names compare without case).
 const QString Conexao = QStringLiteral("Data_Base");
-
-// A value typed by the user as the text bound for the comparison in BuscarValor: integers
-// as their decimal digits, null as empty text (which binds as NULL).
-QString valorComoTexto(const QVariant &valor)
-{
-    if (!valor.isValid() || valor.isNull())
-        return QString();
-    switch (valor.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double v = valor.toDouble();
-        if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15)
-            return QString::number(qint64(v));
-        // The database reads numbers with a dot, whatever the user's locale.
-        return QString::number(v, 'g', 15);
-    }
-    case QMetaType::QDateTime:
-        return valor.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    case QMetaType::QDate:
-        return valor.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
-    default:
-        return valor.toString();
-    }
-}
 
 } // namespace
 
@@ -105,7 +82,8 @@ QVariant BuscarValor(const QString &Tabela, const QString &Campo, const QString 
     if (!Condicao.isEmpty())
         linhas << QStringLiteral("AND (") + Condicao + QLatin1Char(')');
     q.setText(linhas);
-    q.setParamText(QStringLiteral("1"), valorComoTexto(Valor));
+    // The typed value as the database reads it, whatever the user's locale; null binds as NULL.
+    q.setParamText(QStringLiteral("1"), vorne::databaseText(Valor));
     q.open();
     if (q.isEmpty())
         return QVariant();

@@ -14,6 +14,7 @@
 #include "erp/password.h"
 #include "erp/schema.h"
 #include "erp/sqlite_util.h"
+#include "platform/core/value.h"
 
 namespace vorne::erp {
 
@@ -226,10 +227,10 @@ const std::vector<const char *> kSuppliers = {"Distribuidora Paulista de Ferrage
 const std::vector<const char *> kPeople = {"Maria Aparecida Souza", "João Carlos Pereira", "Ana Paula Ribeiro",
                                            "José Roberto Lima", "Fernanda Oliveira", "Carlos Eduardo Santos"};
 
+// The database's date text of a moment of a day.
 QString dt(const QDate &d, int secondsOfDay)
 {
-    return d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
-           + QTime(0, 0).addSecs(secondsOfDay).toString(QStringLiteral("HH:mm:ss"));
+    return vorne::dateTimeText(vorne::calendarDateTime(d, QTime::fromMSecsSinceStartOfDay(secondsOfDay * 1000)));
 }
 
 // Whole units for countable materials, one decimal for measured ones.

@@ -25,6 +25,7 @@
 
 #include "erp/password.h"
 #include "erp/sqlite_util.h"
+#include "platform/core/value.h"
 #include "platform/data_access/error.h"
 #include "platform/data_access/routines.h"
 
@@ -180,8 +181,9 @@ int onConnectionClose(unsigned type, void *, void *p, void *)
     return 0;
 }
 
-// SQLite's failures inside a routine read as the ERP's internal error.
-[[noreturn]] void throwInternal(sqlite3 *db, const QString & = QString())
+// SQLite's failures inside a routine read as the ERP's internal error, with SQLite's text:
+// the user did not write the statement that failed, so no Oracle code of it would help.
+[[noreturn]] void throwInternal(sqlite3 *db, int = 0)
 {
     throw DatabaseError(QStringLiteral("ORA-20999: erro interno do banco: %1")
                             .arg(QString::fromUtf8(sqlite3_errmsg(db))),
@@ -276,50 +278,24 @@ qint64 code(const QVariant &v)
     return n ? qint64(std::llround(*n)) : 0;
 }
 
-// A date argument: its calendar day and the second of that day. Texts are parsed by hand:
-// these run once per stock record, and QDateTime's parser and local-time conversions (which
-// consult the time-zone file) would cost more than the whole lookup.
+// A date argument as a calendar value; text arguments are read as the database's date text.
 struct Moment {
-    QDate date;
-    int seconds = 0;
+    QDateTime value;
     QString text; // the argument when it already reads 'YYYY-MM-DD HH:MM:SS'
+    QDate date() const { return value.date(); }
 };
-
-int digits(const QString &s, int from, int count)
-{
-    int v = 0;
-    for (int i = from; i < from + count; ++i) {
-        const QChar c = s.at(i);
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return -1;
-        v = v * 10 + (c.unicode() - '0');
-    }
-    return v;
-}
 
 std::optional<Moment> moment(const QVariant &v)
 {
     if (isNullArg(v))
         return std::nullopt;
-    if (v.typeId() == QMetaType::QDateTime) {
-        const QDateTime dt = v.toDateTime();
-        return Moment{dt.date(), dt.time().msecsSinceStartOfDay() / 1000, QString()};
-    }
+    if (v.typeId() == QMetaType::QDateTime)
+        return Moment{vorne::calendarDateTime(v.toDateTime()), QString()};
     if (v.typeId() == QMetaType::QDate)
-        return Moment{v.toDate(), 0, QString()};
+        return Moment{vorne::calendarDateTime(v.toDate()), QString()};
     const QString s = v.toString().trimmed();
-    // 'YYYY-MM-DD' or 'YYYY-MM-DD HH:MM:SS' (or with a T between day and time).
-    Moment m;
-    bool ok = (s.size() == 10 || s.size() == 19) && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-');
-    if (ok)
-        m.date = QDate(digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2));
-    ok = ok && m.date.isValid();
-    if (ok && s.size() == 19) {
-        const int h = digits(s, 11, 2), mi = digits(s, 14, 2), se = digits(s, 17, 2);
-        ok = (s.at(10) == QLatin1Char(' ') || s.at(10) == QLatin1Char('T')) && s.at(13) == QLatin1Char(':')
-             && s.at(16) == QLatin1Char(':') && h >= 0 && h < 24 && mi >= 0 && mi < 60 && se >= 0 && se < 60;
-        m.seconds = h * 3600 + mi * 60 + se;
-    }
+    bool ok = false;
+    Moment m{vorne::parseDateTime(s, &ok), QString()};
     if (!ok)
         throw DatabaseError(
             QStringLiteral("ORA-01861: literal does not match format string: '%1'").arg(s), 1861);
@@ -328,20 +304,9 @@ std::optional<Moment> moment(const QVariant &v)
     return m;
 }
 
-QString dayText(const QDate &d)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year(), d.month(), d.day());
-    return QString::fromLatin1(buf);
-}
-
 QString dateText(const Moment &m)
 {
-    if (!m.text.isEmpty())
-        return m.text;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", m.seconds / 3600, m.seconds / 60 % 60, m.seconds % 60);
-    return dayText(m.date) + QString::fromLatin1(buf);
+    return m.text.isEmpty() ? vorne::dateTimeText(m.value) : m.text;
 }
 
 // The UTF-8 text of the start of a day, as bound to the statements. Every stock record of a
@@ -363,19 +328,19 @@ QByteArray startOfDay(const QDate &d)
     Day &day = recent[next];
     next = (next + 1) % recent.size();
     day.date = d;
-    day.text = dayText(d).toLatin1() + " 00:00:00";
+    day.text = vorne::dateTimeText(d).toLatin1();
     return day.text;
 }
 
 // Start of the day after the moment's day: the exclusive end of a period of whole days.
 QByteArray dayAfter(const Moment &m)
 {
-    return startOfDay(m.date.addDays(1));
+    return startOfDay(m.date().addDays(1));
 }
 
 QByteArray dayStart(const Moment &m)
 {
-    return startOfDay(m.date);
+    return startOfDay(m.date());
 }
 
 // A quantity as the database returns numbers: whole values as integers.

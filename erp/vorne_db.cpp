@@ -31,6 +31,7 @@
 
 #include "erp/demo.h"
 #include "platform/core/exception.h"
+#include "platform/core/value.h"
 #include "platform/data_access/database.h"
 #include "platform/data_access/error.h"
 #include "platform/data_access/oracle.h"
@@ -101,18 +102,11 @@ QString tsvValue(const QVariant &v)
     if (!v.isValid() || v.isNull())
         return QStringLiteral("\\N");
     switch (v.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-        return QString::number(v.toLongLong());
-    case QMetaType::Double:
-        return QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest);
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     case QMetaType::QByteArray:
         return QStringLiteral("[BLOB %1 bytes]").arg(v.toByteArray().size());
     default: {
-        // One row per line: escape what would break the layout.
-        QString s = v.toString();
+        // The database's own text; one row per line: escape what would break the layout.
+        QString s = vorne::databaseText(v);
         s.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
         s.replace(QLatin1Char('\t'), QLatin1String("\\t"));
         s.replace(QLatin1Char('\n'), QLatin1String("\\n"));

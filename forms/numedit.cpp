@@ -165,11 +165,11 @@ bool TNumEdit::RangeOk() const
 
 QString TNumEdit::FormatValue(double Value) const
 {
-    if (Value == 0)
-        Value = 0; // no "-0,00"
-    QString Text = QString::number(Value, 'f', FDecimals);
-    Text.replace(QLatin1Char('.'), vorne::formatSettings().decimalSeparator);
-    return Text;
+    // The edited text: the decimals always shown, no grouping.
+    QString Mask = QStringLiteral("0");
+    if (FDecimals > 0)
+        Mask += QLatin1Char('.') + QString(FDecimals, QLatin1Char('0'));
+    return vorne::formatFloat(Mask, Value);
 }
 
 int TNumEdit::SelStart() const

@@ -12,6 +12,7 @@
 #include "report/U_Rel_Estoque_Novo.h"
 #include "platform/core/exception.h"
 #include "platform/core/format.h"
+#include "platform/core/value.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/messagebox.h"
 
@@ -107,7 +108,9 @@ void ConsultaEstoqueMinimoMaximo(bool Modal)
     } liberar{aplicacao, janela};
 
     const QDateTime servidor = U_VORNE::DataHoraServidor();
-    QDateTime local = QDateTime::currentDateTime();
+    // The server's date is a calendar value; the local clock is read as one too, so that
+    // the comparison means the same in every time zone.
+    QDateTime local = vorne::calendarDateTime(QDateTime::currentDateTime());
     // The server's clock reads whole seconds; the local one is compared at the same
     // resolution so that its milliseconds cannot tip an exact three hours either way.
     local.setTime(QTime(local.time().hour(), local.time().minute(), local.time().second()));

@@ -606,25 +606,6 @@ QDate strToDate(const QString &text, const FormatSettings &fs)
     return date;
 }
 
-namespace {
-const qint64 kEpochJulian = QDate(1899, 12, 30).toJulianDay();
-}
-
-double toDays(const QDateTime &value)
-{
-    return double(value.date().toJulianDay() - kEpochJulian)
-        + value.time().msecsSinceStartOfDay() / 86400000.0;
-}
-
-QDateTime fromDays(double days)
-{
-    const double whole = std::floor(days);
-    const qint64 msecs = qint64(std::llround((days - whole) * 86400000.0));
-    QDate date = QDate::fromJulianDay(kEpochJulian + qint64(whole));
-    QDateTime dt(date, QTime(0, 0));
-    return dt.addMSecs(msecs);
-}
-
 QDateTime incMonth(const QDateTime &value, int months)
 {
     // QDate::addMonths already clamps to the last day of a shorter month.

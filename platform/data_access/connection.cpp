@@ -65,93 +65,7 @@ QString resolveFolder(const QString &server)
         12154);
 }
 
-int oraCode(const QString &message)
-{
-    // "ORA-00942: ..." or "PLS-00201: ..."
-    if (message.size() > 9 && message[3] == QLatin1Char('-') && message[9] == QLatin1Char(':')) {
-        bool ok = false;
-        const int code = message.mid(4, 5).toInt(&ok);
-        if (ok)
-            return code;
-    }
-    return 0;
-}
-
-QString demangle(QString name)
-{
-    if (name.startsWith(QLatin1String("ORAF_"), Qt::CaseInsensitive) || name.startsWith(QLatin1String("ORAP_"), Qt::CaseInsensitive))
-        name = name.mid(5).replace(QLatin1String("__"), QLatin1String("."));
-    else if (name.startsWith(QLatin1String("ORA_"), Qt::CaseInsensitive))
-        name = name.mid(4);
-    return name.toUpper();
-}
-
 } // namespace
-
-void throwSqliteError(int rc, const QString &detail)
-{
-    const int primary = rc & 0xff;
-    auto after = [&](const char *prefix) { return detail.mid(int(qstrlen(prefix))).trimmed(); };
-    if (detail.startsWith(QLatin1String("no such table: ")))
-        throw DatabaseError(QStringLiteral("ORA-00942: table or view does not exist: %1").arg(after("no such table: ").toUpper()), 942);
-    if (detail.startsWith(QLatin1String("no such column: ")))
-        throw DatabaseError(QStringLiteral("ORA-00904: %1: invalid identifier").arg(after("no such column: ").toUpper()), 904);
-    if (detail.startsWith(QLatin1String("no such function: ")))
-        throw DatabaseError(QStringLiteral("ORA-00904: %1: invalid identifier").arg(demangle(after("no such function: "))), 904);
-    if (detail.startsWith(QLatin1String("wrong number of arguments to function ")))
-        throw DatabaseError(QStringLiteral("ORA-00909: invalid number of arguments: %1")
-                                .arg(demangle(after("wrong number of arguments to function ").remove(QLatin1String("()")))),
-            909);
-    if (detail.startsWith(QLatin1String("ambiguous column name: ")))
-        throw DatabaseError(QStringLiteral("ORA-00918: column ambiguously defined: %1").arg(after("ambiguous column name: ").toUpper()), 918);
-    if (detail.contains(QLatin1String("syntax error")) || detail.contains(QLatin1String("incomplete input"))
-        || detail.contains(QLatin1String("unrecognized token")))
-        throw DatabaseError(QStringLiteral("ORA-00900: invalid SQL statement (%1)").arg(detail), 900);
-    if (detail.startsWith(QLatin1String("misuse of aggregate")))
-        throw DatabaseError(QStringLiteral("ORA-00934: group function is not allowed here (%1)").arg(detail), 934);
-    if (const int code = oraCode(detail))
-        throw DatabaseError(detail, code);
-    switch (primary) {
-    case SQLITE_CONSTRAINT:
-        switch (rc) {
-        case SQLITE_CONSTRAINT_UNIQUE:
-        case SQLITE_CONSTRAINT_PRIMARYKEY:
-            throw DatabaseError(QStringLiteral("ORA-00001: unique constraint violated (%1)").arg(detail), 1);
-        case SQLITE_CONSTRAINT_NOTNULL:
-            throw DatabaseError(QStringLiteral("ORA-01400: cannot insert NULL (%1)").arg(detail), 1400);
-        case SQLITE_CONSTRAINT_FOREIGNKEY:
-            throw DatabaseError(QStringLiteral("ORA-02291: integrity constraint violated (%1)").arg(detail), 2291);
-        default:
-            throw DatabaseError(QStringLiteral("ORA-02290: check constraint violated (%1)").arg(detail), 2290);
-        }
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        throw DatabaseError(QStringLiteral("ORA-00054: resource busy, another program is using the database (%1)").arg(detail), 54);
-    case SQLITE_READONLY:
-        throw DatabaseError(QStringLiteral("ORA-16000: database open for read-only access; check the permissions of the "
-                                           "database folder (%1)")
-                                .arg(detail),
-            16000);
-    case SQLITE_CANTOPEN:
-        throw DatabaseError(QStringLiteral("ORA-01157: cannot open a database file; check that the database folder exists "
-                                           "and can be read (%1)")
-                                .arg(detail),
-            1157);
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-        throw DatabaseError(QStringLiteral("ORA-01578: a database file is damaged or is not a database (%1)").arg(detail), 1578);
-    case SQLITE_FULL:
-        throw DatabaseError(QStringLiteral("ORA-01653: no space left for the database (%1)").arg(detail), 1653);
-    case SQLITE_NOMEM:
-        throw DatabaseError(QStringLiteral("ORA-04030: out of memory (%1)").arg(detail), 4030);
-    case SQLITE_AUTH:
-        throw DatabaseError(QStringLiteral("ORA-01031: insufficient privileges (%1)").arg(detail), 1031);
-    case SQLITE_RANGE:
-        throw DatabaseError(QStringLiteral("ORA-01006: bind variable does not exist (%1)").arg(detail), 1006);
-    default:
-        throw DatabaseError(QStringLiteral("Database error: %1").arg(detail), 0);
-    }
-}
 
 // ---- Deployment settings --------------------------------------------------------------------
 
@@ -218,7 +132,7 @@ std::unique_ptr<Connection> Connection::open(const QStringList &params)
     if (rc != SQLITE_OK) {
         const QString detail = c->m_db ? QString::fromUtf8(sqlite3_errmsg(c->m_db)) : QStringLiteral("out of memory");
         c->close();
-        throwSqliteError(rc, detail);
+        throw sqlite::error(rc, detail);
     }
     c->configure(folder);
     const QString user = paramValue(params, QStringLiteral("USER NAME")).trimmed();
@@ -257,6 +171,7 @@ void Connection::close()
     m_statements.clear();
     m_busy.clear();
     if (m_db) {
+        sqlite::clearPendingError(m_db);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
@@ -349,60 +264,10 @@ void Connection::release(sqlite3_stmt *stmt, bool cached)
 void Connection::fail(int rc, const QString &sql)
 {
     Q_UNUSED(sql);
-    if (m_pending) {
-        std::exception_ptr e = std::move(m_pending);
-        m_pending = nullptr;
-        std::rethrow_exception(e);
-    }
-    throwSqliteError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+    sqlite::throwError(m_db, rc);
 }
 
 namespace {
-
-void bindValue(sqlite3_stmt *stmt, int index, const QVariant &v)
-{
-    if (!v.isValid() || v.isNull()) {
-        sqlite3_bind_null(stmt, index);
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort: sqlite3_bind_int64(stmt, index, v.toLongLong()); return;
-    case QMetaType::Double:
-    case QMetaType::Float: sqlite3_bind_double(stmt, index, v.toDouble()); return;
-    case QMetaType::QDate: {
-        const QByteArray t = dateTimeText(QDateTime(v.toDate(), QTime(0, 0))).toUtf8();
-        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    case QMetaType::QDateTime: {
-        const QByteArray t = dateTimeText(v.toDateTime()).toUtf8();
-        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    default: {
-        const QString s = v.toString();
-        if (s.isEmpty()) { // '' is NULL on Oracle
-            sqlite3_bind_null(stmt, index);
-            return;
-        }
-        const QByteArray t = s.toUtf8();
-        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-    }
-    }
-}
 
 bool isDateType(const char *decl)
 {
@@ -422,28 +287,21 @@ const QByteArray &Connection::sysdate()
 
 void Connection::run(const TranslatedStatement &statement, const QVariantList &values, ResultSet *out)
 {
-    m_pending = nullptr;
+    sqlite::clearPendingError(m_db);
     m_sysdate.clear(); // read again, once, by the first SYSDATE of this statement
     if (statement.steps.size() < 2) {
         runSteps(statement, values, out);
         return;
     }
     // A block is one statement: when a part of it fails, what the earlier parts did is undone.
-    exec("SAVEPOINT vorne_block");
-    try {
-        runSteps(statement, values, out);
-    } catch (...) {
-        sqlite3_exec(m_db, "ROLLBACK TO vorne_block; RELEASE vorne_block", nullptr, nullptr, nullptr);
-        throw;
-    }
-    exec("RELEASE vorne_block");
+    sqlite::Savepoint block(m_db, "vorne_block");
+    runSteps(statement, values, out);
+    block.commit();
 }
 
 void Connection::exec(const char *sql)
 {
-    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        throwSqliteError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+    sqlite::exec(m_db, QString::fromUtf8(sql));
 }
 
 void Connection::runSteps(const TranslatedStatement &statement, const QVariantList &values, ResultSet *out)
@@ -465,7 +323,7 @@ void Connection::runSteps(const TranslatedStatement &statement, const QVariantLi
         } guard{this, stmt, cached};
         const int count = sqlite3_bind_parameter_count(stmt);
         for (int i = 1; i <= count; ++i)
-            bindValue(stmt, i, i - 1 < values.size() ? values[i - 1] : QVariant());
+            sqlite::bind(stmt, i, i - 1 < values.size() ? values[i - 1] : QVariant());
         const bool collect = out && statement.returnsRows;
         const int columns = sqlite3_column_count(stmt);
         std::vector<bool> dateColumn;
@@ -495,8 +353,6 @@ void Connection::runSteps(const TranslatedStatement &statement, const QVariantLi
             row.reserve(columns);
             for (int c = 0; c < columns; ++c) {
                 switch (sqlite3_column_type(stmt, c)) {
-                case SQLITE_INTEGER: row.append(QVariant(qlonglong(sqlite3_column_int64(stmt, c)))); break;
-                case SQLITE_FLOAT: row.append(QVariant(sqlite3_column_double(stmt, c))); break;
                 case SQLITE_TEXT: {
                     // Report rows repeat their texts (user, warehouse, family, group names)
                     // from row to row; sharing the previous row's string avoids a copy per
@@ -522,12 +378,7 @@ void Connection::runSteps(const TranslatedStatement &statement, const QVariantLi
                     row.append(QVariant(t));
                     break;
                 }
-                case SQLITE_BLOB: {
-                    const int n = sqlite3_column_bytes(stmt, c);
-                    row.append(QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, c)), n)));
-                    break;
-                }
-                default: row.append(QVariant()); break;
+                default: row.append(sqlite::column(stmt, c)); break;
                 }
             }
             out->rows.push_back(std::move(row));

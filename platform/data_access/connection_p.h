@@ -1,6 +1,6 @@
 #pragma once
 // Internals of the engine: one open SQLite connection of the "ORACLE" driver, the routine
-// catalog, and the one function that maps SQLite failures to DatabaseError.
+// catalog. SQLite failures become DatabaseError in sqlite_bridge.h.
 
 #include <QHash>
 #include <QString>
@@ -11,9 +11,11 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/value.h"
 #include "platform/data_access/error.h"
 #include "platform/data_access/oracle.h"
 #include "platform/data_access/routines.h"
+#include "platform/data_access/sqlite_bridge.h"
 #include "platform/data_access/session.h"
 
 struct sqlite3;
@@ -58,9 +60,6 @@ public:
     QVariant sessionValue(const QString &key) const override;
     void setSessionValue(const QString &key, const QVariant &value) override;
 
-    // A routine called from SQL failed: kept here so that the statement raises it unchanged.
-    void setPendingError(std::exception_ptr e) { m_pending = std::move(e); }
-
     // SYSDATE of the statement running now ("yyyy-MM-dd hh:mm:ss", UTF-8): read once per
     // statement, as Oracle does, and not once per row (reading the clock is costly).
     const QByteArray &sysdate();
@@ -84,7 +83,6 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_user;
     QVariantMap m_session;
-    std::exception_ptr m_pending;
     QByteArray m_sysdate;
     QHash<QString, sqlite3_stmt *> m_statements;
     QHash<sqlite3_stmt *, bool> m_busy;
@@ -93,10 +91,6 @@ private:
     friend struct FunctionBinding;
     friend void registerBuiltins(sqlite3 *db, Connection *connection);
 };
-
-// The one place where SQLite result codes become DatabaseError. `db` may be null (open
-// failures); `detail` is SQLite's own message.
-[[noreturn]] void throwSqliteError(int rc, const QString &detail);
 
 // The routine catalog of the process (filled by the routine module).
 struct RoutineEntry {
@@ -137,12 +131,6 @@ QString mangleProcedure(const QString &dottedUpper);
 // Registers the Oracle built-ins (ORA_SYSDATE, ORA_CONCAT, ORA_TO_CHAR...) on a connection.
 void registerBuiltins(sqlite3 *db, Connection *connection);
 
-// Value conversions shared by the built-ins and the routine bridge.
-QVariant valueOf(struct sqlite3_value *value);
-void setResult(struct sqlite3_context *ctx, const QVariant &value);
-QString numberText(double value);
-QString dateTimeText(const QDateTime &value); // "yyyy-MM-dd hh:mm:ss"
-QDateTime parseDateTime(const QString &text, bool *ok);
 
 // Refuses a file or folder whose mode lets others change it (bits of `forbidden`, e.g. 022
 // for group and others): what it holds could have been planted. `what` names it in the error.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <sqlite3.h>
 
+#include "platform/core/value.h"
 #include "platform/data_access/connection_p.h"
 #include "platform/data_access/session.h"
 
@@ -21,106 +22,6 @@ qint64 serverClockOffset() { return g_clockOffset; }
 
 // ---- Values --------------------------------------------------------------------------------
 
-QString numberText(double value)
-{
-    if (std::isnan(value) || std::isinf(value))
-        return QString::number(value);
-    if (value == std::floor(value) && std::fabs(value) < 1e15)
-        return QString::number(qint64(value));
-    QString s = QString::number(value, 'g', 15);
-    if (s.contains(QLatin1Char('e'))) {
-        s = QString::number(value, 'f', 15);
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
-    return s;
-}
-
-QString dateTimeText(const QDateTime &value) { return value.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
-
-QDateTime parseDateTime(const QString &text, bool *ok)
-{
-    const QString t = text.trimmed();
-    QDateTime dt;
-    if (t.size() == 10) {
-        const QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
-        if (d.isValid())
-            dt = QDateTime(d, QTime(0, 0));
-    } else if (t.size() >= 19 && (t[10] == QLatin1Char(' ') || t[10] == QLatin1Char('T'))) {
-        QString norm = t.left(19);
-        norm[10] = QLatin1Char(' ');
-        dt = QDateTime::fromString(norm, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    } else if (t.size() == 16 && t[10] == QLatin1Char(' ')) {
-        dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd hh:mm"));
-    }
-    if (ok)
-        *ok = dt.isValid();
-    return dt;
-}
-
-QVariant valueOf(sqlite3_value *value)
-{
-    switch (sqlite3_value_type(value)) {
-    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_value_int64(value)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_value_double(value));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
-            sqlite3_value_bytes(value)));
-    case SQLITE_BLOB: {
-        const int n = sqlite3_value_bytes(value);
-        return QVariant(QByteArray(static_cast<const char *>(sqlite3_value_blob(value)), n));
-    }
-    default: return QVariant();
-    }
-}
-
-void setResult(sqlite3_context *ctx, const QVariant &value)
-{
-    if (!value.isValid() || value.isNull()) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong: sqlite3_result_int64(ctx, value.toLongLong()); return;
-    case QMetaType::Double:
-    case QMetaType::Float: sqlite3_result_double(ctx, value.toDouble()); return;
-    case QMetaType::QDateTime: {
-        const QByteArray t = dateTimeText(value.toDateTime()).toUtf8();
-        sqlite3_result_text(ctx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    case QMetaType::QDate: {
-        const QByteArray t = dateTimeText(QDateTime(value.toDate(), QTime(0, 0))).toUtf8();
-        sqlite3_result_text(ctx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    case QMetaType::QByteArray: {
-        const QByteArray b = value.toByteArray();
-        sqlite3_result_blob(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    default: {
-        const QString s = value.toString();
-        if (s.isEmpty()) { // '' is NULL on Oracle
-            sqlite3_result_null(ctx);
-            return;
-        }
-        const QByteArray t = s.toUtf8();
-        sqlite3_result_text(ctx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-    }
-    }
-}
-
 namespace {
 
 void resultText(sqlite3_context *ctx, const QString &s)
@@ -133,10 +34,10 @@ void resultText(sqlite3_context *ctx, const QString &s)
     sqlite3_result_text(ctx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
 }
 
-void resultError(sqlite3_context *ctx, const QString &message)
+// Fails the call with an Oracle error; the code travels with it to the statement.
+void resultError(sqlite3_context *ctx, int code, const QString &message)
 {
-    const QByteArray m = message.toUtf8();
-    sqlite3_result_error(ctx, m.constData(), int(m.size()));
+    sqlite::resultError(ctx, DatabaseError(message, code));
 }
 
 QString text(sqlite3_value *v)
@@ -376,10 +277,8 @@ void guarded(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexcept
 {
     try {
         F(ctx, argc, argv);
-    } catch (const std::exception &e) {
-        sqlite3_result_error(ctx, e.what(), -1);
     } catch (...) {
-        sqlite3_result_error(ctx, "ORA-00600: internal error in an SQL function", -1);
+        sqlite::resultException(ctx);
     }
 }
 
@@ -404,7 +303,7 @@ ORA_FN(oraConcat)
     QString out;
     for (int i = 0; i < argc; ++i) {
         if (sqlite3_value_type(argv[i]) == SQLITE_BLOB) {
-            resultError(ctx, QStringLiteral("ORA-00932: inconsistent datatypes: BLOB in ||"));
+            resultError(ctx, 932, QStringLiteral("ORA-00932: inconsistent datatypes: BLOB in ||"));
             return;
         }
         out += text(argv[i]);
@@ -471,7 +370,7 @@ ORA_FN(oraToNumber)
     }
     double d = 0;
     if (!number(argv[0], &d)) {
-        resultError(ctx, QStringLiteral("ORA-01722: invalid number"));
+        resultError(ctx, 1722, QStringLiteral("ORA-01722: invalid number"));
         return;
     }
     resultNumber(ctx, d);
@@ -665,7 +564,7 @@ ORA_FN(oraMod)
     }
     double a = 0, b = 0;
     if (!number(argv[0], &a) || !number(argv[1], &b)) {
-        resultError(ctx, QStringLiteral("ORA-01722: invalid number"));
+        resultError(ctx, 1722, QStringLiteral("ORA-01722: invalid number"));
         return;
     }
     resultNumber(ctx, b == 0 ? a : a - b * std::trunc(a / b));
@@ -686,7 +585,7 @@ ORA_FN(oraAddMonths)
     QDate r = d.addMonths(int(months));
     if (r.isValid() && d.day() == d.daysInMonth()) // the last day stays the last day
         r = QDate(r.year(), r.month(), r.daysInMonth());
-    resultText(ctx, dateTimeText(checkedDate(QDateTime(r, dt.time(), QTimeZone::utc()))));
+    resultText(ctx, dateTimeText(checkedDate(calendarDateTime(r, dt.time()))));
 }
 
 ORA_FN(oraLastDay)
@@ -698,7 +597,7 @@ ORA_FN(oraLastDay)
         return;
     }
     const QDate d = dt.date();
-    resultText(ctx, dateTimeText(QDateTime(QDate(d.year(), d.month(), d.daysInMonth()), dt.time())));
+    resultText(ctx, dateTimeText(calendarDateTime(QDate(d.year(), d.month(), d.daysInMonth()), dt.time())));
 }
 
 void trim(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool left, bool right)
@@ -876,7 +775,7 @@ ORA_FN(oraDivisor)
     Q_UNUSED(argc);
     double d = 0;
     if (!isNull(argv[0]) && number(argv[0], &d) && d == 0) {
-        resultError(ctx, QStringLiteral("ORA-01476: divisor is equal to zero"));
+        resultError(ctx, 1476, QStringLiteral("ORA-01476: divisor is equal to zero"));
         return;
     }
     sqlite3_result_value(ctx, argv[0]);
@@ -906,7 +805,7 @@ void math(sqlite3_context *ctx, sqlite3_value **argv, double (*f)(double))
         return;
     }
     if (!number(argv[0], &v)) {
-        resultError(ctx, QStringLiteral("ORA-01722: invalid number"));
+        resultError(ctx, 1722, QStringLiteral("ORA-01722: invalid number"));
         return;
     }
     resultNumber(ctx, f(v));
@@ -943,29 +842,26 @@ void FunctionBinding::call(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         auto *b = static_cast<FunctionBinding *>(sqlite3_user_data(ctx));
         const RoutineEntry &e = *b->entry;
         if (argc < e.minArgs || (e.maxArgs >= 0 && argc > e.maxArgs)) {
-            resultError(ctx, QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'").arg(e.name));
+            resultError(ctx, 306, QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'").arg(e.name));
             return;
         }
         QVariantList args;
         args.reserve(argc);
         for (int i = 0; i < argc; ++i)
-            args.append(valueOf(argv[i]));
+            args.append(sqlite::value(argv[i]));
         try {
             if (e.function) {
-                setResult(ctx, e.function(*b->connection, args));
+                sqlite::setResult(ctx, e.function(*b->connection, args));
             } else {
                 e.procedure(*b->connection, args);
                 sqlite3_result_null(ctx);
             }
-        } catch (const DatabaseError &err) {
-            b->connection->setPendingError(std::current_exception());
-            resultError(ctx, err.message());
+        } catch (const DatabaseError &) {
+            sqlite::resultException(ctx);
         } catch (const std::exception &err) {
-            const DatabaseError wrapped(QStringLiteral("%1: %2").arg(e.name, vorne::messageOf(err)));
-            b->connection->setPendingError(std::make_exception_ptr(wrapped));
-            resultError(ctx, wrapped.message());
+            sqlite::resultError(ctx, DatabaseError(QStringLiteral("%1: %2").arg(e.name, vorne::messageOf(err))));
         } catch (...) {
-            sqlite3_result_error(ctx, "ORA-00600: internal error in a routine", -1);
+            sqlite::resultException(ctx);
         }
     } catch (...) { // arguments that could not be read (out of memory)
         sqlite3_result_error(ctx, "ORA-00600: internal error in a routine", -1);
@@ -1026,7 +922,7 @@ void registerBuiltins(sqlite3 *db, Connection *connection)
         const int flags = SQLITE_UTF8 | (b.deterministic ? SQLITE_DETERMINISTIC : 0);
         const int rc = sqlite3_create_function_v2(db, b.name, b.args, flags, connection, b.fn, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
-            throwSqliteError(rc, QString::fromUtf8(sqlite3_errmsg(db)));
+            sqlite::throwError(db, rc);
     }
     for (const auto &entry : Catalog::instance().entries()) {
         auto binding = std::make_unique<FunctionBinding>(FunctionBinding{connection, entry.get()});
@@ -1034,7 +930,7 @@ void registerBuiltins(sqlite3 *db, Connection *connection)
         const int rc = sqlite3_create_function_v2(db, name.constData(), -1, SQLITE_UTF8, binding.get(),
             FunctionBinding::call, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
-            throwSqliteError(rc, QString::fromUtf8(sqlite3_errmsg(db)));
+            sqlite::throwError(db, rc);
         connection->m_bindings.push_back(std::move(binding));
     }
 }

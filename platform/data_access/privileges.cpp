@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "platform/data_access/connection_p.h"
+#include "platform/data_access/sqlite_bridge.h"
 
 namespace vorne::db {
 
@@ -76,7 +77,7 @@ void Privileges::reload()
         const QString detail = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE)
-            throwSqliteError(rc, detail);
+            throw sqlite::error(rc, detail);
     }
     m_grants = std::move(grants);
     m_objects = std::move(objects);
@@ -100,7 +101,8 @@ int Privileges::authorize(void *self, int action, const char *a1, const char *a2
 
 int Privileges::deny(const QString &message, int code)
 {
-    m_connection.setPendingError(std::make_exception_ptr(DatabaseError(message, code)));
+    // SQLite fails the statement with SQLITE_AUTH; the statement raises ours instead.
+    sqlite::keepError(m_connection.sqlite(), std::make_exception_ptr(DatabaseError(message, code)), SQLITE_AUTH);
     return SQLITE_DENY;
 }
 

@@ -3,21 +3,13 @@
 #include <cmath>
 
 #include "platform/core/exception.h"
+#include "platform/core/value.h"
 #include "platform/data_access/connection_p.h"
 #include "platform/data_access/database.h"
 
 namespace vorne::db {
 
 // ---- Field ---------------------------------------------------------------------------------
-
-namespace {
-// Day 0 of the system's date numbers (whole days and the fraction of the day).
-const QDateTime &dayZero()
-{
-    static const QDateTime z(QDate(1899, 12, 30), QTime(0, 0));
-    return z;
-}
-} // namespace
 
 bool Field::isNull() const { return !m_value.isValid() || m_value.isNull(); }
 
@@ -36,7 +28,7 @@ qint64 Field::asInteger() const
         const qint64 v = t.toLongLong(&ok);
         if (ok)
             return v;
-        const double d = t.toDouble(&ok);
+        const double d = parseNumber(t, &ok);
         if (ok)
             return qRound64(d);
         throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(t));
@@ -57,28 +49,19 @@ double Field::asFloat() const
     case QMetaType::QString: {
         const QString t = m_value.toString().trimmed();
         bool ok = false;
-        const double d = t.toDouble(&ok);
+        const double d = parseNumber(t, &ok);
         if (!ok)
             throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(t));
         return d;
     }
-    case QMetaType::QDateTime: return double(dayZero().msecsTo(m_value.toDateTime())) / 86400000.0;
+    case QMetaType::QDateTime: return toDays(m_value.toDateTime());
     default: throw ConvertError(QStringLiteral("Field '%1' cannot be read as a number").arg(m_name));
     }
 }
 
 QString Field::asString() const
 {
-    if (isNull())
-        return QString();
-    switch (m_value.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int: return QString::number(m_value.toLongLong());
-    case QMetaType::Double: return numberText(m_value.toDouble());
-    case QMetaType::QDateTime: return dateTimeText(m_value.toDateTime());
-    case QMetaType::QByteArray: return QString::fromLatin1(m_value.toByteArray());
-    default: return m_value.toString();
-    }
+    return databaseText(m_value);
 }
 
 QDateTime Field::asDateTime() const
@@ -87,10 +70,10 @@ QDateTime Field::asDateTime() const
         return QDateTime();
     switch (m_value.typeId()) {
     case QMetaType::QDateTime: return m_value.toDateTime();
-    case QMetaType::QDate: return QDateTime(m_value.toDate(), QTime(0, 0));
+    case QMetaType::QDate: return calendarDateTime(m_value.toDate());
     case QMetaType::LongLong:
     case QMetaType::Int:
-    case QMetaType::Double: return dayZero().addMSecs(qRound64(m_value.toDouble() * 86400000.0));
+    case QMetaType::Double: return fromDays(m_value.toDouble());
     case QMetaType::QString: {
         bool ok = false;
         const QDateTime dt = parseDateTime(m_value.toString(), &ok);

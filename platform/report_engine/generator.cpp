@@ -5,6 +5,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/format.h"
+#include "platform/core/value.h"
 
 #include <QHash>
 
@@ -150,7 +151,6 @@ public:
     std::unique_ptr<PreparedBand> prepare(Band &band, int snapshot);
     void place(PreparedBand &band, double top, bool isContent);
     std::unique_ptr<PreparedBand> split(PreparedBand &band, double available);
-    QString formatValue(const QVariant &value, const QString &mask) const;
     void call(const EventHandler *handler, Component &sender)
     {
         if (handler)
@@ -306,42 +306,6 @@ void GeneratorPrivate::advanceRow()
     push(Action::Detail, 0, 1);
 }
 
-QString GeneratorPrivate::formatValue(const QVariant &value, const QString &mask) const
-{
-    if (!value.isValid() || value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return mask.isEmpty() ? value.toString() : formatFloat(mask, value.toDouble());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return mask.isEmpty() ? floatToStr(value.toDouble()) : formatFloat(mask, value.toDouble());
-    case QMetaType::QDateTime:
-        return mask.isEmpty() ? dateTimeToStr(value.toDateTime())
-                              : formatDateTime(mask, value.toDateTime());
-    case QMetaType::QDate:
-        return mask.isEmpty() ? dateToStr(value.toDate())
-                              : formatDateTime(mask, value.toDate().startOfDay());
-    default:
-        break;
-    }
-    // A number delivered as text still takes the mask.
-    if (!mask.isEmpty()) {
-        bool ok = false;
-        const double d = value.toString().toDouble(&ok);
-        if (ok)
-            return formatFloat(mask, d);
-    }
-    return value.toString();
-}
-
 std::unique_ptr<PreparedBand> GeneratorPrivate::prepare(Band &band, int snapshot)
 {
     BandRuntime &brt = bands[&band];
@@ -383,7 +347,7 @@ std::unique_ptr<PreparedBand> GeneratorPrivate::prepare(Band &band, int snapshot
             autoSize = t.autoSize();
             // Without any row (an empty report) there is no value: the text prints empty.
             if ((needsText || p.wrapped) && size_t(ir.field) < row.size())
-                p.text = formatValue(row[size_t(ir.field)], t.mask());
+                p.text = displayText(row[size_t(ir.field)], t.mask());
         } else if (kind == ComponentKind::Label) {
             auto &l = static_cast<Label &>(item);
             p.text = l.caption();
@@ -392,7 +356,7 @@ std::unique_ptr<PreparedBand> GeneratorPrivate::prepare(Band &band, int snapshot
             auto &s = static_cast<Sum &>(item);
             if (needsText) {
                 const double v = sums[size_t(ir.sum)];
-                p.text = s.mask().isEmpty() ? floatToStr(v) : formatFloat(s.mask(), v);
+                p.text = displayText(v, s.mask());
             }
         } else if (kind == ComponentKind::SystemVariable) {
             auto &v = static_cast<SystemVariable &>(item);

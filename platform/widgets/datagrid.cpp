@@ -15,6 +15,7 @@
 #include "guarded.h"
 #include "localizer.h"
 #include "platform/core/format.h"
+#include "platform/core/value.h"
 
 namespace vorne::ui {
 
@@ -46,7 +47,7 @@ bool isDate(const QVariant &v)
 
 QDateTime asDateTime(const QVariant &v)
 {
-    return v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
+    return v.typeId() == QMetaType::QDate ? calendarDateTime(v.toDate()) : v.toDateTime();
 }
 
 // Nulls sort first; numbers by value, dates by time, everything else as text.
@@ -74,18 +75,6 @@ int compareValues(const QVariant &a, const QVariant &b)
     return c != 0 ? c : QString::compare(x, y);
 }
 
-QString displayText(const QVariant &v)
-{
-    if (v.isNull())
-        return QString();
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-        return floatToStr(v.toDouble());
-    if (v.typeId() == QMetaType::QDate)
-        return dateToStr(v.toDate());
-    if (v.typeId() == QMetaType::QDateTime)
-        return dateTimeToStr(v.toDateTime());
-    return v.toString();
-}
 
 } // namespace
 

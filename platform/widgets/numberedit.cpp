@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/core/format.h"
+#include "platform/core/value.h"
 
 namespace vorne::ui {
 
@@ -74,7 +75,7 @@ void NumberEdit::showValue()
     QString text;
     if (!(m_zeroEmpty && m_value == 0)) {
         // Whole digits while editing, the display format otherwise.
-        text = hasFocus() ? floatToStr(m_value) : formatFloat(m_displayFormat, m_value);
+        text = vorne::displayText(QVariant(m_value), hasFocus() ? QString() : m_displayFormat);
     }
     if (text != this->text()) {
         m_showing = true;

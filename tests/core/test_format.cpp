@@ -97,12 +97,6 @@ TEST(FormatDateTime, ParsingDaysAndMonthArithmetic)
     EXPECT_EQ(vorne::strToDate(QStringLiteral("31/03/2026"), br), QDate(2026, 3, 31));
     EXPECT_THROW(vorne::strToDate(QStringLiteral("31/02/2026"), br), vorne::ConvertError);
 
-    // Day 0 is 30/12/1899; six in the morning is a quarter of a day.
-    EXPECT_DOUBLE_EQ(vorne::toDays(QDateTime(QDate(1899, 12, 30), QTime(6, 0))), 0.25);
-    EXPECT_DOUBLE_EQ(vorne::toDays(QDateTime(QDate(1900, 1, 1), QTime(0, 0))), 2.0);
-    const QDateTime back = vorne::fromDays(vorne::toDays(QDateTime(QDate(2026, 12, 15), QTime(3, 0, 1))));
-    EXPECT_EQ(back, QDateTime(QDate(2026, 12, 15), QTime(3, 0, 1)));
-
     EXPECT_EQ(vorne::incMonth(QDateTime(QDate(2026, 3, 31), QTime(10, 0)), -1),
               QDateTime(QDate(2026, 2, 28), QTime(10, 0)));
     EXPECT_EQ(vorne::incMonth(QDateTime(QDate(2024, 3, 31), QTime()), -1).date(), QDate(2024, 2, 29));

@@ -14,7 +14,7 @@
 #include "platform/widgets/language.h"
 #include "platform/widgets/localizer.h"
 #include "platform/widgets/messagebox.h"
-#include "tests/data/fixture/erp_fixture.h"
+#include "tests/support/erp_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/data_access/session.h"
 #include "platform/report_engine/generator.h"
 #include "platform/report_engine/template_loader.h"
-#include "tests/data/fixture/erp_fixture.h"
+#include "tests/support/erp_fixture.h"
 
 namespace {
 

@@ -16,25 +16,15 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/messagebox.h"
 #include "platform/widgets/toolbar.h"
+#include "tests/support/application.h"
 
 namespace {
 
-QApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "tests_forms_bases";
-    static char *argv[] = {name, nullptr};
-    static QApplication *a = qobject_cast<QApplication *>(QCoreApplication::instance())
-                                 ? qobject_cast<QApplication *>(QCoreApplication::instance())
-                                 : new QApplication(argc, argv);
-    return *a;
-}
+QApplication &app() { return fixture::application(); }
 
 void mostrar(QWidget *janela)
 {
-    janela->show();
-    janela->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(janela));
+    ASSERT_TRUE(fixture::showActive(janela));
 }
 
 void focar(QWidget *controle)

@@ -20,7 +20,7 @@
 #include "platform/data_access/oracle.h"
 #include "platform/data_access/session.h"
 #include "platform/widgets/messagebox.h"
-#include "tests/data/fixture/erp_fixture.h"
+#include "tests/support/erp_fixture.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "platform/report_engine/generator.h"
 #include "platform/report_engine/pipeline.h"
 #include "platform/report_engine/template_loader.h"
+#include "tests/support/application.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -17,14 +18,7 @@
 namespace vorne::report::test {
 
 // One application object for the whole test program (fonts and widgets need it).
-inline QApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "tests_report_engine";
-    static char *argv[] = {name, nullptr};
-    static QApplication *instance = new QApplication(argc, argv);  // lives until exit
-    return *instance;
-}
+inline QApplication &app() { return fixture::application(); }
 
 inline void useBrazilianFormats()
 {

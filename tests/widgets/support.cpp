@@ -1,42 +1,18 @@
-#include "support.h"
+// The widget tests run with the process's QApplication made before the first test, as a
+// host would have it.
+
+#include "tests/support/application.h"
 
 #include <gtest/gtest.h>
-
-namespace testsupport {
 
 namespace {
 
 class QtEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "tests_widgets";
-        static char *argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            m_app = new QApplication(argc, argv);
-    }
-    void TearDown() override
-    {
-        delete m_app;
-        m_app = nullptr;
-    }
-
-private:
-    QApplication *m_app = nullptr;
+    void SetUp() override { fixture::application(); }
 };
 
 [[maybe_unused]] const auto *const environment =
     ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 } // namespace
-
-bool showActive(QWidget *w)
-{
-    w->show();
-    w->activateWindow();
-    QApplication::setActiveWindow(w);
-    return QTest::qWaitForWindowActive(w);
-}
-
-} // namespace testsupport

@@ -16,7 +16,11 @@
 #include "platform/core/format.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/localizer.h"
-#include "support.h"
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include "tests/support/application.h"
 
 using namespace vorne::ui;
 

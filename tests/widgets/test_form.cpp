@@ -16,7 +16,11 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/form.h"
 #include "platform/widgets/messagebox.h"
-#include "support.h"
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include "tests/support/application.h"
 
 using namespace vorne;
 using namespace vorne::ui;
@@ -60,7 +64,7 @@ protected:
     void SetUp() override
     {
         app.setExceptionHook([this](const std::exception &e) { hooked.append(messageOf(e)); });
-        ASSERT_TRUE(testsupport::showActive(&form));
+        ASSERT_TRUE(fixture::showActive(&form));
         form.edit1->setFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return form.edit1->hasFocus(); }));
     }
@@ -226,7 +230,7 @@ TEST_F(FormTest, FocusLeavingForAnotherWindowRunsNoCheck)
     int exits = 0;
     form.setExitHandler(form.edit1, [&] { ++exits; });
     QWidget other;
-    ASSERT_TRUE(testsupport::showActive(&other));
+    ASSERT_TRUE(fixture::showActive(&other));
     EXPECT_EQ(exits, 0);
 }
 
@@ -317,7 +321,7 @@ TEST(FormComposite, EnterLeavesEditableComboAndSpinBox)
     layout->addWidget(combo);
     layout->addWidget(spin);
     layout->addWidget(last);
-    ASSERT_TRUE(testsupport::showActive(&form));
+    ASSERT_TRUE(fixture::showActive(&form));
     combo->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != nullptr; }));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

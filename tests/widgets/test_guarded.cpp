@@ -13,7 +13,11 @@
 #include "platform/widgets/application.h"
 #include "platform/widgets/guarded.h"
 #include "platform/widgets/messagebox.h"
-#include "support.h"
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include "tests/support/application.h"
 
 using namespace vorne;
 using namespace vorne::ui;

@@ -12,7 +12,11 @@
 #include "platform/widgets/form.h"
 #include "platform/widgets/guarded.h"
 #include "platform/widgets/toolbar.h"
-#include "support.h"
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include "tests/support/application.h"
 
 using namespace vorne::ui;
 
@@ -49,7 +53,7 @@ class MenuTest : public ::testing::Test {
 protected:
     Application app;
     MenuForm form;
-    void SetUp() override { ASSERT_TRUE(testsupport::showActive(&form)); }
+    void SetUp() override { ASSERT_TRUE(fixture::showActive(&form)); }
 };
 
 TEST_F(MenuTest, ToolButtonClickLeavesTheFocusAndItsExitCheckAlone)

@@ -6,7 +6,11 @@
 
 #include "platform/core/format.h"
 #include "platform/widgets/numberedit.h"
-#include "support.h"
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include "tests/support/application.h"
 
 using namespace vorne::ui;
 
@@ -26,7 +30,7 @@ protected:
         l->addWidget(company);
         l->addWidget(other);
         company->setDecimalPlaces(2);
-        ASSERT_TRUE(testsupport::showActive(&window));
+        ASSERT_TRUE(fixture::showActive(&window));
     }
 };
 

@@ -1,0 +1,383 @@
+#include "platform/data_access/sqlite_bridge.h"
+
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/core/value.h"
+
+namespace vorne::db {
+
+DatabaseError::~DatabaseError() = default;
+
+} // namespace vorne::db
+
+namespace vorne::db::sqlite {
+
+// ---- Errors -----------------------------------------------------------------------------------
+
+namespace {
+
+// What a registered function failed with, by connection, until the statement raises it.
+// The message is what SQLite was told, so a kept exception is raised only for the failure
+// it caused and never for a later, unrelated one.
+struct Pending {
+    std::exception_ptr error;
+    QByteArray message;
+    int rc = 0; // when set, the failure is recognised by its result code instead
+};
+
+std::mutex g_pendingMutex;
+std::unordered_map<sqlite3 *, Pending> g_pending;
+
+void keep(sqlite3_context *ctx, std::exception_ptr error, const QString &message)
+{
+    const QByteArray m = message.toUtf8();
+    {
+        std::lock_guard lock(g_pendingMutex);
+        g_pending[sqlite3_context_db_handle(ctx)] = Pending{std::move(error), m};
+    }
+    sqlite3_result_error(ctx, m.constData(), int(m.size()));
+}
+
+QString demangle(QString name)
+{
+    if (name.startsWith(QLatin1String("ORAF_"), Qt::CaseInsensitive)
+        || name.startsWith(QLatin1String("ORAP_"), Qt::CaseInsensitive))
+        name = name.mid(5).replace(QLatin1String("__"), QLatin1String("."));
+    else if (name.startsWith(QLatin1String("ORA_"), Qt::CaseInsensitive))
+        name = name.mid(4);
+    return name.toUpper();
+}
+
+} // namespace
+
+DatabaseError error(int rc, const QString &detail)
+{
+    auto after = [&](const char *prefix) { return detail.mid(int(qstrlen(prefix))).trimmed(); };
+    if (detail.startsWith(QLatin1String("no such table: ")))
+        return DatabaseError(QStringLiteral("ORA-00942: table or view does not exist: %1").arg(after("no such table: ").toUpper()), 942);
+    if (detail.startsWith(QLatin1String("no such column: ")))
+        return DatabaseError(QStringLiteral("ORA-00904: %1: invalid identifier").arg(after("no such column: ").toUpper()), 904);
+    if (detail.startsWith(QLatin1String("no such function: ")))
+        return DatabaseError(QStringLiteral("ORA-00904: %1: invalid identifier").arg(demangle(after("no such function: "))), 904);
+    if (detail.startsWith(QLatin1String("wrong number of arguments to function ")))
+        return DatabaseError(QStringLiteral("ORA-00909: invalid number of arguments: %1")
+                                 .arg(demangle(after("wrong number of arguments to function ").remove(QLatin1String("()")))),
+                             909);
+    if (detail.startsWith(QLatin1String("ambiguous column name: ")))
+        return DatabaseError(QStringLiteral("ORA-00918: column ambiguously defined: %1").arg(after("ambiguous column name: ").toUpper()), 918);
+    if (detail.contains(QLatin1String("syntax error")) || detail.contains(QLatin1String("incomplete input"))
+        || detail.contains(QLatin1String("unrecognized token")))
+        return DatabaseError(QStringLiteral("ORA-00900: invalid SQL statement (%1)").arg(detail), 900);
+    if (detail.startsWith(QLatin1String("misuse of aggregate")))
+        return DatabaseError(QStringLiteral("ORA-00934: group function is not allowed here (%1)").arg(detail), 934);
+    switch (rc & 0xff) {
+    case SQLITE_CONSTRAINT:
+        switch (rc) {
+        case SQLITE_CONSTRAINT_UNIQUE:
+        case SQLITE_CONSTRAINT_PRIMARYKEY:
+            return DatabaseError(QStringLiteral("ORA-00001: unique constraint violated (%1)").arg(detail), 1);
+        case SQLITE_CONSTRAINT_NOTNULL:
+            return DatabaseError(QStringLiteral("ORA-01400: cannot insert NULL (%1)").arg(detail), 1400);
+        case SQLITE_CONSTRAINT_FOREIGNKEY:
+            return DatabaseError(QStringLiteral("ORA-02291: integrity constraint violated (%1)").arg(detail), 2291);
+        default:
+            return DatabaseError(QStringLiteral("ORA-02290: check constraint violated (%1)").arg(detail), 2290);
+        }
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DatabaseError(QStringLiteral("ORA-00054: resource busy, another program is using the database (%1)").arg(detail), 54);
+    case SQLITE_READONLY:
+        return DatabaseError(QStringLiteral("ORA-16000: database open for read-only access; check the permissions of the "
+                                            "database folder (%1)")
+                                 .arg(detail),
+                             16000);
+    case SQLITE_CANTOPEN:
+        return DatabaseError(QStringLiteral("ORA-01157: cannot open a database file; check that the database folder exists "
+                                            "and can be read (%1)")
+                                 .arg(detail),
+                             1157);
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return DatabaseError(QStringLiteral("ORA-01578: a database file is damaged or is not a database (%1)").arg(detail), 1578);
+    case SQLITE_FULL:
+        return DatabaseError(QStringLiteral("ORA-01653: no space left for the database (%1)").arg(detail), 1653);
+    case SQLITE_NOMEM:
+        return DatabaseError(QStringLiteral("ORA-04030: out of memory (%1)").arg(detail), 4030);
+    case SQLITE_AUTH:
+        return DatabaseError(QStringLiteral("ORA-01031: insufficient privileges (%1)").arg(detail), 1031);
+    case SQLITE_RANGE:
+        return DatabaseError(QStringLiteral("ORA-01006: bind variable does not exist (%1)").arg(detail), 1006);
+    default:
+        return DatabaseError(QStringLiteral("Database error: %1").arg(detail), 0);
+    }
+}
+
+void throwError(sqlite3 *db, int rc)
+{
+    const QByteArray message = db ? QByteArray(sqlite3_errmsg(db)) : QByteArray(sqlite3_errstr(rc));
+    if (db) {
+        Pending pending;
+        {
+            std::lock_guard lock(g_pendingMutex);
+            auto it = g_pending.find(db);
+            if (it != g_pending.end()) {
+                pending = std::move(it->second);
+                g_pending.erase(it);
+            }
+        }
+        if (pending.error && (pending.rc ? (rc & 0xff) == pending.rc : pending.message == message))
+            std::rethrow_exception(pending.error);
+    }
+    throw error(rc, QString::fromUtf8(message));
+}
+
+void keepError(sqlite3 *db, std::exception_ptr e, int rc)
+{
+    std::lock_guard lock(g_pendingMutex);
+    g_pending[db] = Pending{std::move(e), QByteArray(), rc};
+}
+
+void clearPendingError(sqlite3 *db)
+{
+    std::lock_guard lock(g_pendingMutex);
+    g_pending.erase(db);
+}
+
+void resultError(sqlite3_context *ctx, const DatabaseError &e)
+{
+    keep(ctx, std::make_exception_ptr(e), e.message());
+}
+
+void resultException(sqlite3_context *ctx)
+{
+    const std::exception_ptr current = std::current_exception();
+    QString message = QStringLiteral("unknown error");
+    try {
+        std::rethrow_exception(current);
+    } catch (const vorne::Exception &e) {
+        message = e.message();
+    } catch (const std::exception &e) {
+        message = QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    keep(ctx, current, message);
+}
+
+// ---- Values -----------------------------------------------------------------------------------
+
+namespace {
+
+void bindString(sqlite3_stmt *stmt, int index, const QString &text)
+{
+    const QByteArray t = text.toUtf8();
+    sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+void bind(sqlite3_stmt *stmt, int index, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: sqlite3_bind_int64(stmt, index, v.toLongLong()); return;
+    case QMetaType::Double:
+    case QMetaType::Float: sqlite3_bind_double(stmt, index, v.toDouble()); return;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: bindString(stmt, index, databaseText(v)); return;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QString s = v.toString();
+        if (s.isEmpty()) // '' is NULL on Oracle
+            sqlite3_bind_null(stmt, index);
+        else
+            bindString(stmt, index, s);
+    }
+    }
+}
+
+QVariant column(sqlite3_stmt *stmt, int col)
+{
+    switch (sqlite3_column_type(stmt, col)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(stmt, col)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, col));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, col)),
+                                          sqlite3_column_bytes(stmt, col)));
+    case SQLITE_BLOB: {
+        const auto *p = static_cast<const char *>(sqlite3_column_blob(stmt, col));
+        return QVariant(QByteArray(p, sqlite3_column_bytes(stmt, col)));
+    }
+    default: return QVariant();
+    }
+}
+
+QVariant value(sqlite3_value *value)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_value_int64(value)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_value_double(value));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                                          sqlite3_value_bytes(value)));
+    case SQLITE_BLOB: {
+        const int n = sqlite3_value_bytes(value);
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_value_blob(value)), n));
+    }
+    default: return QVariant();
+    }
+}
+
+void setResult(sqlite3_context *ctx, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: sqlite3_result_int64(ctx, v.toLongLong()); return;
+    case QMetaType::Double:
+    case QMetaType::Float: sqlite3_result_double(ctx, v.toDouble()); return;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_result_blob(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        // Dates as the database's date text; '' is NULL on Oracle.
+        const QString s = databaseText(v);
+        if (s.isEmpty()) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const QByteArray t = s.toUtf8();
+        sqlite3_result_text(ctx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+void exec(sqlite3 *db, const QString &sql)
+{
+    char *err = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    sqlite3_free(err); // sqlite3_errmsg still holds it
+    if (rc != SQLITE_OK)
+        throwError(db, rc);
+}
+
+// ---- Statement --------------------------------------------------------------------------------
+
+Statement::Statement(sqlite3 *db, const QString &sql, bool persistent) : m_db(db), m_owned(true)
+{
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()),
+                                      persistent ? SQLITE_PREPARE_PERSISTENT : 0, &m_stmt, nullptr);
+    if (rc != SQLITE_OK)
+        throwError(db, rc);
+}
+
+Statement::Statement(sqlite3 *db, sqlite3_stmt *borrowed, ErrorHandler onError)
+    : m_db(db), m_stmt(borrowed), m_owned(false), m_onError(onError)
+{
+}
+
+Statement::~Statement()
+{
+    if (m_owned)
+        sqlite3_finalize(m_stmt);
+    else
+        reset();
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+void Statement::bind(int i, const QString &v)
+{
+    if (v.isNull())
+        sqlite3_bind_null(m_stmt, i);
+    else
+        bindString(m_stmt, i, v);
+}
+
+void Statement::bindBlob(int i, const QByteArray &v)
+{
+    if (v.isNull())
+        sqlite3_bind_null(m_stmt, i);
+    else
+        sqlite3_bind_blob(m_stmt, i, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    m_onError(m_db, rc);
+    throwError(m_db, rc); // for a handler that returned
+}
+
+QString Statement::text(int col) const
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col));
+    return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, col)) : QString();
+}
+
+QByteArray Statement::blob(int col) const
+{
+    const auto *p = static_cast<const char *>(sqlite3_column_blob(m_stmt, col));
+    return QByteArray(p, sqlite3_column_bytes(m_stmt, col));
+}
+
+// ---- Savepoint --------------------------------------------------------------------------------
+
+Savepoint::Savepoint(sqlite3 *db, const char *name) : m_db(db), m_name(name)
+{
+    exec(m_db, QStringLiteral("SAVEPOINT ") + QString::fromLatin1(m_name));
+}
+
+Savepoint::~Savepoint()
+{
+    if (m_done)
+        return;
+    // Nothing may escape a destructor; a failed rollback leaves SQLite's own state, which
+    // the next statement reports.
+    const QByteArray sql = "ROLLBACK TO " + m_name + "; RELEASE " + m_name;
+    sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+}
+
+void Savepoint::commit()
+{
+    exec(m_db, QStringLiteral("RELEASE ") + QString::fromLatin1(m_name));
+    m_done = true;
+}
+
+} // namespace vorne::db::sqlite

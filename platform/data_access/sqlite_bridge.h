@@ -1,0 +1,136 @@
+#pragma once
+// The bridge between our values and SQLite's C API, shared by the "ORACLE" driver, the ERP's
+// routine module and its schema and demo tools, so that a value binds, reads and fails the
+// same way whoever runs the statement.
+//
+//   - Binding follows Oracle: null and the empty text bind as NULL, booleans and integers
+//     as integers, dates as the database's date text ("yyyy-MM-dd hh:mm:ss"), blobs as blobs.
+//   - Reading gives what SQLite stored: qlonglong, double, QString, QByteArray or null.
+//   - Errors: SQLite's result codes become DatabaseError in one function (error()), with the
+//     Oracle error number as data. A registered function fails through resultError() or
+//     resultException(): the exception is kept beside the connection and the statement that
+//     called the function raises that same exception, code and type unchanged, instead of
+//     anything read back from SQLite's message.
+//   - Savepoint: a scope that undoes what ran in it unless commit() was reached.
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <exception>
+#include <sqlite3.h>
+
+#include "platform/data_access/error.h"
+#include "platform/data_access/export.h"
+
+namespace vorne::db::sqlite {
+
+// ---- Errors -----------------------------------------------------------------------------------
+
+// The one mapping from a SQLite result code (extended codes welcome) and SQLite's message to
+// the Oracle error a caller can act on ("no such table: X" is ORA-00942, a busy file
+// ORA-00054, ...); codes without an Oracle counterpart keep SQLite's text with code 0.
+VORNE_DB_EXPORT DatabaseError error(int rc, const QString &detail);
+// Raises the failure of the last call on `db`: the exception a registered function kept
+// for it (see resultError), else error(rc, SQLite's message). `db` may be null.
+[[noreturn]] VORNE_DB_EXPORT void throwError(sqlite3 *db, int rc);
+// Keeps `e` for the next failure on `db` with result code `rc`: a callback that cannot throw
+// (the authorizer, whose denials SQLite words in several ways under SQLITE_AUTH) has its own
+// error raised by throwError instead of SQLite's wording.
+VORNE_DB_EXPORT void keepError(sqlite3 *db, std::exception_ptr e, int rc);
+// Drops what a registered function kept on `db` and nobody raised (a statement starts).
+VORNE_DB_EXPORT void clearPendingError(sqlite3 *db);
+
+// Fails the registered function's call with `e`: SQLite stops the statement with its
+// message, and throwError on the statement's connection raises `e` again.
+VORNE_DB_EXPORT void resultError(sqlite3_context *ctx, const DatabaseError &e);
+// The same with the exception being handled (call it inside a catch block): a DatabaseError
+// keeps its code, anything else is kept as it is.
+VORNE_DB_EXPORT void resultException(sqlite3_context *ctx);
+
+// ---- Values -----------------------------------------------------------------------------------
+
+VORNE_DB_EXPORT void bind(sqlite3_stmt *stmt, int index, const QVariant &value);
+VORNE_DB_EXPORT QVariant column(sqlite3_stmt *stmt, int col);
+VORNE_DB_EXPORT QVariant value(sqlite3_value *value);
+// A registered function's result, with the binding rules.
+VORNE_DB_EXPORT void setResult(sqlite3_context *ctx, const QVariant &value);
+
+// Runs statements without results (one or more, separated by ';'); throws on failure.
+VORNE_DB_EXPORT void exec(sqlite3 *db, const QString &sql);
+
+// ---- Statement --------------------------------------------------------------------------------
+
+// A prepared statement; binds are 1-based like SQLite's. Either prepared here and finalized
+// on destruction, or borrowed from whoever keeps it prepared (a per-connection cache) and
+// left reset and unbound on destruction, so it holds no read lock between uses.
+class VORNE_DB_EXPORT Statement {
+public:
+    // Raises the exception for a failed call; it must throw.
+    using ErrorHandler = void (*)(sqlite3 *db, int rc);
+
+    Statement(sqlite3 *db, const QString &sql, bool persistent = false);
+    Statement(sqlite3 *db, sqlite3_stmt *borrowed, ErrorHandler onError = throwError);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    void reset();
+    void bind(int i, const QVariant &v) { sqlite::bind(m_stmt, i, v); }
+    void bind(int i, qint64 v) { sqlite3_bind_int64(m_stmt, i, v); }
+    void bind(int i, int v) { sqlite3_bind_int64(m_stmt, i, v); }
+    void bind(int i, double v) { sqlite3_bind_double(m_stmt, i, v); }
+    // A text as it is: only a null QString binds as NULL (schema and demo data write '').
+    void bind(int i, const QString &v);
+    void bind(int i, const char *v) { bind(i, QString::fromUtf8(v)); }
+    // Text already in UTF-8: no conversion per bind.
+    void bindText(int i, const QByteArray &utf8)
+    {
+        sqlite3_bind_text(m_stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    void bindBlob(int i, const QByteArray &v);
+    void bindNull(int i) { sqlite3_bind_null(m_stmt, i); }
+
+    // True while a row is available.
+    bool step();
+    // Runs a statement that returns no rows, then resets it for the next use.
+    void run()
+    {
+        step();
+        reset();
+    }
+
+    bool isNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
+    qint64 int64(int col) const { return sqlite3_column_int64(m_stmt, col); }
+    double real(int col) const { return sqlite3_column_double(m_stmt, col); }
+    QString text(int col) const;
+    QByteArray blob(int col) const;
+    // The column as SQLite stored it: integer, double, text, blob or null.
+    QVariant value(int col) const { return column(m_stmt, col); }
+    sqlite3_stmt *handle() const { return m_stmt; }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+    bool m_owned;
+    ErrorHandler m_onError = throwError;
+};
+
+// ---- Savepoint --------------------------------------------------------------------------------
+
+// SAVEPOINT on construction; unless commit() ran, the destructor rolls back to it and
+// releases it, so what ran in the scope is undone however the scope is left.
+class VORNE_DB_EXPORT Savepoint {
+public:
+    explicit Savepoint(sqlite3 *db, const char *name = "vorne_savepoint");
+    ~Savepoint();
+    void commit();
+    Savepoint(const Savepoint &) = delete;
+    Savepoint &operator=(const Savepoint &) = delete;
+
+private:
+    sqlite3 *m_db;
+    QByteArray m_name;
+    bool m_done = false;
+};
+
+} // namespace vorne::db::sqlite
