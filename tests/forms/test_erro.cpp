@@ -33,7 +33,7 @@
 #include "platform/widgets/guarded.h"
 #include "platform/widgets/messagebox.h"
 #include "platform/widgets/toolbar.h"
-#include "tests/data/fixture/erp_fixture.h"
+#include "tests/support/erp_fixture.h"
 
 namespace {
 

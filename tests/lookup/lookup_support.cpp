@@ -11,7 +11,7 @@
 #include "platform/data_access/database.h"
 #include "platform/data_access/query.h"
 #include "platform/widgets/datagrid.h"
-#include "tests/data/fixture/erp_fixture.h"
+#include "tests/support/erp_fixture.h"
 
 namespace lookuptest {
 

@@ -9,7 +9,7 @@
 #include "lookup/C_PesquisaGlobal5.h"
 #include "lookup/C_PesquisaGlobal5Report.h"
 #include "platform/widgets/application.h"
-#include "tests/data/fixture/erp_fixture.h"
+#include "tests/support/erp_fixture.h"
 
 namespace {
 
