@@ -56,7 +56,8 @@ QString randomPassword()
     static const char letters[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ";
     static const char alphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
     auto *rng = QRandomGenerator::system();
-    QString out(QLatin1Char(letters[rng->bounded(int(sizeof(letters)) - 1)]));
+    const QChar first = QLatin1Char(letters[rng->bounded(int(sizeof(letters)) - 1)]);
+    QString out(first); // in one step clang would read a function declaration
     while (out.size() < 14)
         out += QLatin1Char(alphabet[rng->bounded(int(sizeof(alphabet)) - 1)]);
     return out;

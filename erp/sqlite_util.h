@@ -64,30 +64,31 @@ public:
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
     }
-    void bind(int i, qint64 v) { sqlite3_bind_int64(m_stmt, i, v); }
-    void bind(int i, int v) { sqlite3_bind_int64(m_stmt, i, v); }
-    void bind(int i, double v) { sqlite3_bind_double(m_stmt, i, v); }
+    // A value SQLite cannot take (out of memory, too big) fails here, never runs as NULL.
+    void bind(int i, qint64 v) { check(sqlite3_bind_int64(m_stmt, i, v)); }
+    void bind(int i, int v) { check(sqlite3_bind_int64(m_stmt, i, v)); }
+    void bind(int i, double v) { check(sqlite3_bind_double(m_stmt, i, v)); }
     void bind(int i, const QString &v)
     {
         if (v.isNull()) {
-            sqlite3_bind_null(m_stmt, i);
+            bindNull(i);
             return;
         }
         const QByteArray u = v.toUtf8();
-        sqlite3_bind_text(m_stmt, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        check(sqlite3_bind_text(m_stmt, i, u.constData(), int(u.size()), SQLITE_TRANSIENT));
     }
     void bind(int i, const char *v) { bind(i, QString::fromUtf8(v)); }
     // Text already in UTF-8: no conversion per bind.
     void bindText(int i, const QByteArray &utf8)
     {
-        sqlite3_bind_text(m_stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        check(sqlite3_bind_text(m_stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
     }
     // Integers and doubles keep their type; anything else is bound as its text.
     void bind(int i, const QVariant &v)
     {
         switch (v.typeId()) {
         case QMetaType::UnknownType:
-            sqlite3_bind_null(m_stmt, i);
+            bindNull(i);
             break;
         case QMetaType::LongLong:
         case QMetaType::Int:
@@ -98,7 +99,7 @@ public:
             break;
         default:
             if (v.isNull())
-                sqlite3_bind_null(m_stmt, i);
+                bindNull(i);
             else
                 bind(i, v.toString());
         }
@@ -106,11 +107,11 @@ public:
     void bindBlob(int i, const QByteArray &v)
     {
         if (v.isNull())
-            sqlite3_bind_null(m_stmt, i);
+            bindNull(i);
         else
-            sqlite3_bind_blob(m_stmt, i, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+            check(sqlite3_bind_blob(m_stmt, i, v.constData(), int(v.size()), SQLITE_TRANSIENT));
     }
-    void bindNull(int i) { sqlite3_bind_null(m_stmt, i); }
+    void bindNull(int i) { check(sqlite3_bind_null(m_stmt, i)); }
 
     // True while a row is available.
     bool step()
@@ -157,6 +158,14 @@ public:
     sqlite3_stmt *handle() const { return m_stmt; }
 
 private:
+    void check(int rc)
+    {
+        if (rc == SQLITE_OK)
+            return;
+        m_onError(m_db, QStringLiteral("bind"));
+        throwSqlite(m_db, QStringLiteral("bind")); // for a handler that returned
+    }
+
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
     bool m_owned;

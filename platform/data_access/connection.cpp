@@ -353,12 +353,12 @@ void Connection::fail(int rc, const QString &sql)
 
 namespace {
 
-void bindValue(sqlite3_stmt *stmt, int index, const QVariant &v)
+// SQLite's result: a value it cannot take (out of memory, too big) must fail the statement,
+// not leave the parameter NULL.
+int bindValue(sqlite3_stmt *stmt, int index, const QVariant &v)
 {
-    if (!v.isValid() || v.isNull()) {
-        sqlite3_bind_null(stmt, index);
-        return;
-    }
+    if (!v.isValid() || v.isNull())
+        return sqlite3_bind_null(stmt, index);
     switch (v.typeId()) {
     case QMetaType::Bool:
     case QMetaType::Int:
@@ -368,32 +368,27 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &v)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Short:
-    case QMetaType::UShort: sqlite3_bind_int64(stmt, index, v.toLongLong()); return;
+    case QMetaType::UShort: return sqlite3_bind_int64(stmt, index, v.toLongLong());
     case QMetaType::Double:
-    case QMetaType::Float: sqlite3_bind_double(stmt, index, v.toDouble()); return;
+    case QMetaType::Float: return sqlite3_bind_double(stmt, index, v.toDouble());
     case QMetaType::QDate: {
         const QByteArray t = dateTimeText(QDateTime(v.toDate(), QTime(0, 0))).toUtf8();
-        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        return;
+        return sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     }
     case QMetaType::QDateTime: {
         const QByteArray t = dateTimeText(v.toDateTime()).toUtf8();
-        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        return;
+        return sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     }
     case QMetaType::QByteArray: {
         const QByteArray b = v.toByteArray();
-        sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        return;
+        return sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
     }
     default: {
         const QString s = v.toString();
-        if (s.isEmpty()) { // '' is NULL on Oracle
-            sqlite3_bind_null(stmt, index);
-            return;
-        }
+        if (s.isEmpty()) // '' is NULL on Oracle
+            return sqlite3_bind_null(stmt, index);
         const QByteArray t = s.toUtf8();
-        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        return sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     }
     }
 }
@@ -459,7 +454,8 @@ void Connection::runSteps(const TranslatedStatement &statement, const QVariantLi
         } guard{this, stmt, cached};
         const int count = sqlite3_bind_parameter_count(stmt);
         for (int i = 1; i <= count; ++i)
-            bindValue(stmt, i, i - 1 < values.size() ? values[i - 1] : QVariant());
+            if (const int rc = bindValue(stmt, i, i - 1 < values.size() ? values[i - 1] : QVariant()); rc != SQLITE_OK)
+                fail(rc, step.sql);
         const bool collect = out && statement.returnsRows;
         const int columns = sqlite3_column_count(stmt);
         std::vector<bool> dateColumn;
