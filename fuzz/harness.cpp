@@ -46,7 +46,6 @@ struct Demo {
         // A statement may ask for a huge text or blob; a few megabytes show the same code paths
         // without running the fuzzer out of memory.
         sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 4 << 20);
-        fingerprint = erptest::databaseFingerprint(db);
     }
     void exec(const char *sql)
     {
@@ -57,7 +56,6 @@ struct Demo {
     QTemporaryDir dir;
     vorne::db::Database database{kDatabaseName};
     sqlite3 *db = nullptr;
-    QByteArray fingerprint;
 };
 
 Demo &demo()
@@ -106,6 +104,6 @@ bool runOne(const uint8_t *data, size_t size)
     return ran;
 }
 
-QByteArray demoFingerprint() { return erptest::databaseFingerprint(demo().db); }
+std::string demoFingerprint() { return erptest::databaseFingerprint(demo().db); }
 
 } // namespace fuzzharness

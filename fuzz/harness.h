@@ -4,9 +4,9 @@
 // than the system's own exception escaping, a sanitizer report, a statement that leaves the
 // rolled-back transaction) ends the process, which is how libFuzzer and CTest both see it.
 
-#include <QByteArray>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace fuzzharness {
 
@@ -19,6 +19,6 @@ void translateOne(const uint8_t *data, size_t size);
 bool runOne(const uint8_t *data, size_t size);
 
 // The digest of every row of that database (unchanged by any number of runOne calls).
-QByteArray demoFingerprint();
+std::string demoFingerprint();
 
 } // namespace fuzzharness

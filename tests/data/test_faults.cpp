@@ -35,8 +35,9 @@ void expectClearError(const QString &message)
         << message.toStdString();
 }
 
-// The material path of the report, every filter open, bound as the report run binds it.
-QList<QStringList> runReport(const QString &database)
+// The material path of the report, every filter open, bound as the report run binds it; one
+// text per row.
+QStringList runReport(const QString &database)
 {
     QStringList sql = reportsql::substituir(reportsql::kRelatorio, QStringLiteral(":ORDEM"),
                                             reportsql::ordem(true, QStringLiteral("CODIGO_MATERIAL")));
@@ -57,12 +58,12 @@ QList<QStringList> runReport(const QString &database)
     q.setParamText(QStringLiteral("Z"), QStringLiteral("Z"));
     q.setParamText(QStringLiteral("tipo"), QStringLiteral("D"));
     q.open();
-    QList<QStringList> rows;
+    QStringList rows;
     for (; !q.eof(); q.next()) {
         QStringList row;
         for (int c = 0; c < q.fieldCount(); ++c)
             row << q.field(c).asString();
-        rows << row;
+        rows << row.join(QLatin1Char('|'));
     }
     return rows;
 }
@@ -86,10 +87,10 @@ TEST(FaultInjection, ReportQueryFromLogonToLastRow)
                       QStringLiteral("PASSWORD=") + erptest::kAnaPassword});
     // The routine module is loaded once per process, before any fault is armed.
     db.open();
-    const QList<QStringList> expected = runReport(name);
+    const QStringList expected = runReport(name);
     ASSERT_GE(expected.size(), 5); // the fixture's stock records that the report lists
     const QString materials = count(name, QStringLiteral("select count(*) from vorne_mat.material"));
-    const QByteArray before = erptest::databaseFingerprint(vorne::db::connectionOf(db.handle(), db.sessionName()).sqlite());
+    const std::string before = erptest::databaseFingerprint(vorne::db::connectionOf(db.handle(), db.sessionName()).sqlite());
     db.close();
 
     // Each round opens a new connection, so that every statement is prepared again (cold
@@ -98,7 +99,7 @@ TEST(FaultInjection, ReportQueryFromLogonToLastRow)
     for (long n = 1;; ++n) {
         SCOPED_TRACE(n);
         QString error;
-        QList<QStringList> rows;
+        QStringList rows;
         sqlitefaults::arm(n);
         try {
             db.open();
@@ -143,7 +144,7 @@ TEST(FaultInjection, HandOverOfTheHostSession)
         for (const char *row : {"('*BDE*LANGUAGE', '2', 1)", "('*BDE*USER NAME', 'FULANO', 2)"})
             fixture::ErpFolder::execute(handle, QStringLiteral("insert into vorne.vorne_session (name, c_value, n_value) values ")
                                                     + QLatin1String(row));
-        const QByteArray before = erptest::databaseFingerprint(sqliteOf(handle));
+        const std::string before = erptest::databaseFingerprint(sqliteOf(handle));
         auto dm = std::make_unique<TDataModule_Library>();
         QString error;
         sqlitefaults::arm(n);

@@ -8,10 +8,12 @@
 #include <QString>
 #include <QStringList>
 #include <sqlite3.h>
+#include <string>
 
 namespace erptest {
 
-inline QByteArray databaseFingerprint(sqlite3 *db)
+// Hex text (readable in a test's failure message).
+inline std::string databaseFingerprint(sqlite3 *db)
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     auto rows = [&](const QByteArray &sql, auto &&each) {
@@ -44,7 +46,7 @@ inline QByteArray databaseFingerprint(sqlite3 *db)
             }
         });
     }
-    return hash.result().toHex();
+    return hash.result().toHex().toStdString();
 }
 
 } // namespace erptest

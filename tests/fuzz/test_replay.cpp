@@ -23,7 +23,7 @@ QByteArray contents(const QFileInfo &file)
 
 TEST(FuzzReplay, KeptInputsTranslateAndRunWithoutChangingTheDatabase)
 {
-    const QByteArray before = fuzzharness::demoFingerprint();
+    const std::string before = fuzzharness::demoFingerprint();
     const QFileInfoList corpus = inputs("corpus");
     ASSERT_FALSE(corpus.isEmpty()) << "no seed corpus in " VORNE_FUZZ_DIR "/corpus";
     for (const QFileInfoList &files : {inputs("regressions"), corpus}) {
