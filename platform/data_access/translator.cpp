@@ -248,12 +248,18 @@ std::vector<Node> tokenize(const QString &s, bool lenient)
     return out;
 }
 
+// Deeper nesting is refused: the phases below recurse once per level, and a few thousand
+// levels overflowed the stack (Oracle itself stops nesting at 255 levels).
+constexpr size_t kMaxNesting = 255;
+
 // Parenthesised groups become Group nodes; "(+)" becomes an Outer node.
 Nodes buildTree(std::vector<Node> &&tokens)
 {
     std::vector<Nodes> stack(1);
     for (auto &t : tokens) {
         if (t.isOp("(")) {
+            if (stack.size() > kMaxNesting)
+                syntaxError(QStringLiteral("parentheses nested more than %1 levels deep").arg(kMaxNesting));
             stack.emplace_back();
         } else if (t.isOp(")")) {
             if (stack.size() < 2)
