@@ -7,12 +7,13 @@
 #include <sqlite3.h>
 
 #include "platform/core/exception.h"
-#include "platform/data_access/connection_p.h"
 #include "platform/data_access/database.h"
+#include "platform/data_access/error.h"
 #include "platform/data_access/oracle.h"
 #include "platform/data_access/query.h"
 #include "tests/erp/fingerprint.h"
 #include "tests/erp/fixture.h"
+#include "tests/erp/sqlite_probe.h"
 
 namespace fuzzharness {
 namespace {
@@ -39,10 +40,11 @@ struct Demo {
             finding("no temporary folder");
         const QString folder = dir.filePath(QStringLiteral("erp"));
         erptest::createFixture(folder);
+        erptest::installSqliteProbe();
         database.setParamLines({QStringLiteral("SERVER NAME=") + folder, QStringLiteral("USER NAME=") + erptest::kAna,
                                 QStringLiteral("PASSWORD=") + erptest::kAnaPassword});
         database.open();
-        db = vorne::db::connectionOf(database.handle(), database.sessionName()).sqlite();
+        db = erptest::sqliteOf(kDatabaseName);
         // A statement may ask for a huge text or blob; a few megabytes show the same code paths
         // without running the fuzzer out of memory.
         sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 4 << 20);

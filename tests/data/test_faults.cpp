@@ -10,8 +10,8 @@
 #include <cstdio>
 
 #include "data/U_DataModule_Library.h"
-#include "platform/data_access/connection_p.h"
 #include "platform/data_access/database.h"
+#include "platform/data_access/error.h"
 #include "platform/data_access/query.h"
 #include "platform/widgets/language.h"
 #include "tests/data/fixture/erp_fixture.h"
@@ -19,13 +19,11 @@
 #include "tests/erp/fingerprint.h"
 #include "tests/erp/fixture.h"
 #include "tests/erp/report_sql.h"
+#include "tests/erp/sqlite_probe.h"
 
 namespace {
 
-sqlite3 *sqliteOf(vorne::db::DbHandle handle)
-{
-    return vorne::db::connectionOf(handle, QStringLiteral("Default")).sqlite();
-}
+using erptest::sqliteOf;
 
 // A failure reads as the database's: an Oracle-style error, or SQLite's own words for what
 // went wrong (the injected call's message), never an empty or unrelated text.
@@ -81,6 +79,7 @@ TEST(FaultInjection, ReportQueryFromLogonToLastRow)
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("erp"));
     erptest::createFixture(folder);
+    erptest::installSqliteProbe();
     const QString name = QStringLiteral("Falhas_Base");
     vorne::db::Database db(name);
     db.setParamLines({QStringLiteral("SERVER NAME=") + folder, QStringLiteral("USER NAME=") + erptest::kAna,
@@ -90,7 +89,7 @@ TEST(FaultInjection, ReportQueryFromLogonToLastRow)
     const QStringList expected = runReport(name);
     ASSERT_GE(expected.size(), 5); // the fixture's stock records that the report lists
     const QString materials = count(name, QStringLiteral("select count(*) from vorne_mat.material"));
-    const std::string before = erptest::databaseFingerprint(vorne::db::connectionOf(db.handle(), db.sessionName()).sqlite());
+    const std::string before = erptest::databaseFingerprint(sqliteOf(name));
     db.close();
 
     // Each round opens a new connection, so that every statement is prepared again (cold
@@ -123,7 +122,7 @@ TEST(FaultInjection, ReportQueryFromLogonToLastRow)
         try {
             EXPECT_EQ(count(name, QStringLiteral("select count(*) from vorne_mat.material")), materials);
             EXPECT_EQ(runReport(name), expected);
-            EXPECT_EQ(erptest::databaseFingerprint(vorne::db::connectionOf(db.handle(), db.sessionName()).sqlite()), before);
+            EXPECT_EQ(erptest::databaseFingerprint(sqliteOf(name)), before);
         } catch (const vorne::Exception &e) {
             ADD_FAILURE() << "after the failure: " << e.message().toStdString();
         }
@@ -136,6 +135,7 @@ TEST(FaultInjection, ReportQueryFromLogonToLastRow)
 TEST(FaultInjection, HandOverOfTheHostSession)
 {
     fixture::application();
+    erptest::installSqliteProbe();
     fixture::ErpFolder erp;
     long points = 0;
     for (long n = 1;; ++n) {
