@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds, tests and runs with, when missing.
+# With the argument "fuzz", also clang and its fuzzer runtime.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 xvfb xauth poppler-utils ccache tzdata
   cups printer-driver-cups-pdf)
+# "fuzz": also what the libFuzzer targets are built with (scripts/fuzz.sh).
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -323,7 +323,8 @@ void Connection::runSteps(const TranslatedStatement &statement, const QVariantLi
         } guard{this, stmt, cached};
         const int count = sqlite3_bind_parameter_count(stmt);
         for (int i = 1; i <= count; ++i)
-            sqlite::bind(stmt, i, i - 1 < values.size() ? values[i - 1] : QVariant());
+            if (const int rc = sqlite::bind(stmt, i, i - 1 < values.size() ? values[i - 1] : QVariant()); rc != SQLITE_OK)
+                fail(rc, step.sql);
         const bool collect = out && statement.returnsRows;
         const int columns = sqlite3_column_count(stmt);
         std::vector<bool> dateColumn;

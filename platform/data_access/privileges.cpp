@@ -61,9 +61,13 @@ void Privileges::reload()
                                     .arg(QString::fromUtf8(user), detail),
                 1045);
         }
-        sqlite3_bind_text(st, 1, user.constData(), int(user.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, role.constData(), int(role.size()), SQLITE_TRANSIENT);
-        int rc;
+        int rc = sqlite3_bind_text(st, 1, user.constData(), int(user.size()), SQLITE_TRANSIENT);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_text(st, 2, role.constData(), int(role.size()), SQLITE_TRANSIENT);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            throw sqlite::error(rc, QStringLiteral("binding the grants' account"));
+        }
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             const QString privilege = upper(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))).trimmed();
             const QString object = upper(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))).trimmed();

@@ -1,9 +1,8 @@
 #include "platform/data_access/savepoint.h"
 
-#include <sqlite3.h>
-
 #include "platform/data_access/connection_p.h"
 #include "platform/data_access/database.h"
+#include "platform/data_access/sqlite_bridge.h"
 
 namespace vorne::db {
 
@@ -57,15 +56,8 @@ void Savepoint::rollback()
 
 void Savepoint::run(const QString &sql)
 {
-    Connection &c = connectionOf(m_handle, m_sessionName);
-    const QByteArray text = sql.toUtf8();
-    char *message = nullptr;
-    const int rc = sqlite3_exec(c.sqlite(), text.constData(), nullptr, nullptr, &message);
-    if (rc != SQLITE_OK) {
-        const QString detail = message ? QString::fromUtf8(message) : QString();
-        sqlite3_free(message);
-        throwSqliteError(rc, detail);
-    }
+    // The connection is looked up each time: it may have gone since the scope began.
+    sqlite::exec(connectionOf(m_handle, m_sessionName).sqlite(), sql);
 }
 
 } // namespace vorne::db

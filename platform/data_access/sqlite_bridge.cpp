@@ -168,20 +168,18 @@ void resultException(sqlite3_context *ctx)
 
 namespace {
 
-void bindString(sqlite3_stmt *stmt, int index, const QString &text)
+int bindString(sqlite3_stmt *stmt, int index, const QString &text)
 {
     const QByteArray t = text.toUtf8();
-    sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    return sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
 }
 
 } // namespace
 
-void bind(sqlite3_stmt *stmt, int index, const QVariant &v)
+int bind(sqlite3_stmt *stmt, int index, const QVariant &v)
 {
-    if (!v.isValid() || v.isNull()) {
-        sqlite3_bind_null(stmt, index);
-        return;
-    }
+    if (!v.isValid() || v.isNull())
+        return sqlite3_bind_null(stmt, index);
     switch (v.typeId()) {
     case QMetaType::Bool:
     case QMetaType::Int:
@@ -191,22 +189,20 @@ void bind(sqlite3_stmt *stmt, int index, const QVariant &v)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Short:
-    case QMetaType::UShort: sqlite3_bind_int64(stmt, index, v.toLongLong()); return;
+    case QMetaType::UShort: return sqlite3_bind_int64(stmt, index, v.toLongLong());
     case QMetaType::Double:
-    case QMetaType::Float: sqlite3_bind_double(stmt, index, v.toDouble()); return;
+    case QMetaType::Float: return sqlite3_bind_double(stmt, index, v.toDouble());
     case QMetaType::QDate:
-    case QMetaType::QDateTime: bindString(stmt, index, databaseText(v)); return;
+    case QMetaType::QDateTime: return bindString(stmt, index, databaseText(v));
     case QMetaType::QByteArray: {
         const QByteArray b = v.toByteArray();
-        sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        return;
+        return sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
     }
     default: {
         const QString s = v.toString();
         if (s.isEmpty()) // '' is NULL on Oracle
-            sqlite3_bind_null(stmt, index);
-        else
-            bindString(stmt, index, s);
+            return sqlite3_bind_null(stmt, index);
+        return bindString(stmt, index, s);
     }
     }
 }
@@ -320,18 +316,13 @@ void Statement::reset()
 
 void Statement::bind(int i, const QString &v)
 {
-    if (v.isNull())
-        sqlite3_bind_null(m_stmt, i);
-    else
-        bindString(m_stmt, i, v);
+    check(v.isNull() ? sqlite3_bind_null(m_stmt, i) : bindString(m_stmt, i, v));
 }
 
 void Statement::bindBlob(int i, const QByteArray &v)
 {
-    if (v.isNull())
-        sqlite3_bind_null(m_stmt, i);
-    else
-        sqlite3_bind_blob(m_stmt, i, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+    check(v.isNull() ? sqlite3_bind_null(m_stmt, i)
+                     : sqlite3_bind_blob(m_stmt, i, v.constData(), int(v.size()), SQLITE_TRANSIENT));
 }
 
 bool Statement::step()

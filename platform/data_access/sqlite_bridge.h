@@ -49,7 +49,9 @@ VORNE_DB_EXPORT void resultException(sqlite3_context *ctx);
 
 // ---- Values -----------------------------------------------------------------------------------
 
-VORNE_DB_EXPORT void bind(sqlite3_stmt *stmt, int index, const QVariant &value);
+// SQLite's result code: a value it cannot take (out of memory, too big) must fail the
+// statement, never leave the parameter NULL.
+VORNE_DB_EXPORT int bind(sqlite3_stmt *stmt, int index, const QVariant &value);
 VORNE_DB_EXPORT QVariant column(sqlite3_stmt *stmt, int col);
 VORNE_DB_EXPORT QVariant value(sqlite3_value *value);
 // A registered function's result, with the binding rules.
@@ -75,20 +77,21 @@ public:
     Statement &operator=(const Statement &) = delete;
 
     void reset();
-    void bind(int i, const QVariant &v) { sqlite::bind(m_stmt, i, v); }
-    void bind(int i, qint64 v) { sqlite3_bind_int64(m_stmt, i, v); }
-    void bind(int i, int v) { sqlite3_bind_int64(m_stmt, i, v); }
-    void bind(int i, double v) { sqlite3_bind_double(m_stmt, i, v); }
+    // A value SQLite cannot take fails here, never runs as NULL.
+    void bind(int i, const QVariant &v) { check(sqlite::bind(m_stmt, i, v)); }
+    void bind(int i, qint64 v) { check(sqlite3_bind_int64(m_stmt, i, v)); }
+    void bind(int i, int v) { check(sqlite3_bind_int64(m_stmt, i, v)); }
+    void bind(int i, double v) { check(sqlite3_bind_double(m_stmt, i, v)); }
     // A text as it is: only a null QString binds as NULL (schema and demo data write '').
     void bind(int i, const QString &v);
     void bind(int i, const char *v) { bind(i, QString::fromUtf8(v)); }
     // Text already in UTF-8: no conversion per bind.
     void bindText(int i, const QByteArray &utf8)
     {
-        sqlite3_bind_text(m_stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        check(sqlite3_bind_text(m_stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
     }
     void bindBlob(int i, const QByteArray &v);
-    void bindNull(int i) { sqlite3_bind_null(m_stmt, i); }
+    void bindNull(int i) { check(sqlite3_bind_null(m_stmt, i)); }
 
     // True while a row is available.
     bool step();
@@ -109,6 +112,12 @@ public:
     sqlite3_stmt *handle() const { return m_stmt; }
 
 private:
+    void check(int rc)
+    {
+        if (rc != SQLITE_OK)
+            m_onError(m_db, rc);
+    }
+
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
     bool m_owned;
