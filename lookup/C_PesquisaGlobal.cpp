@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "lookup/C_PesquisaPalavra.h"
 #include "lookup/QueryGridSource.h"
 #include "lookup/U_Pesquisa.h"
 #include "platform/core/exception.h"
@@ -28,25 +29,11 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
       m_fonte(new TQueryGridSource(Query))
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal"));
-    setWindowTitle(QStringLiteral("Pesquisa "));
-    // The base writes in white on its tool bar; the dialog's own controls are black.
-    QPalette paleta = palette();
-    paleta.setColor(QPalette::WindowText, Qt::black);
-    setPalette(paleta);
+    const TBotoesPesquisa botoes = IniciarJanelaPesquisa(this);
+    B_OK = botoes.OK;
+    B_Cancela = botoes.Cancela;
+    B_Tabela = botoes.Tabela;
     setFixedSize(426, 336);
-
-    vorne::ui::ToolBar *barra = Panel_ToolBar->ToolBar1;
-    B_OK = barra->addButton(QStringLiteral("&OK"));
-    B_OK->setObjectName(QStringLiteral("B_OK"));
-    EstiloBotaoBarra(B_OK, QSize(70, 26));
-    B_Cancela = barra->addButton(QStringLiteral("&Cancela"));
-    B_Cancela->setObjectName(QStringLiteral("B_Cancela"));
-    EstiloBotaoBarra(B_Cancela, QSize(70, 26));
-    barra->addSeparator(8);
-    B_Tabela = barra->addButton(QStringLiteral("&Tabela"));
-    B_Tabela->setObjectName(QStringLiteral("B_Tabela"));
-    EstiloBotaoBarra(B_Tabela, QSize(70, 26));
-    B_Tabela->hide(); // no action
 
     Panel1 = new QWidget(clientArea());
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -80,12 +67,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
     painel->addLayout(modos);
     painel->addLayout(texto);
 
-    DBGrid1 = new vorne::ui::DataGrid(clientArea());
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setLocalSorting(false);
-    DBGrid1->setWordWrap(false);
-    DBGrid1->setShowIndicator(true);
-    DBGrid1->setRowSource(m_fonte);
+    DBGrid1 = CriarGradePesquisa(clientArea(), m_fonte);
 
     auto *layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -97,23 +79,18 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
 
     // The grid's menu acts while the grid has the focus, the panel's while a control of the
     // search panel has it.
-    PopupMenu1 = new vorne::ui::ContextMenu(DBGrid1);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addItem(QStringLiteral("&Pesquisar"), QKeySequence(Qt::Key_F3));
-    PopupMenu1->addSeparator();
-    OK1 = PopupMenu1->addItem(QStringLiteral("OK"), QKeySequence(Qt::Key_Return));
-    Cancela1 = PopupMenu1->addItem(QStringLiteral("Cancela"), QKeySequence(Qt::Key_Escape));
-    PopupMenu2 = new vorne::ui::ContextMenu(Panel1);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Pesquisar2 = PopupMenu2->addItem(QStringLiteral("&Localizar"), QKeySequence(Qt::Key_Return));
+    const TMenusPesquisa menus = CriarMenusPesquisa(
+        this, DBGrid1, Panel1, botoes,
+        {[this] { B_OKClick(); }, [this] { B_CancelaClick(); }, [this] { B_PesquisaClick(); },
+         [this] { Pesquisar2Click(); }});
+    PopupMenu1 = menus.Menu;
+    Pesquisar1 = menus.Pesquisar;
+    OK1 = menus.OK;
+    Cancela1 = menus.Cancela;
+    PopupMenu2 = menus.MenuPainel;
+    Pesquisar2 = menus.Localizar;
 
-    connectGuarded(B_OK, &QToolButton::clicked, this, [this] { B_OKClick(); });
-    connectGuarded(B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(); });
     connectGuarded(B_Pesquisa, &QToolButton::clicked, this, [this] { B_PesquisaClick(); });
-    connectGuarded(Pesquisar1, &QAction::triggered, this, [this] { B_PesquisaClick(); });
-    connectGuarded(OK1, &QAction::triggered, this, [this] { B_OKClick(); });
-    connectGuarded(Cancela1, &QAction::triggered, this, [this] { B_CancelaClick(); });
-    connectGuarded(Pesquisar2, &QAction::triggered, this, [this] { Pesquisar2Click(); });
     connectGuarded(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(); });
     connectGuarded(DBGrid1, &vorne::ui::DataGrid::titleClicked, this,
                    [this](int column) { DBGrid1TitleClick(column); });
@@ -195,20 +172,7 @@ void TF_PesquisaGlobal::DefinirPadrao()
     Query->setParamText(nome, padrao);
 }
 
-void TF_PesquisaGlobal::AbrirQuery()
-{
-    // One column per statement column, titled with its name; the same statement keeps its
-    // columns (and widths).
-    const QStringList nomes = Query->isOpen() ? Query->fieldNames() : QStringList();
-    QStringList titulos;
-    for (const vorne::ui::GridColumn &c : DBGrid1->gridModel()->columns())
-        titulos << c.caption;
-    if (Query->isOpen() && nomes != titulos) {
-        DBGrid1->setColumnsForFields(nomes);
-        DBGrid1->sizeColumnsToContents(320);
-    }
-    DBGrid1->refreshRows();
-}
+void TF_PesquisaGlobal::AbrirQuery() { MostrarColunas(DBGrid1, Query); }
 
 void TF_PesquisaGlobal::B_PesquisaClick()
 {

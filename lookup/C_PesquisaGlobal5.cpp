@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "lookup/QueryGridSource.h"
@@ -35,17 +34,8 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
     setObjectName(QStringLiteral("F_PesquisaGlobal5"));
     setFixedSize(540, 438);
 
-    // The search button stands on the tool bar, after the hidden "&Tabela".
-    B_Localiza = Panel_ToolBar->ToolBar1->addButton(QStringLiteral("&Localizar"),
-                                                    QStringLiteral("Localiza um registro"));
-    B_Localiza->setObjectName(QStringLiteral("B_Localiza"));
-    EstiloBotaoBarra(B_Localiza, QSize(70, 26));
-    B_Localiza->setEnabled(false);
-    // Disabled until there is a text to look for, and looking so.
-    QPalette apagado = B_Localiza->palette();
-    apagado.setColor(QPalette::Disabled, QPalette::ButtonText, Qt::gray);
-    B_Localiza->setPalette(apagado);
-    Pesquisar1->setText(QStringLiteral("&Localizar"));
+    B_Localiza = CriarBotaoLocalizar();
+    PosicaoInicial(QPoint(209, 128));
 
     // One row: column, operator, text, then the case buttons stacked at the right.
     auto *linha = new QHBoxLayout(Panel1);
@@ -80,9 +70,7 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
 
     connectGuarded(B_Localiza, &QToolButton::clicked, this, [this] { B_LocalizaClick(); });
     connectGuarded(Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(); });
-    connectGuarded(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(); });
-    connectGuarded(DBGrid1, &vorne::ui::DataGrid::titleClicked, this,
-                   [this](int column) { DBGrid1TitleClick(column); });
+    LigarGrade();
 }
 
 TF_PesquisaGlobal5::~TF_PesquisaGlobal5() = default;
@@ -91,14 +79,9 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, qint32 ResultField, qint32
                                   qint32 DefaultOperator, pgStyle Style, const QString &OrderField)
 {
     struct Fechar {
-        TF_PesquisaPalavra *f;
-        vorne::db::Query *q;
-        ~Fechar()
-        {
-            q->close();
-            f->DBGrid1->refreshRows();
-        }
-    } fechar{this, Query};
+        TF_PesquisaGlobal5 *f;
+        ~Fechar() { f->FecharQuery(); }
+    } fechar{this};
 
     QStringList entradas =
         U_Pesquisa::EnvolverSql(QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"));
@@ -138,16 +121,6 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, qint32 ResultField, qint32
     if (showModal() != vorne::ui::ModalResult::Ok)
         return QVariant();
     return ValorAtual(ResultField - 1);
-}
-
-void TF_PesquisaGlobal5::showEvent(QShowEvent *event)
-{
-    TF_PesquisaPalavra::showEvent(event);
-    // At its designed place when it first appears; afterwards where the user left it.
-    if (!m_posicionado) {
-        m_posicionado = true;
-        move(209, 128);
-    }
 }
 
 void TF_PesquisaGlobal5::formShow() { FormShow(); }
@@ -191,25 +164,4 @@ void TF_PesquisaGlobal5::B_LocalizaClick()
         B_OKClick();
 }
 
-void TF_PesquisaGlobal5::DBGrid1TitleClick(int Column)
-{
-    if (Column < 0 || Column >= DBGrid1->gridModel()->columnCount())
-        return;
-    vorne::ui::WaitCursor ampulheta;
-    QStringList entradas = Query->text();
-    U_Pesquisa::TrocarRegiaoOrdenacao(
-        entradas, U_Pesquisa::LinhaOrdenacao(DBGrid1->gridModel()->column(Column).caption));
-    AbrirCom(entradas);
-}
-
-void TF_PesquisaGlobal5::DBGrid1DblClick() { B_OKClick(); }
-
 void TF_PesquisaGlobal5::Pesquisar() { B_LocalizaClick(); }
-
-void TF_PesquisaGlobal5::Localizar() { Localizar1Click(); }
-
-void TF_PesquisaGlobal5::Localizar1Click()
-{
-    B_LocalizaClick();
-    DBGrid1->setFocus();
-}

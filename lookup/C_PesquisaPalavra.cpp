@@ -4,39 +4,100 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QShowEvent>
 
 #include "lookup/QueryGridSource.h"
+#include "lookup/U_Pesquisa.h"
 #include "platform/data_access/query.h"
 #include "platform/widgets/contextmenu.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/guarded.h"
 #include "platform/widgets/toolbar.h"
+#include "platform/widgets/waitcursor.h"
 
 using vorne::ui::connectGuarded;
+
+TBotoesPesquisa IniciarJanelaPesquisa(TF_Global_Form5 *janela)
+{
+    janela->setWindowTitle(QStringLiteral("Pesquisa "));
+    // The base writes in white on its tool bar; the dialog's own controls are black.
+    QPalette paleta = janela->palette();
+    paleta.setColor(QPalette::WindowText, Qt::black);
+    janela->setPalette(paleta);
+
+    vorne::ui::ToolBar *barra = janela->Panel_ToolBar->ToolBar1;
+    auto botao = [barra](const QString &legenda, const char *nome) {
+        vorne::ui::ToolButton *b = barra->addButton(legenda);
+        b->setObjectName(QLatin1String(nome));
+        EstiloBotaoBarra(b, QSize(70, 26));
+        return b;
+    };
+    TBotoesPesquisa botoes;
+    botoes.OK = botao(QStringLiteral("&OK"), "B_OK");
+    botoes.Cancela = botao(QStringLiteral("&Cancela"), "B_Cancela");
+    barra->addSeparator(8);
+    botoes.Tabela = botao(QStringLiteral("&Tabela"), "B_Tabela");
+    botoes.Tabela->hide(); // no action
+    return botoes;
+}
+
+vorne::ui::DataGrid *CriarGradePesquisa(QWidget *pai, TQueryGridSource *fonte)
+{
+    auto *grade = new vorne::ui::DataGrid(pai);
+    grade->setObjectName(QStringLiteral("DBGrid1"));
+    // Title clicks sort through the dialog's statement, never in the grid.
+    grade->setLocalSorting(false);
+    grade->setWordWrap(false);
+    grade->setShowIndicator(true);
+    grade->setRowSource(fonte);
+    return grade;
+}
+
+void MostrarColunas(vorne::ui::DataGrid *grade, vorne::db::Query *query)
+{
+    const QStringList nomes = query->isOpen() ? query->fieldNames() : QStringList();
+    QStringList titulos;
+    for (const vorne::ui::GridColumn &c : grade->gridModel()->columns())
+        titulos << c.caption;
+    if (query->isOpen() && nomes != titulos) {
+        grade->setColumnsForFields(nomes);
+        grade->sizeColumnsToContents(320);
+    }
+    grade->refreshRows();
+}
+
+TMenusPesquisa CriarMenusPesquisa(QObject *janela, QWidget *dono, QWidget *donoPainel,
+                                  const TBotoesPesquisa &botoes, const TAcoesPesquisa &acoes)
+{
+    TMenusPesquisa m;
+    m.Menu = new vorne::ui::ContextMenu(dono);
+    m.Menu->setObjectName(QStringLiteral("PopupMenu1"));
+    m.Pesquisar = m.Menu->addItem(QStringLiteral("&Pesquisar"), QKeySequence(Qt::Key_F3));
+    m.Menu->addSeparator();
+    m.OK = m.Menu->addItem(QStringLiteral("OK"), QKeySequence(Qt::Key_Return));
+    m.Cancela = m.Menu->addItem(QStringLiteral("Cancela"), QKeySequence(Qt::Key_Escape));
+    m.MenuPainel = new vorne::ui::ContextMenu(donoPainel);
+    m.MenuPainel->setObjectName(QStringLiteral("PopupMenu2"));
+    m.Localizar = m.MenuPainel->addItem(QStringLiteral("&Localizar"), QKeySequence(Qt::Key_Return));
+
+    connectGuarded(botoes.OK, &QToolButton::clicked, janela, acoes.OK);
+    connectGuarded(botoes.Cancela, &QToolButton::clicked, janela, acoes.Cancela);
+    connectGuarded(m.Pesquisar, &QAction::triggered, janela, acoes.Pesquisar);
+    connectGuarded(m.OK, &QAction::triggered, janela, acoes.OK);
+    connectGuarded(m.Cancela, &QAction::triggered, janela, acoes.Cancela);
+    connectGuarded(m.Localizar, &QAction::triggered, janela, acoes.Localizar);
+    return m;
+}
 
 TF_PesquisaPalavra::TF_PesquisaPalavra(const QStringList &operadores, QWidget *parent)
     : TF_Global_Form5(parent),
       Query(new vorne::db::Query(QStringLiteral("Data_Base"))),
       m_fonte(new TQueryGridSource(Query))
 {
-    setWindowTitle(QStringLiteral("Pesquisa "));
-    // The base writes in white on its tool bar; the dialog's own controls are black.
-    QPalette paleta = palette();
-    paleta.setColor(QPalette::WindowText, Qt::black);
-    setPalette(paleta);
-
-    vorne::ui::ToolBar *barra = Panel_ToolBar->ToolBar1;
-    B_OK = barra->addButton(QStringLiteral("&OK"));
-    B_OK->setObjectName(QStringLiteral("B_OK"));
-    EstiloBotaoBarra(B_OK, QSize(70, 26));
-    B_Cancela = barra->addButton(QStringLiteral("&Cancela"));
-    B_Cancela->setObjectName(QStringLiteral("B_Cancela"));
-    EstiloBotaoBarra(B_Cancela, QSize(70, 26));
-    barra->addSeparator(8);
-    B_Tabela = barra->addButton(QStringLiteral("&Tabela"));
-    B_Tabela->setObjectName(QStringLiteral("B_Tabela"));
-    EstiloBotaoBarra(B_Tabela, QSize(70, 26));
-    B_Tabela->hide(); // no action
+    const TBotoesPesquisa botoes = IniciarJanelaPesquisa(this);
+    B_OK = botoes.OK;
+    B_Cancela = botoes.Cancela;
+    B_Tabela = botoes.Tabela;
 
     Panel1 = new QWidget(clientArea());
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -58,30 +119,18 @@ TF_PesquisaPalavra::TF_PesquisaPalavra(const QStringList &operadores, QWidget *p
     RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"), Panel1);
     RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
 
-    DBGrid1 = new vorne::ui::DataGrid(clientArea());
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    // Title clicks sort through the dialog's statement, never in the grid.
-    DBGrid1->setLocalSorting(false);
-    DBGrid1->setWordWrap(false);
-    DBGrid1->setShowIndicator(true);
-    DBGrid1->setRowSource(m_fonte);
+    DBGrid1 = CriarGradePesquisa(clientArea(), m_fonte);
 
-    PopupMenu1 = new vorne::ui::ContextMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addItem(QStringLiteral("&Pesquisar"), QKeySequence(Qt::Key_F3));
-    PopupMenu1->addSeparator();
-    OK1 = PopupMenu1->addItem(QStringLiteral("OK"), QKeySequence(Qt::Key_Return));
-    Cancela1 = PopupMenu1->addItem(QStringLiteral("Cancela"), QKeySequence(Qt::Key_Escape));
-    PopupMenu2 = new vorne::ui::ContextMenu(Panel1);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Localizar1 = PopupMenu2->addItem(QStringLiteral("&Localizar"), QKeySequence(Qt::Key_Return));
-
-    connectGuarded(B_OK, &QToolButton::clicked, this, [this] { B_OKClick(); });
-    connectGuarded(B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(); });
-    connectGuarded(Pesquisar1, &QAction::triggered, this, [this] { Pesquisar(); });
-    connectGuarded(OK1, &QAction::triggered, this, [this] { B_OKClick(); });
-    connectGuarded(Cancela1, &QAction::triggered, this, [this] { B_CancelaClick(); });
-    connectGuarded(Localizar1, &QAction::triggered, this, [this] { Localizar(); });
+    const TMenusPesquisa menus = CriarMenusPesquisa(
+        this, this, Panel1, botoes,
+        {[this] { B_OKClick(); }, [this] { B_CancelaClick(); }, [this] { Pesquisar(); },
+         [this] { Localizar1Click(); }});
+    PopupMenu1 = menus.Menu;
+    Pesquisar1 = menus.Pesquisar;
+    OK1 = menus.OK;
+    Cancela1 = menus.Cancela;
+    PopupMenu2 = menus.MenuPainel;
+    Localizar1 = menus.Localizar;
 }
 
 TF_PesquisaPalavra::~TF_PesquisaPalavra()
@@ -116,20 +165,7 @@ QString TF_PesquisaPalavra::LinhaPesquisaAtual() const
                                      ComboBox2->currentText(), Word_Search->text());
 }
 
-void TF_PesquisaPalavra::MostrarQuery()
-{
-    const QStringList nomes = Query->isOpen() ? Query->fieldNames() : QStringList();
-    QStringList titulos;
-    for (const vorne::ui::GridColumn &c : DBGrid1->gridModel()->columns())
-        titulos << c.caption;
-    // The same statement re-opened keeps its columns (and the widths the user gave them).
-    if (Query->isOpen() && nomes != titulos) {
-        DBGrid1->setColumnsForFields(nomes);
-        DBGrid1->sizeColumnsToContents(320);
-    }
-    DBGrid1->refreshRows();
-}
-
+void TF_PesquisaPalavra::MostrarQuery() { MostrarColunas(DBGrid1, Query); }
 
 void TF_PesquisaPalavra::AbrirCom(const QStringList &entradas)
 {
@@ -152,4 +188,60 @@ QVariant TF_PesquisaPalavra::ValorAtual(int coluna) const
 void TF_PesquisaPalavra::Selecionar(QComboBox *combo, int i)
 {
     combo->setCurrentIndex(i >= 0 && i < combo->count() ? i : -1);
+}
+
+void TF_PesquisaPalavra::DBGrid1DblClick() { B_OKClick(); }
+
+void TF_PesquisaPalavra::DBGrid1TitleClick(int Column)
+{
+    if (Column < 0 || Column >= DBGrid1->gridModel()->columnCount())
+        return;
+    vorne::ui::WaitCursor ampulheta;
+    // Titles are the statement's column names, also while a failed search left it closed.
+    QStringList entradas = Query->text();
+    U_Pesquisa::TrocarRegiaoOrdenacao(
+        entradas, U_Pesquisa::LinhaOrdenacao(DBGrid1->gridModel()->column(Column).caption));
+    AbrirCom(entradas);
+}
+
+void TF_PesquisaPalavra::Localizar1Click()
+{
+    Pesquisar();
+    DBGrid1->setFocus();
+}
+
+void TF_PesquisaPalavra::LigarGrade()
+{
+    connectGuarded(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(); });
+    connectGuarded(DBGrid1, &vorne::ui::DataGrid::titleClicked, this,
+                   [this](int column) { DBGrid1TitleClick(column); });
+}
+
+vorne::ui::ToolButton *TF_PesquisaPalavra::CriarBotaoLocalizar()
+{
+    auto *b = Panel_ToolBar->ToolBar1->addButton(QStringLiteral("&Localizar"),
+                                                 QStringLiteral("Localiza um registro"));
+    b->setObjectName(QStringLiteral("B_Localiza"));
+    EstiloBotaoBarra(b, QSize(70, 26));
+    b->setEnabled(false);
+    QPalette apagado = b->palette();
+    apagado.setColor(QPalette::Disabled, QPalette::ButtonText, Qt::gray);
+    b->setPalette(apagado);
+    Pesquisar1->setText(QStringLiteral("&Localizar"));
+    return b;
+}
+
+void TF_PesquisaPalavra::showEvent(QShowEvent *event)
+{
+    TF_Global_Form5::showEvent(event);
+    if (m_posicaoInicial) {
+        move(*m_posicaoInicial);
+        m_posicaoInicial.reset();
+    }
+}
+
+void TF_PesquisaPalavra::FecharQuery()
+{
+    Query->close();
+    MostrarQuery();
 }

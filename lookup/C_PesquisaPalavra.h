@@ -1,5 +1,6 @@
 #pragma once
-// TF_PesquisaPalavra: what the word-search dialogs (TF_PesquisaGlobal2, TF_PesquisaGlobal5,
+// The parts every lookup dialog is made of (tool bar, grid over the dialog's query, menus),
+// and TF_PesquisaPalavra: what the word-search dialogs (TF_PesquisaGlobal2, TF_PesquisaGlobal5,
 // TF_PesquisaGlobal5Report) have in common: the tool bar with "&OK", "&Cancela" and the
 // hidden "&Tabela", the search panel's column and operator lists, search text and case
 // buttons, the grid over the dialog's query, the form's menu (search F3, OK Enter, Cancela
@@ -7,6 +8,11 @@
 // own search; see U_Pesquisa.h for the statement protocol.
 
 #include <QVariant>
+
+#include <QPoint>
+
+#include <functional>
+#include <optional>
 
 #include "forms/U_Global_Form5.h"
 #include "lookup/U_Pesquisa.h"
@@ -22,6 +28,42 @@ class DataGrid;
 class ToolButton;
 }
 class TQueryGridSource;
+
+// The start of every lookup dialog: the caption "Pesquisa ", black text for its own controls
+// and the tool bar's "&OK", "&Cancela" and hidden "&Tabela".
+struct TBotoesPesquisa {
+    vorne::ui::ToolButton *OK;
+    vorne::ui::ToolButton *Cancela;
+    vorne::ui::ToolButton *Tabela;
+};
+TBotoesPesquisa IniciarJanelaPesquisa(TF_Global_Form5 *janela);
+
+// The grid over a dialog's query: title clicks go to the dialog (never sorted in the grid).
+vorne::ui::DataGrid *CriarGradePesquisa(QWidget *pai, TQueryGridSource *fonte);
+
+// Shows the query's rows in the grid, one column per statement column titled with its name
+// (after every opening or closing of the query; a closed query shows an empty list). The
+// same statement re-opened keeps its columns and the widths the user gave them.
+void MostrarColunas(vorne::ui::DataGrid *grade, vorne::db::Query *query);
+
+// The two menus of a lookup dialog: the main one on dono (search F3, OK Enter, Cancela Esc)
+// and the search panel's on donoPainel (Enter), each item wired as a guarded handler.
+struct TMenusPesquisa {
+    vorne::ui::ContextMenu *Menu;
+    QAction *Pesquisar;
+    QAction *OK;
+    QAction *Cancela;
+    vorne::ui::ContextMenu *MenuPainel;
+    QAction *Localizar;
+};
+struct TAcoesPesquisa {
+    std::function<void()> OK;
+    std::function<void()> Cancela;
+    std::function<void()> Pesquisar;
+    std::function<void()> Localizar;
+};
+TMenusPesquisa CriarMenusPesquisa(QObject *janela, QWidget *dono, QWidget *donoPainel,
+                                  const TBotoesPesquisa &botoes, const TAcoesPesquisa &acoes);
 
 class TF_PesquisaPalavra : public TF_Global_Form5 {
     Q_OBJECT
@@ -54,20 +96,35 @@ public:
 
     void B_OKClick();
     void B_CancelaClick();
+    // Accepts the current row.
+    void DBGrid1DblClick();
+    // Sorts by the clicked column through the statement's sort region.
+    void DBGrid1TitleClick(int Column);
+    // The search panel's Enter: searches, then the grid.
+    void Localizar1Click();
 
 protected:
     TF_PesquisaPalavra(const QStringList &operadores, QWidget *parent);
 
-    // The search (F3, the search button) and the search panel's Enter (search, then the
-    // grid) of the derived dialog.
+    // The search of the derived dialog (F3, the search button, the search panel's Enter).
     virtual void Pesquisar() = 0;
-    virtual void Localizar() = 0;
+
+    // For dialogs that accept by double click and sort by title click.
+    void LigarGrade();
+    // The tool bar's "&Localizar" after the hidden "&Tabela", disabled (and looking so)
+    // until there is a text to look for; the form menu's search item is named after it.
+    vorne::ui::ToolButton *CriarBotaoLocalizar();
+    // The place the dialog takes when it first appears; afterwards it stays where the user
+    // left it.
+    void PosicaoInicial(QPoint posicao) { m_posicaoInicial = posicao; }
+    void showEvent(QShowEvent *event) override;
+    // Closes the query and shows the grid empty: how every Open ends.
+    void FecharQuery();
 
     // The search line of the current column, operator, case mode and search text.
     QString LinhaPesquisaAtual() const;
     U_Pesquisa::ModoCaixa ModoCaixaAtual() const;
-    // Shows the query's rows in the grid, one column per statement column (after every
-    // opening or closing of the query; a closed query shows an empty list).
+    // Shows the query's rows in the grid (MostrarColunas).
     virtual void MostrarQuery();
     // Runs the statement entries: replaces the query's text, opens it, and shows the rows
     // also when opening fails (the failure goes on).
@@ -79,4 +136,7 @@ protected:
     static void Selecionar(QComboBox *combo, int i);
 
     TQueryGridSource *m_fonte;
+
+private:
+    std::optional<QPoint> m_posicaoInicial;
 };
