@@ -24,19 +24,11 @@ using vorne::ui::connectGuarded;
 TF_PesquisaGlobal *F_PesquisaGlobal = nullptr;
 
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
-    : TF_Global_Form5(parent),
-      Query(new vorne::db::Query(QStringLiteral("Data_Base"))),
-      m_fonte(new TQueryGridSource(Query))
+    : TF_PesquisaBase(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal"));
-    const TBotoesPesquisa botoes = IniciarJanelaPesquisa(this);
-    B_OK = botoes.OK;
-    B_Cancela = botoes.Cancela;
-    B_Tabela = botoes.Tabela;
     setFixedSize(426, 336);
 
-    Panel1 = new QWidget(clientArea());
-    Panel1->setObjectName(QStringLiteral("Panel1"));
     Label1 = new QLabel(QStringLiteral("Modo de Pesquisa:"), Panel1);
     RadioButton1 = new QRadioButton(QStringLiteral("Conteúdo"), Panel1);
     RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
@@ -67,40 +59,19 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
     painel->addLayout(modos);
     painel->addLayout(texto);
 
-    DBGrid1 = CriarGradePesquisa(clientArea(), m_fonte);
+    CriarGrade();
 
-    auto *layout = new QVBoxLayout(clientArea());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(Panel1);
-    layout->addWidget(DBGrid1, 1);
-    setTabOrder(Word_Search, RadioButton1);
-    setTabOrder(RadioButton1, DBGrid1);
+    EmpilharPainelEGrade();
+    EncadearTabulacao({Word_Search, RadioButton1, DBGrid1});
 
     // The grid's menu acts while the grid has the focus, the panel's while a control of the
     // search panel has it.
-    const TMenusPesquisa menus = CriarMenusPesquisa(
-        this, DBGrid1, Panel1, botoes,
-        {[this] { B_OKClick(); }, [this] { B_CancelaClick(); }, [this] { B_PesquisaClick(); },
-         [this] { Pesquisar2Click(); }});
-    PopupMenu1 = menus.Menu;
-    Pesquisar1 = menus.Pesquisar;
-    OK1 = menus.OK;
-    Cancela1 = menus.Cancela;
-    PopupMenu2 = menus.MenuPainel;
-    Pesquisar2 = menus.Localizar;
+    Pesquisar2 = CriarMenus(DBGrid1, [this] { B_PesquisaClick(); }, [this] { Pesquisar2Click(); });
 
     connectGuarded(B_Pesquisa, &QToolButton::clicked, this, [this] { B_PesquisaClick(); });
     connectGuarded(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(); });
     connectGuarded(DBGrid1, &vorne::ui::DataGrid::titleClicked, this,
                    [this](int column) { DBGrid1TitleClick(column); });
-}
-
-TF_PesquisaGlobal::~TF_PesquisaGlobal()
-{
-    DBGrid1->setRowSource(nullptr);
-    delete m_fonte;
-    delete Query;
 }
 
 QVariant TF_PesquisaGlobal::Open()
@@ -110,7 +81,7 @@ QVariant TF_PesquisaGlobal::Open()
         ~Fechar()
         {
             f->Query->close();
-            f->AbrirQuery();
+            f->MostrarQuery();
         }
     } fechar{this};
 
@@ -140,7 +111,7 @@ void TF_PesquisaGlobal::FormShow()
     Word_Search->clear();
     struct Mostrar {
         TF_PesquisaGlobal *f;
-        ~Mostrar() { f->AbrirQuery(); }
+        ~Mostrar() { f->MostrarQuery(); }
     } mostrar{this};
     Query->close();
     if (WordSearch) {
@@ -172,24 +143,16 @@ void TF_PesquisaGlobal::DefinirPadrao()
     Query->setParamText(nome, padrao);
 }
 
-void TF_PesquisaGlobal::AbrirQuery() { MostrarColunas(DBGrid1, Query); }
-
 void TF_PesquisaGlobal::B_PesquisaClick()
 {
     struct Mostrar {
         TF_PesquisaGlobal *f;
-        ~Mostrar() { f->AbrirQuery(); }
+        ~Mostrar() { f->MostrarQuery(); }
     } mostrar{this};
     DefinirPadrao();
     Query->close();
     Query->open();
 }
-
-void TF_PesquisaGlobal::B_OKClick() { setModalResult(vorne::ui::ModalResult::Ok); }
-
-void TF_PesquisaGlobal::B_CancelaClick() { setModalResult(vorne::ui::ModalResult::Cancel); }
-
-void TF_PesquisaGlobal::DBGrid1DblClick() { B_OKClick(); }
 
 void TF_PesquisaGlobal::DBGrid1TitleClick(int Column) { OrdenarPorColuna(DBGrid1, Column); }
 

@@ -45,15 +45,8 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent)
     ComboBox1->setMinimumWidth(160);
     ComboBox2->setMinimumWidth(100);
 
-    auto *layout = new QVBoxLayout(clientArea());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(Panel1);
-    layout->addWidget(DBGrid1, 1);
-    setTabOrder(ComboBox1, ComboBox2);
-    setTabOrder(ComboBox2, Word_Search);
-    setTabOrder(Word_Search, RadioMaiuscula);
-    setTabOrder(RadioMaiuscula, DBGrid1);
+    EmpilharPainelEGrade();
+    EncadearTabulacao({ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, DBGrid1});
 
     // The form's menu serves the grid too; the search panel's Enter searches.
     PopupMenu1->attachTo(DBGrid1);

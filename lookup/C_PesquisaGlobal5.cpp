@@ -52,15 +52,8 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
     ComboBox1->setMinimumWidth(130);
     ComboBox2->setMinimumWidth(90);
 
-    auto *layout = new QVBoxLayout(clientArea());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(Panel1);
-    layout->addWidget(DBGrid1, 1);
-    setTabOrder(ComboBox1, ComboBox2);
-    setTabOrder(ComboBox2, Word_Search);
-    setTabOrder(Word_Search, RadioMaiuscula);
-    setTabOrder(RadioMaiuscula, DBGrid1);
+    EmpilharPainelEGrade();
+    EncadearTabulacao({ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, DBGrid1});
 
     // Enter searches only in the search text; in the lists and case buttons it reaches the
     // form's menu and accepts.

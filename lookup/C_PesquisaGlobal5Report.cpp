@@ -118,18 +118,8 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     b_InverterSelecao = botaoMarca("b_InverterSelecao", QStringLiteral("⇄"), QStringLiteral("Inverter Seleção"));
     marcas->addStretch(1);
 
-    auto *layout = new QVBoxLayout(clientArea());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(Panel1);
-    layout->addWidget(cxGrid1, 1);
-    layout->addWidget(pnlMultiplasSelecao);
-    setTabOrder(ComboBox1, ComboBox2);
-    setTabOrder(ComboBox2, Word_Search);
-    setTabOrder(Word_Search, chkAtivos);
-    setTabOrder(chkAtivos, chkInativos);
-    setTabOrder(chkInativos, RadioMaiuscula);
-    setTabOrder(RadioMaiuscula, cxGrid1);
+    EmpilharPainelEGrade()->addWidget(pnlMultiplasSelecao);
+    EncadearTabulacao({ComboBox1, ComboBox2, Word_Search, chkAtivos, chkInativos, RadioMaiuscula, cxGrid1});
 
     cxGrid1->setColumns(colunasProjetadas());
     // The selected row in white on dark blue; inactive rows in red.

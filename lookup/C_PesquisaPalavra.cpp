@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QVBoxLayout>
 
 #include "lookup/QueryGridSource.h"
 #include "lookup/U_Pesquisa.h"
@@ -17,90 +18,117 @@
 
 using vorne::ui::connectGuarded;
 
-TBotoesPesquisa IniciarJanelaPesquisa(TF_Global_Form5 *janela)
+TF_PesquisaBase::TF_PesquisaBase(QWidget *parent)
+    : TF_Global_Form5(parent),
+      Query(new vorne::db::Query(QStringLiteral("Data_Base"))),
+      m_fonte(new TQueryGridSource(Query))
 {
-    janela->setWindowTitle(QStringLiteral("Pesquisa "));
+    setWindowTitle(QStringLiteral("Pesquisa "));
     // The base writes in white on its tool bar; the dialog's own controls are black.
-    QPalette paleta = janela->palette();
+    QPalette paleta = palette();
     paleta.setColor(QPalette::WindowText, Qt::black);
-    janela->setPalette(paleta);
+    setPalette(paleta);
 
-    vorne::ui::ToolBar *barra = janela->Panel_ToolBar->ToolBar1;
+    vorne::ui::ToolBar *barra = Panel_ToolBar->ToolBar1;
     auto botao = [barra](const QString &legenda, const char *nome) {
         vorne::ui::ToolButton *b = barra->addButton(legenda);
         b->setObjectName(QLatin1String(nome));
         EstiloBotaoBarra(b, QSize(70, 26));
         return b;
     };
-    TBotoesPesquisa botoes;
-    botoes.OK = botao(QStringLiteral("&OK"), "B_OK");
-    botoes.Cancela = botao(QStringLiteral("&Cancela"), "B_Cancela");
+    B_OK = botao(QStringLiteral("&OK"), "B_OK");
+    B_Cancela = botao(QStringLiteral("&Cancela"), "B_Cancela");
     barra->addSeparator(8);
-    botoes.Tabela = botao(QStringLiteral("&Tabela"), "B_Tabela");
-    botoes.Tabela->hide(); // no action
-    return botoes;
-}
-
-vorne::ui::DataGrid *CriarGradePesquisa(QWidget *pai, TQueryGridSource *fonte)
-{
-    auto *grade = new vorne::ui::DataGrid(pai);
-    grade->setObjectName(QStringLiteral("DBGrid1"));
-    // Title clicks sort through the dialog's statement, never in the grid.
-    grade->setLocalSorting(false);
-    grade->setWordWrap(false);
-    grade->setShowIndicator(true);
-    grade->setRowSource(fonte);
-    return grade;
-}
-
-void MostrarColunas(vorne::ui::DataGrid *grade, vorne::db::Query *query)
-{
-    const QStringList nomes = query->isOpen() ? query->fieldNames() : QStringList();
-    QStringList titulos;
-    for (const vorne::ui::GridColumn &c : grade->gridModel()->columns())
-        titulos << c.caption;
-    if (query->isOpen() && nomes != titulos) {
-        grade->setColumnsForFields(nomes);
-        grade->sizeColumnsToContents(320);
-    }
-    grade->refreshRows();
-}
-
-TMenusPesquisa CriarMenusPesquisa(QObject *janela, QWidget *dono, QWidget *donoPainel,
-                                  const TBotoesPesquisa &botoes, const TAcoesPesquisa &acoes)
-{
-    TMenusPesquisa m;
-    m.Menu = new vorne::ui::ContextMenu(dono);
-    m.Menu->setObjectName(QStringLiteral("PopupMenu1"));
-    m.Pesquisar = m.Menu->addItem(QStringLiteral("&Pesquisar"), QKeySequence(Qt::Key_F3));
-    m.Menu->addSeparator();
-    m.OK = m.Menu->addItem(QStringLiteral("OK"), QKeySequence(Qt::Key_Return));
-    m.Cancela = m.Menu->addItem(QStringLiteral("Cancela"), QKeySequence(Qt::Key_Escape));
-    m.MenuPainel = new vorne::ui::ContextMenu(donoPainel);
-    m.MenuPainel->setObjectName(QStringLiteral("PopupMenu2"));
-    m.Localizar = m.MenuPainel->addItem(QStringLiteral("&Localizar"), QKeySequence(Qt::Key_Return));
-
-    connectGuarded(botoes.OK, &QToolButton::clicked, janela, acoes.OK);
-    connectGuarded(botoes.Cancela, &QToolButton::clicked, janela, acoes.Cancela);
-    connectGuarded(m.Pesquisar, &QAction::triggered, janela, acoes.Pesquisar);
-    connectGuarded(m.OK, &QAction::triggered, janela, acoes.OK);
-    connectGuarded(m.Cancela, &QAction::triggered, janela, acoes.Cancela);
-    connectGuarded(m.Localizar, &QAction::triggered, janela, acoes.Localizar);
-    return m;
-}
-
-TF_PesquisaPalavra::TF_PesquisaPalavra(const QStringList &operadores, QWidget *parent)
-    : TF_Global_Form5(parent),
-      Query(new vorne::db::Query(QStringLiteral("Data_Base"))),
-      m_fonte(new TQueryGridSource(Query))
-{
-    const TBotoesPesquisa botoes = IniciarJanelaPesquisa(this);
-    B_OK = botoes.OK;
-    B_Cancela = botoes.Cancela;
-    B_Tabela = botoes.Tabela;
+    B_Tabela = botao(QStringLiteral("&Tabela"), "B_Tabela");
+    B_Tabela->hide(); // no action
 
     Panel1 = new QWidget(clientArea());
     Panel1->setObjectName(QStringLiteral("Panel1"));
+    connectGuarded(B_OK, &QToolButton::clicked, this, [this] { B_OKClick(); });
+    connectGuarded(B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(); });
+}
+
+TF_PesquisaBase::~TF_PesquisaBase()
+{
+    // The grid goes with the widgets; it must not read the source meanwhile.
+    DBGrid1->setRowSource(nullptr);
+    delete m_fonte;
+    delete Query;
+}
+
+void TF_PesquisaBase::CriarGrade()
+{
+    // Title clicks sort through the dialog's statement, never in the grid.
+    DBGrid1 = new vorne::ui::DataGrid(clientArea());
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setLocalSorting(false);
+    DBGrid1->setWordWrap(false);
+    DBGrid1->setShowIndicator(true);
+    DBGrid1->setRowSource(m_fonte);
+}
+
+QVBoxLayout *TF_PesquisaBase::EmpilharPainelEGrade()
+{
+    auto *layout = new QVBoxLayout(clientArea());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel1);
+    layout->addWidget(DBGrid1, 1);
+    return layout;
+}
+
+QAction *TF_PesquisaBase::CriarMenus(QWidget *dono, const std::function<void()> &pesquisar,
+                                     const std::function<void()> &localizar)
+{
+    PopupMenu1 = new vorne::ui::ContextMenu(dono);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Pesquisar1 = PopupMenu1->addItem(QStringLiteral("&Pesquisar"), QKeySequence(Qt::Key_F3));
+    PopupMenu1->addSeparator();
+    OK1 = PopupMenu1->addItem(QStringLiteral("OK"), QKeySequence(Qt::Key_Return));
+    Cancela1 = PopupMenu1->addItem(QStringLiteral("Cancela"), QKeySequence(Qt::Key_Escape));
+    PopupMenu2 = new vorne::ui::ContextMenu(Panel1);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    QAction *itemPainel = PopupMenu2->addItem(QStringLiteral("&Localizar"), QKeySequence(Qt::Key_Return));
+
+    connectGuarded(Pesquisar1, &QAction::triggered, this, pesquisar);
+    connectGuarded(OK1, &QAction::triggered, this, [this] { B_OKClick(); });
+    connectGuarded(Cancela1, &QAction::triggered, this, [this] { B_CancelaClick(); });
+    connectGuarded(itemPainel, &QAction::triggered, this, localizar);
+    return itemPainel;
+}
+
+void TF_PesquisaBase::MostrarQuery()
+{
+    const QStringList nomes = Query->isOpen() ? Query->fieldNames() : QStringList();
+    QStringList titulos;
+    for (const vorne::ui::GridColumn &c : DBGrid1->gridModel()->columns())
+        titulos << c.caption;
+    if (Query->isOpen() && nomes != titulos) {
+        DBGrid1->setColumnsForFields(nomes);
+        DBGrid1->sizeColumnsToContents(320);
+    }
+    DBGrid1->refreshRows();
+}
+
+void TF_PesquisaBase::B_OKClick() { setModalResult(vorne::ui::ModalResult::Ok); }
+
+void TF_PesquisaBase::B_CancelaClick() { setModalResult(vorne::ui::ModalResult::Cancel); }
+
+void TF_PesquisaBase::DBGrid1DblClick() { B_OKClick(); }
+
+void EncadearTabulacao(std::initializer_list<QWidget *> ordem)
+{
+    QWidget *anterior = nullptr;
+    for (QWidget *w : ordem) {
+        if (anterior)
+            QWidget::setTabOrder(anterior, w);
+        anterior = w;
+    }
+}
+
+TF_PesquisaPalavra::TF_PesquisaPalavra(const QStringList &operadores, QWidget *parent)
+    : TF_PesquisaBase(parent)
+{
     ComboBox1 = new QComboBox(Panel1);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox2 = new QComboBox(Panel1);
@@ -119,36 +147,17 @@ TF_PesquisaPalavra::TF_PesquisaPalavra(const QStringList &operadores, QWidget *p
     RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"), Panel1);
     RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
 
-    DBGrid1 = CriarGradePesquisa(clientArea(), m_fonte);
-
-    const TMenusPesquisa menus = CriarMenusPesquisa(
-        this, this, Panel1, botoes,
-        {[this] { B_OKClick(); }, [this] { B_CancelaClick(); }, [this] { Pesquisar(); },
-         [this] { Localizar1Click(); }});
-    PopupMenu1 = menus.Menu;
-    Pesquisar1 = menus.Pesquisar;
-    OK1 = menus.OK;
-    Cancela1 = menus.Cancela;
-    PopupMenu2 = menus.MenuPainel;
-    Localizar1 = menus.Localizar;
+    CriarGrade();
+    Localizar1 = CriarMenus(this, [this] { Pesquisar(); }, [this] { Localizar1Click(); });
 }
 
-TF_PesquisaPalavra::~TF_PesquisaPalavra()
-{
-    // The grid goes with the widgets; it must not read the source meanwhile.
-    DBGrid1->setRowSource(nullptr);
-    delete m_fonte;
-    delete Query;
-}
+TF_PesquisaPalavra::~TF_PesquisaPalavra() = default;
 
 QString TF_PesquisaPalavra::Predicado(const QString &operador, const QString &valor) const
 {
     return U_Pesquisa::Predicado(operador, valor);
 }
 
-void TF_PesquisaPalavra::B_OKClick() { setModalResult(vorne::ui::ModalResult::Ok); }
-
-void TF_PesquisaPalavra::B_CancelaClick() { setModalResult(vorne::ui::ModalResult::Cancel); }
 
 U_Pesquisa::ModoCaixa TF_PesquisaPalavra::ModoCaixaAtual() const
 {
@@ -164,8 +173,6 @@ QString TF_PesquisaPalavra::LinhaPesquisaAtual() const
     return U_Pesquisa::LinhaPesquisa(ComboBox1->currentText(), ModoCaixaAtual(),
                                      ComboBox2->currentText(), Word_Search->text());
 }
-
-void TF_PesquisaPalavra::MostrarQuery() { MostrarColunas(DBGrid1, Query); }
 
 void TF_PesquisaPalavra::AbrirCom(const QStringList &entradas)
 {
@@ -189,8 +196,6 @@ void TF_PesquisaPalavra::Selecionar(QComboBox *combo, int i)
 {
     combo->setCurrentIndex(i >= 0 && i < combo->count() ? i : -1);
 }
-
-void TF_PesquisaPalavra::DBGrid1DblClick() { B_OKClick(); }
 
 void TF_PesquisaPalavra::DBGrid1TitleClick(int Column)
 {
