@@ -93,26 +93,15 @@ int runReport(bool family, double *elapsedMs, Usage *usage)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    vorne::erp::DemoOptions o;
-    o.materials = 25000;
-    o.warehouses = 4;
-    o.companies = 2;
-    o.months = 6;
-    QString keep;
-    int runs = 3;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--materials"))
-            o.materials = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--warehouses"))
-            o.warehouses = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--months"))
-            o.months = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--runs"))
-            runs = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--keep"))
-            keep = args[i + 1];
-    }
+    vorne::bench::BenchOptions defaults;
+    defaults.demo.materials = 25000;
+    defaults.demo.warehouses = 4;
+    defaults.demo.companies = 2;
+    defaults.demo.months = 6;
+    const vorne::bench::BenchOptions options = vorne::bench::readOptions(defaults);
+    const vorne::erp::DemoOptions &o = options.demo;
+    const QString &keep = options.keep;
+    const int runs = options.runs;
     QTemporaryDir tmp;
     const QString folder = keep.isEmpty() ? tmp.filePath(QStringLiteral("erp")) : keep;
 

@@ -71,22 +71,15 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    vorne::erp::DemoOptions o;
-    o.materials = 25000;
-    o.warehouses = 1;
-    o.companies = 1;
-    o.months = 1;
-    QString keep;
-    int runs = 3;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--materials"))
-            o.materials = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--runs"))
-            runs = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--keep"))
-            keep = args[i + 1];
-    }
+    vorne::bench::BenchOptions padrao;
+    padrao.demo.materials = 25000;
+    padrao.demo.warehouses = 1;
+    padrao.demo.companies = 1;
+    padrao.demo.months = 1;
+    const vorne::bench::BenchOptions opcoes = vorne::bench::readOptions(padrao);
+    const vorne::erp::DemoOptions &o = opcoes.demo;
+    const QString &keep = opcoes.keep;
+    const int runs = opcoes.runs;
     QTemporaryDir tmp;
     const QString folder = keep.isEmpty() ? tmp.filePath(QStringLiteral("erp")) : keep;
 

@@ -59,21 +59,14 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     vorne::ui::Application aplicacao;  // the library's, on the program's QApplication
     vorne::formatSettings() = vorne::FormatSettings::brazil();
-    vorne::erp::DemoOptions o;
-    o.materials = 25000;
-    o.warehouses = 4;
-    o.companies = 2;
-    o.months = 6;
-    QString keep;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--materials"))
-            o.materials = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--warehouses"))
-            o.warehouses = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--keep"))
-            keep = args[i + 1];
-    }
+    vorne::bench::BenchOptions padrao;
+    padrao.demo.materials = 25000;
+    padrao.demo.warehouses = 4;
+    padrao.demo.companies = 2;
+    padrao.demo.months = 6;
+    const vorne::bench::BenchOptions opcoes = vorne::bench::readOptions(padrao);
+    const vorne::erp::DemoOptions &o = opcoes.demo;
+    const QString &keep = opcoes.keep;
     QTemporaryDir tmp;
     const QString folder = keep.isEmpty() ? tmp.filePath(QStringLiteral("erp")) : keep;
     try {

@@ -1,5 +1,6 @@
 #include "bench/support/bench_database.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -40,6 +41,26 @@ BenchAccount prepareDemoDatabase(const QString &folder, const vorne::erp::DemoOp
     direct.exec(QStringLiteral("INSERT INTO VORNE.PRIVILEGIO (GRANTEE, PRIVILEGIO, OBJETO) SELECT 'BENCH', "
                                "PRIVILEGIO, OBJETO FROM VORNE.PRIVILEGIO WHERE GRANTEE = 'VORNE_USER'"));
     return account;
+}
+
+BenchOptions readOptions(BenchOptions o)
+{
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        const QString &nome = args[i];
+        const QString &valor = args[i + 1];
+        if (nome == QLatin1String("--materials"))
+            o.demo.materials = valor.toInt();
+        else if (nome == QLatin1String("--warehouses"))
+            o.demo.warehouses = valor.toInt();
+        else if (nome == QLatin1String("--months"))
+            o.demo.months = valor.toInt();
+        else if (nome == QLatin1String("--runs"))
+            o.runs = valor.toInt();
+        else if (nome == QLatin1String("--keep"))
+            o.keep = valor;
+    }
+    return o;
 }
 
 double cpuMs()

@@ -21,6 +21,16 @@ struct BenchAccount {
 // the plug-in's is, without the role's password.
 BenchAccount prepareDemoDatabase(const QString &folder, const vorne::erp::DemoOptions &options);
 
+// The command line the benchmarks share: --materials, --warehouses and --months (the demo
+// database), --runs N and --keep DIR, each over the caller's defaults. Options a benchmark
+// has no use for are read and ignored.
+struct BenchOptions {
+    vorne::erp::DemoOptions demo;
+    int runs = 3;
+    QString keep;
+};
+BenchOptions readOptions(BenchOptions defaults);
+
 // User plus system CPU time of the process, in ms.
 double cpuMs();
 
