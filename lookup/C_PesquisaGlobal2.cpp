@@ -70,17 +70,13 @@ QVariant TF_PesquisaGlobal2::Open(const QString &SQL, qint32 ResultField, qint32
     AbrirCom(U_Pesquisa::EnvolverSql(QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")")));
 
     if (Style == pgWordSearch) {
-        B_Pesquisa->show();
-        Panel1->show();
-        Pesquisar1->setEnabled(true);
+        MostrarPesquisa(true, B_Pesquisa);
         ComboBox1->clear();
         ComboBox1->addItems(Query->fieldNames());
         Selecionar(ComboBox1, DefaultField - 1);
         Selecionar(ComboBox2, DefaultOperator - 1);
     } else {
-        B_Pesquisa->hide();
-        Panel1->hide();
-        Pesquisar1->setEnabled(false);
+        MostrarPesquisa(false, B_Pesquisa);
     }
 
     if (showModal() != vorne::ui::ModalResult::Ok)

@@ -86,9 +86,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, qint32 ResultField, qint32
     AbrirCom(entradas);
 
     if (Style == pgWordSearch) {
-        B_Localiza->show();
-        Panel1->show();
-        Pesquisar1->setEnabled(true);
+        MostrarPesquisa(true, B_Localiza);
         ComboBox1->clear();
         ComboBox1->addItems(Query->fieldNames());
         Selecionar(ComboBox1, DefaultField - 1);
@@ -105,9 +103,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, qint32 ResultField, qint32
         Selecionar(ComboBox2, DefaultOperator - 1);
         m_tag = 1;
     } else {
-        B_Localiza->hide();
-        Panel1->hide();
-        Pesquisar1->setEnabled(false);
+        MostrarPesquisa(false, B_Localiza);
         m_tag = 0;
     }
 

@@ -187,9 +187,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
         pnlAtivo->setVisible(!p.nomeCampoAtivo.isEmpty());
 
         PrepararConsulta();
-        B_Localiza->show();
-        Panel1->show();
-        Pesquisar1->setEnabled(true);
+        MostrarPesquisa(true, B_Localiza);
         VincularColunas();
 
         Selecionar(ComboBox1, p.DefaultField.toInt() - 1);

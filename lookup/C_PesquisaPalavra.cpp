@@ -245,6 +245,13 @@ void TF_PesquisaPalavra::showEvent(QShowEvent *event)
     }
 }
 
+void TF_PesquisaPalavra::MostrarPesquisa(bool mostrar, QWidget *botaoPesquisa)
+{
+    botaoPesquisa->setVisible(mostrar);
+    Panel1->setVisible(mostrar);
+    Pesquisar1->setEnabled(mostrar);
+}
+
 void TF_PesquisaPalavra::FecharQuery()
 {
     Query->close();

@@ -115,6 +115,9 @@ protected:
     // left it.
     void PosicaoInicial(QPoint posicao) { m_posicaoInicial = posicao; }
     void showEvent(QShowEvent *event) override;
+    // Shows or hides the search panel with the dialog's search button, and allows F3 only
+    // with them.
+    void MostrarPesquisa(bool mostrar, QWidget *botaoPesquisa);
     // Closes the query and shows the grid empty: how every Open ends.
     void FecharQuery();
 
