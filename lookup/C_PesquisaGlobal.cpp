@@ -1,18 +1,15 @@
 #include "lookup/C_PesquisaGlobal.h"
 
-#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "lookup/C_PesquisaPalavra.h"
 #include "lookup/QueryGridSource.h"
 #include "lookup/U_Pesquisa.h"
 #include "platform/core/exception.h"
 #include "platform/data_access/query.h"
-#include "platform/widgets/contextmenu.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/guarded.h"
 #include "platform/widgets/messagebox.h"
