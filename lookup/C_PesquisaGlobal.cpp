@@ -1,6 +1,5 @@
 #include "lookup/C_PesquisaGlobal.h"
 
-#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,7 +10,6 @@
 #include "lookup/U_Pesquisa.h"
 #include "platform/core/exception.h"
 #include "platform/data_access/query.h"
-#include "platform/widgets/contextmenu.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/guarded.h"
 #include "platform/widgets/messagebox.h"
@@ -23,33 +21,11 @@ using vorne::ui::connectGuarded;
 TF_PesquisaGlobal *F_PesquisaGlobal = nullptr;
 
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
-    : TF_Global_Form5(parent),
-      Query(new vorne::db::Query(QStringLiteral("Data_Base"))),
-      m_fonte(new TQueryGridSource(Query))
+    : TF_PesquisaBase(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal"));
-    setWindowTitle(QStringLiteral("Pesquisa "));
-    // The base writes in white on its tool bar; the dialog's own controls are black.
-    QPalette paleta = palette();
-    paleta.setColor(QPalette::WindowText, Qt::black);
-    setPalette(paleta);
     setFixedSize(426, 336);
 
-    vorne::ui::ToolBar *barra = Panel_ToolBar->ToolBar1;
-    B_OK = barra->addButton(QStringLiteral("&OK"));
-    B_OK->setObjectName(QStringLiteral("B_OK"));
-    EstiloBotaoBarra(B_OK, QSize(70, 26));
-    B_Cancela = barra->addButton(QStringLiteral("&Cancela"));
-    B_Cancela->setObjectName(QStringLiteral("B_Cancela"));
-    EstiloBotaoBarra(B_Cancela, QSize(70, 26));
-    barra->addSeparator(8);
-    B_Tabela = barra->addButton(QStringLiteral("&Tabela"));
-    B_Tabela->setObjectName(QStringLiteral("B_Tabela"));
-    EstiloBotaoBarra(B_Tabela, QSize(70, 26));
-    B_Tabela->hide(); // no action
-
-    Panel1 = new QWidget(clientArea());
-    Panel1->setObjectName(QStringLiteral("Panel1"));
     Label1 = new QLabel(QStringLiteral("Modo de Pesquisa:"), Panel1);
     RadioButton1 = new QRadioButton(QStringLiteral("Conteúdo"), Panel1);
     RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
@@ -80,50 +56,19 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
     painel->addLayout(modos);
     painel->addLayout(texto);
 
-    DBGrid1 = new vorne::ui::DataGrid(clientArea());
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setLocalSorting(false);
-    DBGrid1->setWordWrap(false);
-    DBGrid1->setShowIndicator(true);
-    DBGrid1->setRowSource(m_fonte);
+    CriarGrade();
 
-    auto *layout = new QVBoxLayout(clientArea());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(Panel1);
-    layout->addWidget(DBGrid1, 1);
-    setTabOrder(Word_Search, RadioButton1);
-    setTabOrder(RadioButton1, DBGrid1);
+    EmpilharPainelEGrade();
+    EncadearTabulacao({Word_Search, RadioButton1, DBGrid1});
 
     // The grid's menu acts while the grid has the focus, the panel's while a control of the
     // search panel has it.
-    PopupMenu1 = new vorne::ui::ContextMenu(DBGrid1);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addItem(QStringLiteral("&Pesquisar"), QKeySequence(Qt::Key_F3));
-    PopupMenu1->addSeparator();
-    OK1 = PopupMenu1->addItem(QStringLiteral("OK"), QKeySequence(Qt::Key_Return));
-    Cancela1 = PopupMenu1->addItem(QStringLiteral("Cancela"), QKeySequence(Qt::Key_Escape));
-    PopupMenu2 = new vorne::ui::ContextMenu(Panel1);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Pesquisar2 = PopupMenu2->addItem(QStringLiteral("&Localizar"), QKeySequence(Qt::Key_Return));
+    Pesquisar2 = CriarMenus(DBGrid1, [this] { B_PesquisaClick(); }, [this] { Pesquisar2Click(); });
 
-    connectGuarded(B_OK, &QToolButton::clicked, this, [this] { B_OKClick(); });
-    connectGuarded(B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(); });
     connectGuarded(B_Pesquisa, &QToolButton::clicked, this, [this] { B_PesquisaClick(); });
-    connectGuarded(Pesquisar1, &QAction::triggered, this, [this] { B_PesquisaClick(); });
-    connectGuarded(OK1, &QAction::triggered, this, [this] { B_OKClick(); });
-    connectGuarded(Cancela1, &QAction::triggered, this, [this] { B_CancelaClick(); });
-    connectGuarded(Pesquisar2, &QAction::triggered, this, [this] { Pesquisar2Click(); });
     connectGuarded(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(); });
     connectGuarded(DBGrid1, &vorne::ui::DataGrid::titleClicked, this,
                    [this](int column) { DBGrid1TitleClick(column); });
-}
-
-TF_PesquisaGlobal::~TF_PesquisaGlobal()
-{
-    DBGrid1->setRowSource(nullptr);
-    delete m_fonte;
-    delete Query;
 }
 
 QVariant TF_PesquisaGlobal::Open()
@@ -133,7 +78,7 @@ QVariant TF_PesquisaGlobal::Open()
         ~Fechar()
         {
             f->Query->close();
-            f->AbrirQuery();
+            f->MostrarQuery();
         }
     } fechar{this};
 
@@ -163,7 +108,7 @@ void TF_PesquisaGlobal::FormShow()
     Word_Search->clear();
     struct Mostrar {
         TF_PesquisaGlobal *f;
-        ~Mostrar() { f->AbrirQuery(); }
+        ~Mostrar() { f->MostrarQuery(); }
     } mostrar{this};
     Query->close();
     if (WordSearch) {
@@ -195,37 +140,16 @@ void TF_PesquisaGlobal::DefinirPadrao()
     Query->setParamText(nome, padrao);
 }
 
-void TF_PesquisaGlobal::AbrirQuery()
-{
-    // One column per statement column, titled with its name; the same statement keeps its
-    // columns (and widths).
-    const QStringList nomes = Query->isOpen() ? Query->fieldNames() : QStringList();
-    QStringList titulos;
-    for (const vorne::ui::GridColumn &c : DBGrid1->gridModel()->columns())
-        titulos << c.caption;
-    if (Query->isOpen() && nomes != titulos) {
-        DBGrid1->setColumnsForFields(nomes);
-        DBGrid1->sizeColumnsToContents(320);
-    }
-    DBGrid1->refreshRows();
-}
-
 void TF_PesquisaGlobal::B_PesquisaClick()
 {
     struct Mostrar {
         TF_PesquisaGlobal *f;
-        ~Mostrar() { f->AbrirQuery(); }
+        ~Mostrar() { f->MostrarQuery(); }
     } mostrar{this};
     DefinirPadrao();
     Query->close();
     Query->open();
 }
-
-void TF_PesquisaGlobal::B_OKClick() { setModalResult(vorne::ui::ModalResult::Ok); }
-
-void TF_PesquisaGlobal::B_CancelaClick() { setModalResult(vorne::ui::ModalResult::Cancel); }
-
-void TF_PesquisaGlobal::DBGrid1DblClick() { B_OKClick(); }
 
 void TF_PesquisaGlobal::DBGrid1TitleClick(int Column) { OrdenarPorColuna(DBGrid1, Column); }
 

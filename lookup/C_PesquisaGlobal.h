@@ -20,34 +20,20 @@
 
 #include <QVariant>
 
-#include "forms/U_Global_Form5.h"
+#include "lookup/C_PesquisaPalavra.h"
 
-class QAction;
 class QLabel;
-class QLineEdit;
-class QRadioButton;
-namespace vorne::db { class Query; }
-namespace vorne::ui {
-class ContextMenu;
-class DataGrid;
-class ToolButton;
-}
-class TQueryGridSource;
 
-class TF_PesquisaGlobal : public TF_Global_Form5 {
+class TF_PesquisaGlobal : public TF_PesquisaBase {
     Q_OBJECT
 public:
     explicit TF_PesquisaGlobal(QWidget *parent = nullptr);
-    ~TF_PesquisaGlobal() override;
 
     // Set by the caller before Open, read after it.
     qint32 ResultField = 1;
     bool WordSearch = false;
     // After an accepted Open: every column of the chosen row, in column order.
     QVariantList Results;
-
-    // The dialog's query on "Data_Base"; callers clear it and write its statement lines.
-    vorne::db::Query *Query;
 
     // Shows the dialog modally. OK: the value of column ResultField of the current row (null
     // when the list is empty), and Results replaced by that row. Cancel: null, Results kept.
@@ -56,31 +42,19 @@ public:
     // The element of Results at index - 1; outside 1..Results.size() a null value.
     QVariant GetResults(qint32 index) const;
 
-    // Components.
-    vorne::ui::ToolButton *B_OK;
-    vorne::ui::ToolButton *B_Cancela;
-    vorne::ui::ToolButton *B_Tabela;
-    QWidget *Panel1;
+    // Components (the query, tool bar, grid and menus are TF_PesquisaBase's; callers clear
+    // Query and write its statement lines).
     QLabel *Label1;
     QRadioButton *RadioButton1;
     QRadioButton *RadioButton2;
     QRadioButton *RadioButton3;
     QLineEdit *Word_Search;
     vorne::ui::ToolButton *B_Pesquisa;
-    vorne::ui::DataGrid *DBGrid1;
-    vorne::ui::ContextMenu *PopupMenu1;
-    QAction *Pesquisar1;
-    QAction *OK1;
-    QAction *Cancela1;
-    vorne::ui::ContextMenu *PopupMenu2;
     QAction *Pesquisar2;
 
     // Handlers.
     void FormShow();
-    void B_OKClick();
-    void B_CancelaClick();
     void B_PesquisaClick();
-    void DBGrid1DblClick();
     void DBGrid1TitleClick(int Column);
     void Pesquisar2Click();
 
@@ -89,8 +63,6 @@ protected:
 
 private:
     void DefinirPadrao();
-    void AbrirQuery();
-    TQueryGridSource *m_fonte;
 };
 
 // Sorts the grid's query by the clicked column (0-based grid column): cuts the statement at

@@ -45,23 +45,14 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent)
     ComboBox1->setMinimumWidth(160);
     ComboBox2->setMinimumWidth(100);
 
-    auto *layout = new QVBoxLayout(clientArea());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(Panel1);
-    layout->addWidget(DBGrid1, 1);
-    setTabOrder(ComboBox1, ComboBox2);
-    setTabOrder(ComboBox2, Word_Search);
-    setTabOrder(Word_Search, RadioMaiuscula);
-    setTabOrder(RadioMaiuscula, DBGrid1);
+    EmpilharPainelEGrade();
+    EncadearTabulacao({ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, DBGrid1});
 
     // The form's menu serves the grid too; the search panel's Enter searches.
     PopupMenu1->attachTo(DBGrid1);
 
     connectGuarded(B_Pesquisa, &QToolButton::clicked, this, [this] { B_PesquisaClick(); });
-    connectGuarded(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(); });
-    connectGuarded(DBGrid1, &vorne::ui::DataGrid::titleClicked, this,
-                   [this](int column) { DBGrid1TitleClick(column); });
+    LigarGrade();
 }
 
 TF_PesquisaGlobal2::~TF_PesquisaGlobal2() = default;
@@ -71,30 +62,21 @@ QVariant TF_PesquisaGlobal2::Open(const QString &SQL, qint32 ResultField, qint32
 {
     // The query is open only while the dialog is shown, however Open ends.
     struct Fechar {
-        TF_PesquisaPalavra *f;
-        vorne::db::Query *q;
-        ~Fechar()
-        {
-            q->close();
-            f->DBGrid1->refreshRows();
-        }
-    } fechar{this, Query};
+        TF_PesquisaGlobal2 *f;
+        ~Fechar() { f->FecharQuery(); }
+    } fechar{this};
 
     Query->close();
     AbrirCom(U_Pesquisa::EnvolverSql(QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")")));
 
     if (Style == pgWordSearch) {
-        B_Pesquisa->show();
-        Panel1->show();
-        Pesquisar1->setEnabled(true);
+        MostrarPesquisa(true, B_Pesquisa);
         ComboBox1->clear();
         ComboBox1->addItems(Query->fieldNames());
         Selecionar(ComboBox1, DefaultField - 1);
         Selecionar(ComboBox2, DefaultOperator - 1);
     } else {
-        B_Pesquisa->hide();
-        Panel1->hide();
-        Pesquisar1->setEnabled(false);
+        MostrarPesquisa(false, B_Pesquisa);
     }
 
     if (showModal() != vorne::ui::ModalResult::Ok)
@@ -121,26 +103,4 @@ void TF_PesquisaGlobal2::B_PesquisaClick()
     AbrirCom(entradas);
 }
 
-void TF_PesquisaGlobal2::DBGrid1TitleClick(int Column)
-{
-    if (Column < 0 || Column >= DBGrid1->gridModel()->columnCount())
-        return;
-    vorne::ui::WaitCursor ampulheta;
-    // Titles are the statement's column names, also while a failed search left it closed.
-    QStringList entradas = Query->text();
-    U_Pesquisa::TrocarRegiaoOrdenacao(
-        entradas, U_Pesquisa::LinhaOrdenacao(DBGrid1->gridModel()->column(Column).caption));
-    AbrirCom(entradas);
-}
-
-void TF_PesquisaGlobal2::DBGrid1DblClick() { B_OKClick(); }
-
 void TF_PesquisaGlobal2::Pesquisar() { B_PesquisaClick(); }
-
-void TF_PesquisaGlobal2::Localizar() { Localizar1Click(); }
-
-void TF_PesquisaGlobal2::Localizar1Click()
-{
-    B_PesquisaClick();
-    DBGrid1->setFocus();
-}

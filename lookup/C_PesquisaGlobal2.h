@@ -30,14 +30,10 @@ public:
 
     void FormShow();
     void B_PesquisaClick();
-    void DBGrid1DblClick();
-    void DBGrid1TitleClick(int Column);
-    void Localizar1Click();
 
 protected:
     void formShow() override;
     void Pesquisar() override;
-    void Localizar() override;
 };
 
 // The one instance, created at load and owned by the library's application object.

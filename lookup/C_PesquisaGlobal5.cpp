@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "lookup/QueryGridSource.h"
@@ -35,17 +34,8 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
     setObjectName(QStringLiteral("F_PesquisaGlobal5"));
     setFixedSize(540, 438);
 
-    // The search button stands on the tool bar, after the hidden "&Tabela".
-    B_Localiza = Panel_ToolBar->ToolBar1->addButton(QStringLiteral("&Localizar"),
-                                                    QStringLiteral("Localiza um registro"));
-    B_Localiza->setObjectName(QStringLiteral("B_Localiza"));
-    EstiloBotaoBarra(B_Localiza, QSize(70, 26));
-    B_Localiza->setEnabled(false);
-    // Disabled until there is a text to look for, and looking so.
-    QPalette apagado = B_Localiza->palette();
-    apagado.setColor(QPalette::Disabled, QPalette::ButtonText, Qt::gray);
-    B_Localiza->setPalette(apagado);
-    Pesquisar1->setText(QStringLiteral("&Localizar"));
+    B_Localiza = CriarBotaoLocalizar();
+    PosicaoInicial(QPoint(209, 128));
 
     // One row: column, operator, text, then the case buttons stacked at the right.
     auto *linha = new QHBoxLayout(Panel1);
@@ -62,15 +52,8 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
     ComboBox1->setMinimumWidth(130);
     ComboBox2->setMinimumWidth(90);
 
-    auto *layout = new QVBoxLayout(clientArea());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(Panel1);
-    layout->addWidget(DBGrid1, 1);
-    setTabOrder(ComboBox1, ComboBox2);
-    setTabOrder(ComboBox2, Word_Search);
-    setTabOrder(Word_Search, RadioMaiuscula);
-    setTabOrder(RadioMaiuscula, DBGrid1);
+    EmpilharPainelEGrade();
+    EncadearTabulacao({ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, DBGrid1});
 
     // Enter searches only in the search text; in the lists and case buttons it reaches the
     // form's menu and accepts.
@@ -80,9 +63,7 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
 
     connectGuarded(B_Localiza, &QToolButton::clicked, this, [this] { B_LocalizaClick(); });
     connectGuarded(Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(); });
-    connectGuarded(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(); });
-    connectGuarded(DBGrid1, &vorne::ui::DataGrid::titleClicked, this,
-                   [this](int column) { DBGrid1TitleClick(column); });
+    LigarGrade();
 }
 
 TF_PesquisaGlobal5::~TF_PesquisaGlobal5() = default;
@@ -91,14 +72,9 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, qint32 ResultField, qint32
                                   qint32 DefaultOperator, pgStyle Style, const QString &OrderField)
 {
     struct Fechar {
-        TF_PesquisaPalavra *f;
-        vorne::db::Query *q;
-        ~Fechar()
-        {
-            q->close();
-            f->DBGrid1->refreshRows();
-        }
-    } fechar{this, Query};
+        TF_PesquisaGlobal5 *f;
+        ~Fechar() { f->FecharQuery(); }
+    } fechar{this};
 
     QStringList entradas =
         U_Pesquisa::EnvolverSql(QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"));
@@ -110,9 +86,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, qint32 ResultField, qint32
     AbrirCom(entradas);
 
     if (Style == pgWordSearch) {
-        B_Localiza->show();
-        Panel1->show();
-        Pesquisar1->setEnabled(true);
+        MostrarPesquisa(true, B_Localiza);
         ComboBox1->clear();
         ComboBox1->addItems(Query->fieldNames());
         Selecionar(ComboBox1, DefaultField - 1);
@@ -129,25 +103,13 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, qint32 ResultField, qint32
         Selecionar(ComboBox2, DefaultOperator - 1);
         m_tag = 1;
     } else {
-        B_Localiza->hide();
-        Panel1->hide();
-        Pesquisar1->setEnabled(false);
+        MostrarPesquisa(false, B_Localiza);
         m_tag = 0;
     }
 
     if (showModal() != vorne::ui::ModalResult::Ok)
         return QVariant();
     return ValorAtual(ResultField - 1);
-}
-
-void TF_PesquisaGlobal5::showEvent(QShowEvent *event)
-{
-    TF_PesquisaPalavra::showEvent(event);
-    // At its designed place when it first appears; afterwards where the user left it.
-    if (!m_posicionado) {
-        m_posicionado = true;
-        move(209, 128);
-    }
 }
 
 void TF_PesquisaGlobal5::formShow() { FormShow(); }
@@ -191,25 +153,4 @@ void TF_PesquisaGlobal5::B_LocalizaClick()
         B_OKClick();
 }
 
-void TF_PesquisaGlobal5::DBGrid1TitleClick(int Column)
-{
-    if (Column < 0 || Column >= DBGrid1->gridModel()->columnCount())
-        return;
-    vorne::ui::WaitCursor ampulheta;
-    QStringList entradas = Query->text();
-    U_Pesquisa::TrocarRegiaoOrdenacao(
-        entradas, U_Pesquisa::LinhaOrdenacao(DBGrid1->gridModel()->column(Column).caption));
-    AbrirCom(entradas);
-}
-
-void TF_PesquisaGlobal5::DBGrid1DblClick() { B_OKClick(); }
-
 void TF_PesquisaGlobal5::Pesquisar() { B_LocalizaClick(); }
-
-void TF_PesquisaGlobal5::Localizar() { Localizar1Click(); }
-
-void TF_PesquisaGlobal5::Localizar1Click()
-{
-    B_LocalizaClick();
-    DBGrid1->setFocus();
-}

@@ -23,20 +23,14 @@ public:
     void B_LocalizaClick();
     void Word_SearchChange();
     void QueryAfterOpen();
-    void DBGrid1DblClick();
-    void DBGrid1TitleClick(int Column);
-    void Localizar1Click();
 
 protected:
     void formShow() override;
     void Pesquisar() override;
-    void Localizar() override;
     void MostrarQuery() override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     int m_tag = 0;
-    bool m_posicionado = false;
 };
 
 // The one instance, created at load and owned by the library's application object.

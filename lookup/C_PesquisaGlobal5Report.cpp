@@ -7,7 +7,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "lookup/QueryGridSource.h"
@@ -65,16 +64,8 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setShowIndicator(false); // a table view without the data grid's indicator
 
-    B_Localiza = Panel_ToolBar->ToolBar1->addButton(QStringLiteral("&Localizar"),
-                                                    QStringLiteral("Localiza um registro"));
-    B_Localiza->setObjectName(QStringLiteral("B_Localiza"));
-    EstiloBotaoBarra(B_Localiza, QSize(70, 26));
-    B_Localiza->setEnabled(false);
-    // Disabled until there is a text to look for, and looking so.
-    QPalette apagado = B_Localiza->palette();
-    apagado.setColor(QPalette::Disabled, QPalette::ButtonText, Qt::gray);
-    B_Localiza->setPalette(apagado);
-    Pesquisar1->setText(QStringLiteral("&Localizar"));
+    B_Localiza = CriarBotaoLocalizar();
+    PosicaoInicial(QPoint(209, 128));
     Localizar1->setText(QStringLiteral("Localizar"));
 
     pnlAtivo = new QWidget(Panel1);
@@ -127,18 +118,8 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     b_InverterSelecao = botaoMarca("b_InverterSelecao", QStringLiteral("⇄"), QStringLiteral("Inverter Seleção"));
     marcas->addStretch(1);
 
-    auto *layout = new QVBoxLayout(clientArea());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(Panel1);
-    layout->addWidget(cxGrid1, 1);
-    layout->addWidget(pnlMultiplasSelecao);
-    setTabOrder(ComboBox1, ComboBox2);
-    setTabOrder(ComboBox2, Word_Search);
-    setTabOrder(Word_Search, chkAtivos);
-    setTabOrder(chkAtivos, chkInativos);
-    setTabOrder(chkInativos, RadioMaiuscula);
-    setTabOrder(RadioMaiuscula, cxGrid1);
+    EmpilharPainelEGrade()->addWidget(pnlMultiplasSelecao);
+    EncadearTabulacao({ComboBox1, ComboBox2, Word_Search, chkAtivos, chkInativos, RadioMaiuscula, cxGrid1});
 
     cxGrid1->setColumns(colunasProjetadas());
     // The selected row in white on dark blue; inactive rows in red.
@@ -187,8 +168,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
         ~Encerrar()
         {
             f->LimparParametros();
-            f->Query->close();
-            f->MostrarQuery();
+            f->FecharQuery();
         }
     } encerrar{this};
 
@@ -207,9 +187,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
         pnlAtivo->setVisible(!p.nomeCampoAtivo.isEmpty());
 
         PrepararConsulta();
-        B_Localiza->show();
-        Panel1->show();
-        Pesquisar1->setEnabled(true);
+        MostrarPesquisa(true, B_Localiza);
         VincularColunas();
 
         Selecionar(ComboBox1, p.DefaultField.toInt() - 1);
@@ -322,15 +300,6 @@ void TF_PesquisaGlobal5Report::MostrarQuery()
     cxGrid1->refreshRows();
 }
 
-void TF_PesquisaGlobal5Report::showEvent(QShowEvent *event)
-{
-    TF_PesquisaPalavra::showEvent(event);
-    if (!m_posicionado) {
-        m_posicionado = true;
-        move(209, 128);
-    }
-}
-
 void TF_PesquisaGlobal5Report::formShow() { FormShow(); }
 
 void TF_PesquisaGlobal5Report::FormShow()
@@ -410,11 +379,3 @@ void TF_PesquisaGlobal5Report::b_InverterSelecaoClick()
 }
 
 void TF_PesquisaGlobal5Report::Pesquisar() { B_LocalizaClick(); }
-
-void TF_PesquisaGlobal5Report::Localizar() { Localizar1Click(); }
-
-void TF_PesquisaGlobal5Report::Localizar1Click()
-{
-    B_LocalizaClick();
-    cxGrid1->setFocus();
-}

@@ -67,14 +67,11 @@ public:
     void b_SelecionarTodosClick();
     void b_DesmarcarTodosClick();
     void b_InverterSelecaoClick();
-    void Localizar1Click();
 
 protected:
     void formShow() override;
     void Pesquisar() override;
-    void Localizar() override;
     void MostrarQuery() override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void PrepararConsulta();
@@ -85,7 +82,6 @@ private:
 
     int m_tag = 0;
     bool m_mostrando = false;   // the search run by showing never accepts a single row
-    bool m_posicionado = false;
     int m_colunaSel = -1;       // statement column of SEL, -1 none
     int m_colunaAtivo = -1;     // statement column of the situation, -1 none
 };

@@ -4,17 +4,21 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
 
 #include "lookup/QueryGridSource.h"
+#include "lookup/U_Pesquisa.h"
 #include "platform/data_access/query.h"
 #include "platform/widgets/contextmenu.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/guarded.h"
 #include "platform/widgets/toolbar.h"
+#include "platform/widgets/waitcursor.h"
 
 using vorne::ui::connectGuarded;
 
-TF_PesquisaPalavra::TF_PesquisaPalavra(const QStringList &operadores, QWidget *parent)
+TF_PesquisaBase::TF_PesquisaBase(QWidget *parent)
     : TF_Global_Form5(parent),
       Query(new vorne::db::Query(QStringLiteral("Data_Base"))),
       m_fonte(new TQueryGridSource(Query))
@@ -26,20 +30,105 @@ TF_PesquisaPalavra::TF_PesquisaPalavra(const QStringList &operadores, QWidget *p
     setPalette(paleta);
 
     vorne::ui::ToolBar *barra = Panel_ToolBar->ToolBar1;
-    B_OK = barra->addButton(QStringLiteral("&OK"));
-    B_OK->setObjectName(QStringLiteral("B_OK"));
-    EstiloBotaoBarra(B_OK, QSize(70, 26));
-    B_Cancela = barra->addButton(QStringLiteral("&Cancela"));
-    B_Cancela->setObjectName(QStringLiteral("B_Cancela"));
-    EstiloBotaoBarra(B_Cancela, QSize(70, 26));
+    auto botao = [barra](const QString &legenda, const char *nome) {
+        vorne::ui::ToolButton *b = barra->addButton(legenda);
+        b->setObjectName(QLatin1String(nome));
+        EstiloBotaoBarra(b, QSize(70, 26));
+        return b;
+    };
+    B_OK = botao(QStringLiteral("&OK"), "B_OK");
+    B_Cancela = botao(QStringLiteral("&Cancela"), "B_Cancela");
     barra->addSeparator(8);
-    B_Tabela = barra->addButton(QStringLiteral("&Tabela"));
-    B_Tabela->setObjectName(QStringLiteral("B_Tabela"));
-    EstiloBotaoBarra(B_Tabela, QSize(70, 26));
+    B_Tabela = botao(QStringLiteral("&Tabela"), "B_Tabela");
     B_Tabela->hide(); // no action
 
     Panel1 = new QWidget(clientArea());
     Panel1->setObjectName(QStringLiteral("Panel1"));
+    connectGuarded(B_OK, &QToolButton::clicked, this, [this] { B_OKClick(); });
+    connectGuarded(B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(); });
+}
+
+TF_PesquisaBase::~TF_PesquisaBase()
+{
+    // The grid goes with the widgets; it must not read the source meanwhile.
+    DBGrid1->setRowSource(nullptr);
+    delete m_fonte;
+    delete Query;
+}
+
+void TF_PesquisaBase::CriarGrade()
+{
+    // Title clicks sort through the dialog's statement, never in the grid.
+    DBGrid1 = new vorne::ui::DataGrid(clientArea());
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setLocalSorting(false);
+    DBGrid1->setWordWrap(false);
+    DBGrid1->setShowIndicator(true);
+    DBGrid1->setRowSource(m_fonte);
+}
+
+QVBoxLayout *TF_PesquisaBase::EmpilharPainelEGrade()
+{
+    auto *layout = new QVBoxLayout(clientArea());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel1);
+    layout->addWidget(DBGrid1, 1);
+    return layout;
+}
+
+QAction *TF_PesquisaBase::CriarMenus(QWidget *dono, const std::function<void()> &pesquisar,
+                                     const std::function<void()> &localizar)
+{
+    PopupMenu1 = new vorne::ui::ContextMenu(dono);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Pesquisar1 = PopupMenu1->addItem(QStringLiteral("&Pesquisar"), QKeySequence(Qt::Key_F3));
+    PopupMenu1->addSeparator();
+    OK1 = PopupMenu1->addItem(QStringLiteral("OK"), QKeySequence(Qt::Key_Return));
+    Cancela1 = PopupMenu1->addItem(QStringLiteral("Cancela"), QKeySequence(Qt::Key_Escape));
+    PopupMenu2 = new vorne::ui::ContextMenu(Panel1);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    QAction *itemPainel = PopupMenu2->addItem(QStringLiteral("&Localizar"), QKeySequence(Qt::Key_Return));
+
+    connectGuarded(Pesquisar1, &QAction::triggered, this, pesquisar);
+    connectGuarded(OK1, &QAction::triggered, this, [this] { B_OKClick(); });
+    connectGuarded(Cancela1, &QAction::triggered, this, [this] { B_CancelaClick(); });
+    connectGuarded(itemPainel, &QAction::triggered, this, localizar);
+    return itemPainel;
+}
+
+void TF_PesquisaBase::MostrarQuery()
+{
+    const QStringList nomes = Query->isOpen() ? Query->fieldNames() : QStringList();
+    QStringList titulos;
+    for (const vorne::ui::GridColumn &c : DBGrid1->gridModel()->columns())
+        titulos << c.caption;
+    if (Query->isOpen() && nomes != titulos) {
+        DBGrid1->setColumnsForFields(nomes);
+        DBGrid1->sizeColumnsToContents(320);
+    }
+    DBGrid1->refreshRows();
+}
+
+void TF_PesquisaBase::B_OKClick() { setModalResult(vorne::ui::ModalResult::Ok); }
+
+void TF_PesquisaBase::B_CancelaClick() { setModalResult(vorne::ui::ModalResult::Cancel); }
+
+void TF_PesquisaBase::DBGrid1DblClick() { B_OKClick(); }
+
+void EncadearTabulacao(std::initializer_list<QWidget *> ordem)
+{
+    QWidget *anterior = nullptr;
+    for (QWidget *w : ordem) {
+        if (anterior)
+            QWidget::setTabOrder(anterior, w);
+        anterior = w;
+    }
+}
+
+TF_PesquisaPalavra::TF_PesquisaPalavra(const QStringList &operadores, QWidget *parent)
+    : TF_PesquisaBase(parent)
+{
     ComboBox1 = new QComboBox(Panel1);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox2 = new QComboBox(Panel1);
@@ -58,48 +147,17 @@ TF_PesquisaPalavra::TF_PesquisaPalavra(const QStringList &operadores, QWidget *p
     RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"), Panel1);
     RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
 
-    DBGrid1 = new vorne::ui::DataGrid(clientArea());
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    // Title clicks sort through the dialog's statement, never in the grid.
-    DBGrid1->setLocalSorting(false);
-    DBGrid1->setWordWrap(false);
-    DBGrid1->setShowIndicator(true);
-    DBGrid1->setRowSource(m_fonte);
-
-    PopupMenu1 = new vorne::ui::ContextMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addItem(QStringLiteral("&Pesquisar"), QKeySequence(Qt::Key_F3));
-    PopupMenu1->addSeparator();
-    OK1 = PopupMenu1->addItem(QStringLiteral("OK"), QKeySequence(Qt::Key_Return));
-    Cancela1 = PopupMenu1->addItem(QStringLiteral("Cancela"), QKeySequence(Qt::Key_Escape));
-    PopupMenu2 = new vorne::ui::ContextMenu(Panel1);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Localizar1 = PopupMenu2->addItem(QStringLiteral("&Localizar"), QKeySequence(Qt::Key_Return));
-
-    connectGuarded(B_OK, &QToolButton::clicked, this, [this] { B_OKClick(); });
-    connectGuarded(B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(); });
-    connectGuarded(Pesquisar1, &QAction::triggered, this, [this] { Pesquisar(); });
-    connectGuarded(OK1, &QAction::triggered, this, [this] { B_OKClick(); });
-    connectGuarded(Cancela1, &QAction::triggered, this, [this] { B_CancelaClick(); });
-    connectGuarded(Localizar1, &QAction::triggered, this, [this] { Localizar(); });
+    CriarGrade();
+    Localizar1 = CriarMenus(this, [this] { Pesquisar(); }, [this] { Localizar1Click(); });
 }
 
-TF_PesquisaPalavra::~TF_PesquisaPalavra()
-{
-    // The grid goes with the widgets; it must not read the source meanwhile.
-    DBGrid1->setRowSource(nullptr);
-    delete m_fonte;
-    delete Query;
-}
+TF_PesquisaPalavra::~TF_PesquisaPalavra() = default;
 
 QString TF_PesquisaPalavra::Predicado(const QString &operador, const QString &valor) const
 {
     return U_Pesquisa::Predicado(operador, valor);
 }
 
-void TF_PesquisaPalavra::B_OKClick() { setModalResult(vorne::ui::ModalResult::Ok); }
-
-void TF_PesquisaPalavra::B_CancelaClick() { setModalResult(vorne::ui::ModalResult::Cancel); }
 
 U_Pesquisa::ModoCaixa TF_PesquisaPalavra::ModoCaixaAtual() const
 {
@@ -115,21 +173,6 @@ QString TF_PesquisaPalavra::LinhaPesquisaAtual() const
     return U_Pesquisa::LinhaPesquisa(ComboBox1->currentText(), ModoCaixaAtual(),
                                      ComboBox2->currentText(), Word_Search->text());
 }
-
-void TF_PesquisaPalavra::MostrarQuery()
-{
-    const QStringList nomes = Query->isOpen() ? Query->fieldNames() : QStringList();
-    QStringList titulos;
-    for (const vorne::ui::GridColumn &c : DBGrid1->gridModel()->columns())
-        titulos << c.caption;
-    // The same statement re-opened keeps its columns (and the widths the user gave them).
-    if (Query->isOpen() && nomes != titulos) {
-        DBGrid1->setColumnsForFields(nomes);
-        DBGrid1->sizeColumnsToContents(320);
-    }
-    DBGrid1->refreshRows();
-}
-
 
 void TF_PesquisaPalavra::AbrirCom(const QStringList &entradas)
 {
@@ -152,4 +195,65 @@ QVariant TF_PesquisaPalavra::ValorAtual(int coluna) const
 void TF_PesquisaPalavra::Selecionar(QComboBox *combo, int i)
 {
     combo->setCurrentIndex(i >= 0 && i < combo->count() ? i : -1);
+}
+
+void TF_PesquisaPalavra::DBGrid1TitleClick(int Column)
+{
+    if (Column < 0 || Column >= DBGrid1->gridModel()->columnCount())
+        return;
+    vorne::ui::WaitCursor ampulheta;
+    // Titles are the statement's column names, also while a failed search left it closed.
+    QStringList entradas = Query->text();
+    U_Pesquisa::TrocarRegiaoOrdenacao(
+        entradas, U_Pesquisa::LinhaOrdenacao(DBGrid1->gridModel()->column(Column).caption));
+    AbrirCom(entradas);
+}
+
+void TF_PesquisaPalavra::Localizar1Click()
+{
+    Pesquisar();
+    DBGrid1->setFocus();
+}
+
+void TF_PesquisaPalavra::LigarGrade()
+{
+    connectGuarded(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(); });
+    connectGuarded(DBGrid1, &vorne::ui::DataGrid::titleClicked, this,
+                   [this](int column) { DBGrid1TitleClick(column); });
+}
+
+vorne::ui::ToolButton *TF_PesquisaPalavra::CriarBotaoLocalizar()
+{
+    auto *b = Panel_ToolBar->ToolBar1->addButton(QStringLiteral("&Localizar"),
+                                                 QStringLiteral("Localiza um registro"));
+    b->setObjectName(QStringLiteral("B_Localiza"));
+    EstiloBotaoBarra(b, QSize(70, 26));
+    b->setEnabled(false);
+    QPalette apagado = b->palette();
+    apagado.setColor(QPalette::Disabled, QPalette::ButtonText, Qt::gray);
+    b->setPalette(apagado);
+    Pesquisar1->setText(QStringLiteral("&Localizar"));
+    return b;
+}
+
+void TF_PesquisaPalavra::showEvent(QShowEvent *event)
+{
+    TF_Global_Form5::showEvent(event);
+    if (m_posicaoInicial) {
+        move(*m_posicaoInicial);
+        m_posicaoInicial.reset();
+    }
+}
+
+void TF_PesquisaPalavra::MostrarPesquisa(bool mostrar, QWidget *botaoPesquisa)
+{
+    botaoPesquisa->setVisible(mostrar);
+    Panel1->setVisible(mostrar);
+    Pesquisar1->setEnabled(mostrar);
+}
+
+void TF_PesquisaPalavra::FecharQuery()
+{
+    Query->close();
+    MostrarQuery();
 }

@@ -15,12 +15,7 @@
 #include <cstdio>
 #include <sys/resource.h>
 
-#include <QDir>
-#include <QFileInfo>
-
-#include "erp/demo.h"
-#include "erp/password.h"
-#include "erp/schema.h"
+#include "bench/support/bench_database.h"
 #include "platform/data_access/database.h"
 #include "platform/data_access/oracle.h"
 #include "platform/data_access/query.h"
@@ -98,63 +93,28 @@ int runReport(bool family, double *elapsedMs, Usage *usage)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    vorne::erp::DemoOptions o;
-    o.materials = 25000;
-    o.warehouses = 4;
-    o.companies = 2;
-    o.months = 6;
-    QString keep;
-    int runs = 3;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--materials"))
-            o.materials = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--warehouses"))
-            o.warehouses = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--months"))
-            o.months = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--runs"))
-            runs = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--keep"))
-            keep = args[i + 1];
-    }
+    vorne::bench::BenchOptions defaults;
+    defaults.demo.materials = 25000;
+    defaults.demo.warehouses = 4;
+    defaults.demo.companies = 2;
+    defaults.demo.months = 6;
+    const vorne::bench::BenchOptions options = vorne::bench::readOptions(defaults);
+    const vorne::erp::DemoOptions &o = options.demo;
+    const QString &keep = options.keep;
+    const int runs = options.runs;
     QTemporaryDir tmp;
     const QString folder = keep.isEmpty() ? tmp.filePath(QStringLiteral("erp")) : keep;
 
     try {
-        QElapsedTimer t;
-        t.start();
-        // A kept folder is reused, with a benchmark user of its own.
-        const QString user = QStringLiteral("BENCH");
-        const QString password = vorne::erp::randomPassword();
-        if (QFileInfo::exists(QDir(folder).filePath(QStringLiteral("VORNE_MAT.sqlite")))) {
-            std::printf("reusing %s\n", qPrintable(folder));
-        } else {
-            const vorne::erp::DemoResult demo = vorne::erp::createDemoDatabase(folder, o);
-            std::printf("demo database: %lld stock records, %lld movements, created in %.1f s\n",
-                        qlonglong(demo.stockRecords), qlonglong(demo.movements), ms(t) / 1000.0);
-        }
-        {
-            vorne::erp::ErpDatabase direct(folder);
-            direct.exec(QStringLiteral("DELETE FROM VORNE.USUARIO WHERE USUARIO = 'BENCH'"));
-            direct.exec(QStringLiteral("DELETE FROM VORNE.USUARIO_EMPRESA WHERE USUARIO = 'BENCH'"));
-            vorne::erp::addUser(direct.handle(), user, QStringLiteral("Benchmark"), password);
-            vorne::erp::grantCompany(direct.handle(), user, 1);
-            // The grants of the role VORNE_USER, held by the account itself: the report is
-            // checked as the plug-in's session is, without the role's password.
-            direct.exec(QStringLiteral("DELETE FROM VORNE.PRIVILEGIO WHERE GRANTEE = 'BENCH'"));
-            direct.exec(QStringLiteral("INSERT INTO VORNE.PRIVILEGIO (GRANTEE, PRIVILEGIO, OBJETO) SELECT 'BENCH', "
-                                       "PRIVILEGIO, OBJETO FROM VORNE.PRIVILEGIO WHERE GRANTEE = 'VORNE_USER'"));
-        }
-
+        const vorne::bench::BenchAccount account = vorne::bench::prepareDemoDatabase(folder, o);
         vorne::db::Database db(QStringLiteral("Bench"));
-        db.setParamLines({QStringLiteral("SERVER NAME=") + folder, QStringLiteral("USER NAME=") + user,
-                          QStringLiteral("PASSWORD=") + password});
+        db.setParamLines(account.paramLines(folder));
         db.open();
 
         const QString text = assembled(false).join(QLatin1Char('\n'));
         const int reps = 200;
-        t.restart();
+        QElapsedTimer t;
+        t.start();
         for (int i = 0; i < reps; ++i)
             vorne::db::SqlTranslator::translate(text);
         std::printf("translation of the material query: %.3f ms\n", ms(t) / reps);

@@ -9,34 +9,23 @@
 // unless QT_QPA_PLATFORM says otherwise.
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
-#include <sys/resource.h>
 
+#include "bench/support/bench_database.h"
 #include "data/U_DataModule_Library.h"
-#include "erp/demo.h"
-#include "erp/password.h"
-#include "erp/schema.h"
 #include "lookup/C_PesquisaGlobal2.h"
 #include "platform/data_access/database.h"
 #include "platform/widgets/datagrid.h"
 
 namespace {
 
-double cpuMs()
-{
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    const auto toMs = [](const timeval &tv) { return double(tv.tv_sec) * 1e3 + double(tv.tv_usec) / 1e3; };
-    return toMs(r.ru_utime) + toMs(r.ru_stime);
-}
+using vorne::bench::cpuMs;
 
 struct Medida {
     QElapsedTimer relogio;
@@ -82,50 +71,26 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    vorne::erp::DemoOptions o;
-    o.materials = 25000;
-    o.warehouses = 1;
-    o.companies = 1;
-    o.months = 1;
-    QString keep;
-    int runs = 3;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--materials"))
-            o.materials = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--runs"))
-            runs = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--keep"))
-            keep = args[i + 1];
-    }
+    vorne::bench::BenchOptions padrao;
+    padrao.demo.materials = 25000;
+    padrao.demo.warehouses = 1;
+    padrao.demo.companies = 1;
+    padrao.demo.months = 1;
+    const vorne::bench::BenchOptions opcoes = vorne::bench::readOptions(padrao);
+    const vorne::erp::DemoOptions &o = opcoes.demo;
+    const QString &keep = opcoes.keep;
+    const int runs = opcoes.runs;
     QTemporaryDir tmp;
     const QString folder = keep.isEmpty() ? tmp.filePath(QStringLiteral("erp")) : keep;
 
     try {
-        const QString user = QStringLiteral("BENCH");
-        const QString password = vorne::erp::randomPassword();
-        if (QFileInfo::exists(QDir(folder).filePath(QStringLiteral("VORNE_MAT.sqlite")))) {
-            std::printf("reusing %s\n", qPrintable(folder));
-        } else {
-            QElapsedTimer t;
-            t.start();
-            vorne::erp::createDemoDatabase(folder, o);
-            std::printf("demo database with %d materials created in %.1f s\n", o.materials, double(t.elapsed()) / 1000);
-        }
-        {
-            vorne::erp::ErpDatabase direto(folder);
-            direto.exec(QStringLiteral("DELETE FROM VORNE.USUARIO WHERE USUARIO = 'BENCH'"));
-            direto.exec(QStringLiteral("DELETE FROM VORNE.USUARIO_EMPRESA WHERE USUARIO = 'BENCH'"));
-            vorne::erp::addUser(direto.handle(), user, QStringLiteral("Benchmark"), password);
-            vorne::erp::grantCompany(direto.handle(), user, 1);
-        }
+        const vorne::bench::BenchAccount conta = vorne::bench::prepareDemoDatabase(folder, o);
 
         // The plug-in's connection "Data_Base", logged on by itself as the benchmark user.
         TDataModule_Library dm;
         dm.Database1.setBeforeConnect({});
         dm.Database1.setAfterConnect({});
-        dm.Database1.setParamLines({QStringLiteral("SERVER NAME=") + folder, QStringLiteral("USER NAME=") + user,
-                                    QStringLiteral("PASSWORD=") + password});
+        dm.Database1.setParamLines(conta.paramLines(folder));
         dm.Database1.open();
 
         // The report window's material lookup with no family chosen.

@@ -12,7 +12,6 @@
 // A --keep folder that already holds a database is reused.
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -23,11 +22,8 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <sys/resource.h>
 
-#include "erp/demo.h"
-#include "erp/password.h"
-#include "erp/schema.h"
+#include "bench/support/bench_database.h"
 #include "forms/f_preview.h"
 #include "platform/core/format.h"
 #include "platform/data_access/database.h"
@@ -40,13 +36,7 @@
 
 namespace {
 
-double cpuMs()
-{
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    const auto ms = [](const timeval &tv) { return double(tv.tv_sec) * 1e3 + double(tv.tv_usec) / 1e3; };
-    return ms(r.ru_utime) + ms(r.ru_stime);
-}
+using vorne::bench::cpuMs;
 
 // Peak and current resident set, in MiB.
 double statusMiB(const char *key)
@@ -69,45 +59,20 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     vorne::ui::Application aplicacao;  // the library's, on the program's QApplication
     vorne::formatSettings() = vorne::FormatSettings::brazil();
-    vorne::erp::DemoOptions o;
-    o.materials = 25000;
-    o.warehouses = 4;
-    o.companies = 2;
-    o.months = 6;
-    QString keep;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--materials"))
-            o.materials = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--warehouses"))
-            o.warehouses = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--keep"))
-            keep = args[i + 1];
-    }
+    vorne::bench::BenchOptions padrao;
+    padrao.demo.materials = 25000;
+    padrao.demo.warehouses = 4;
+    padrao.demo.companies = 2;
+    padrao.demo.months = 6;
+    const vorne::bench::BenchOptions opcoes = vorne::bench::readOptions(padrao);
+    const vorne::erp::DemoOptions &o = opcoes.demo;
+    const QString &keep = opcoes.keep;
     QTemporaryDir tmp;
     const QString folder = keep.isEmpty() ? tmp.filePath(QStringLiteral("erp")) : keep;
     try {
-        QElapsedTimer t;
-        t.start();
-        if (QFileInfo::exists(QDir(folder).filePath(QStringLiteral("VORNE_MAT.sqlite")))) {
-            std::printf("reusing %s\n", qPrintable(folder));
-        } else {
-            const vorne::erp::DemoResult demo = vorne::erp::createDemoDatabase(folder, o);
-            std::printf("demo database: %lld stock records, created in %.1f s\n", qlonglong(demo.stockRecords),
-                        double(t.elapsed()) / 1000.0);
-        }
-        const QString user = QStringLiteral("BENCH");
-        const QString password = vorne::erp::randomPassword();
-        {
-            vorne::erp::ErpDatabase direct(folder);
-            direct.exec(QStringLiteral("DELETE FROM VORNE.USUARIO WHERE USUARIO = 'BENCH'"));
-            direct.exec(QStringLiteral("DELETE FROM VORNE.USUARIO_EMPRESA WHERE USUARIO = 'BENCH'"));
-            vorne::erp::addUser(direct.handle(), user, QStringLiteral("Benchmark"), password);
-            vorne::erp::grantCompany(direct.handle(), user, 1);
-        }
+        const vorne::bench::BenchAccount account = vorne::bench::prepareDemoDatabase(folder, o);
         vorne::db::Database db(QStringLiteral("Data_Base"));
-        db.setParamLines({QStringLiteral("SERVER NAME=") + folder, QStringLiteral("USER NAME=") + user,
-                          QStringLiteral("PASSWORD=") + password});
+        db.setParamLines(account.paramLines(folder));
         db.open();
         vorne::ui::MessageBoxInterceptor mensagens;
         aplicacao.setExceptionHook([](const std::exception &e) {
