@@ -4,16 +4,58 @@
 
 #include <QString>
 
+#include <QFont>
+
 #include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/report_engine/document.h"
 #include "platform/report_engine/report.h"
 
 class QPainter;
 class QPrinter;
+class QTextLayout;
 class QWidget;
 
 namespace vorne::report {
+
+// Draws pages with one painter on one device. Texts are shaped once per font and text and
+// drawn again from the shaped line wherever they repeat, so a painter that draws many pages
+// (a print job, a PDF file) should be kept for all of them.
+class VORNE_REPORT_EXPORT PagePainter {
+public:
+    PagePainter(QPainter &painter, const ReportDocument &document, double unitsPerMm);
+    ~PagePainter();
+    PagePainter(const PagePainter &) = delete;
+    PagePainter &operator=(const PagePainter &) = delete;
+
+    // Draws `page` with its top-left corner at `origin` (device units).
+    void paint(const Page &page, const QPointF &origin = {});
+
+private:
+    struct TextHash {
+        size_t operator()(const QString &s) const noexcept { return qHash(s); }
+    };
+    struct FontState {
+        QFont font;        // the document's font at this scale
+        QFont deviceFont;  // ...as the painter resolves it for its device
+        bool hasDeviceFont = false;
+        std::unordered_map<QString, std::unique_ptr<QTextLayout>, TextHash> lines;
+    };
+    // Bounds the shaped lines kept per font; a report's repeated texts stay well below it.
+    static constexpr size_t kMaxCachedLines = 4096;
+
+    FontState &fontState(int id);
+    void drawText(const DrawCommand &command, const QRectF &box, const QString &text);
+
+    QPainter &m_painter;
+    const ReportDocument &m_document;
+    double m_scale;
+    std::vector<std::unique_ptr<FontState>> m_fonts;
+    int m_currentFont = -1;
+};
 
 // Draws page `index` with `painter` in the painter's device coordinates, `unitsPerMm` device
 // units for each millimetre, the page's top-left corner at `origin` (device units). Fonts are
