@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include "erp/demo.h"
@@ -157,7 +158,10 @@ int main(int argc, char **argv)
                     ultima, cpuUltima, ultima > primeira ? paginas / ((ultima - primeira) / 1000.0) : 0.0);
 
         const double picoPreview = statusMiB("VmHWM:");
-        // The print run's own peak: the kernel restarts the high-water mark from here.
+        // The print run's own peak: freed memory goes back to the system first (the
+        // allocator keeps it otherwise), then the kernel restarts the high-water mark.
+        malloc_trim(0);
+        const double memoriaEntre = statusMiB("VmRSS:");
         {
             QFile refs(QStringLiteral("/proc/self/clear_refs"));
             if (refs.open(QIODevice::WriteOnly))
@@ -180,8 +184,9 @@ int main(int argc, char **argv)
         std::printf("print to PDF: complete file after %.0f ms (cpu %.0f ms)%s, %.1f MiB\n", pdf, cpuPdf,
                     pdf < 8000 ? "" : "  (over the 8 s target)",
                     double(QFileInfo(arquivo).size()) / (1024.0 * 1024.0));
-        std::printf("memory: %.0f MiB resident before the runs, peak %.0f MiB in the preview, %.0f MiB in the print\n",
-                    memoriaAntes, picoPreview, statusMiB("VmHWM:"));
+        std::printf("memory: %.0f MiB resident before the runs, peak %.0f MiB in the preview; %.0f MiB "
+                    "resident after it, peak %.0f MiB in the print\n",
+                    memoriaAntes, picoPreview, memoriaEntre, statusMiB("VmHWM:"));
         for (const auto &m : mensagens.messages())
             std::printf("message: %s\n", qPrintable(m.text));
     } catch (const std::exception &e) {

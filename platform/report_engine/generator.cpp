@@ -562,8 +562,7 @@ void GeneratorPrivate::place(PreparedBand &band, double top, bool isContent)
                                     box.width(), p.lineHeight);
                     if (p.lines[i].isEmpty())
                         continue;
-                    c.index = int(pg.strings.size());
-                    pg.strings.push_back(p.lines[i]);
+                    pg.setText(c, p.lines[i]);
                     pg.commands.push_back(c);
                 }
                 break;
@@ -571,8 +570,7 @@ void GeneratorPrivate::place(PreparedBand &band, double top, bool isContent)
             if (p.text.isEmpty())
                 break;
             c.rect = box;
-            c.index = int(pg.strings.size());
-            pg.strings.push_back(std::move(p.text));
+            pg.setText(c, p.text);
             pg.commands.push_back(c);
             break;
         }
@@ -624,10 +622,14 @@ void GeneratorPrivate::endPage()
         page.reset();
         return;
     }
-    if (keepPages)
+    if (keepPages) {
+        // Kept pages lose the slack of their growth.
+        page->commands.shrink_to_fit();
+        page->text.squeeze();
         doc->addPage(std::move(page));
-    else
+    } else {
         lastPage = std::move(page);
+    }
 }
 
 bool GeneratorPrivate::generatePage()

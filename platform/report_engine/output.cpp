@@ -62,7 +62,7 @@ PagePainter::~PagePainter() = default;
 
 // Whether a text can be drawn from a laid-out line kept between calls: one left-to-right line
 // whose position depends only on its box. Anything else goes through QPainter::drawText.
-static bool isPlainLine(const QString &text, const QFont &font)
+static bool isPlainLine(QStringView text, const QFont &font)
 {
     if (text.isEmpty() || font.underline() || font.strikeOut() || font.overline())
         return false;
@@ -76,7 +76,7 @@ static bool isPlainLine(const QString &text, const QFont &font)
     return true;
 }
 
-void PagePainter::drawText(const DrawCommand &c, const QRectF &box, const QString &text)
+void PagePainter::drawText(const DrawCommand &c, const QRectF &box, QStringView text)
 {
     FontState &f = fontState(c.font);
     if (c.font != m_currentFont) {
@@ -89,7 +89,7 @@ void PagePainter::drawText(const DrawCommand &c, const QRectF &box, const QStrin
     }
     const int flags = int(c.flags) | Qt::TextDontClip | Qt::TextSingleLine;
     if (!isPlainLine(text, f.font)) {
-        m_painter.drawText(box, flags, text);
+        m_painter.drawText(box, flags, text.toString());
         return;
     }
     // Reports repeat most of their texts (captions, codes, quantities): shaping each once
@@ -98,7 +98,7 @@ void PagePainter::drawText(const DrawCommand &c, const QRectF &box, const QStrin
     if (it == f.lines.end()) {
         if (f.lines.size() >= kMaxCachedLines)
             f.lines.clear();
-        auto layout = std::make_unique<QTextLayout>(text, f.deviceFont);
+        auto layout = std::make_unique<QTextLayout>(text.toString(), f.deviceFont);
         QTextOption option;
         option.setTextDirection(m_painter.layoutDirection());
         option.setAlignment(Qt::AlignLeft);
@@ -109,7 +109,7 @@ void PagePainter::drawText(const DrawCommand &c, const QRectF &box, const QStrin
         line.setLineWidth(0x01000000);
         line.setPosition(QPointF(0, 0));
         layout->endLayout();
-        it = f.lines.emplace(text, std::move(layout)).first;
+        it = f.lines.emplace(text.toString(), std::move(layout)).first;
     }
     QTextLine line = it->second->lineAt(0);
     double x = box.x();
@@ -140,7 +140,7 @@ void PagePainter::paint(const Page &page, const QPointF &origin)
                 penIsText = true;
             }
             if (c.textKind == DrawCommand::Plain)
-                drawText(c, toDevice(c.rect), page.strings[size_t(c.index)]);
+                drawText(c, toDevice(c.rect), page.textOf(c));
             else
                 drawText(c, toDevice(c.rect), m_document.textOf(page, c));
             break;
@@ -307,10 +307,53 @@ static bool choosePrinter(QPrinter &printer, const QString &documentName, const 
     return dialog.exec() == QDialog::Accepted;
 }
 
+// Prints a report page by page as it is made, keeping none: a first pass only counts the
+// pages (for the dialog's page range and the "M" of "Página N de M"), then each copy is made
+// and printed. The report's before-print handler runs once, in the counting pass.
+static bool printStreamed(Report &report, QWidget *parent)
+{
+    int pageCount = 0;
+    {
+        ReportGenerator counter(report);
+        counter.setCountOnly(true);
+        counter.start(true);
+        while (counter.generatePage()) {
+        }
+        pageCount = counter.pagesMade();
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    if (!choosePrinter(printer, report.documentName(), report.pageSize(), pageCount, parent))
+        return false;
+    const PrintRange range = setUpPrinter(printer, report.documentName(), report.pageSize(), pageCount);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw Exception(QStringLiteral("Não foi possível imprimir o relatório"));
+    bool first = true;
+    for (int copy = 0; copy < range.copies; ++copy) {
+        ReportGenerator generator(report);
+        generator.setKeepPages(false);
+        generator.start(false);
+        const std::shared_ptr<ReportDocument> doc = generator.document();
+        doc->setKnownPageCount(pageCount);
+        PagePainter pages(painter, *doc, printer.resolution() / 25.4);
+        while (generator.pagesMade() < range.to && generator.generatePage()) {
+            const std::unique_ptr<Page> page = generator.takeLastPage();
+            if (generator.pagesMade() < range.from)
+                continue;
+            if (!first && !printer.newPage())
+                throw Exception(QStringLiteral("Não foi possível imprimir o relatório"));
+            first = false;
+            pages.paint(*page);
+        }
+    }
+    if (!painter.end())
+        throw Exception(QStringLiteral("Não foi possível imprimir o relatório"));
+    return true;
+}
+
 bool printReport(Report &report, QWidget *parent)
 {
-    const std::shared_ptr<ReportDocument> document = generateReport(report);
-    return printWithDialog(*document, parent);
+    return printStreamed(report, parent);
 }
 
 void setPrintDialogHook(std::function<bool(QPrinter &)> hook)

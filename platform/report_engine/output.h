@@ -36,19 +36,20 @@ public:
 
 private:
     struct TextHash {
-        size_t operator()(const QString &s) const noexcept { return qHash(s); }
+        using is_transparent = void;
+        size_t operator()(QStringView s) const noexcept { return qHash(s); }
     };
     struct FontState {
         QFont font;        // the document's font at this scale
         QFont deviceFont;  // ...as the painter resolves it for its device
         bool hasDeviceFont = false;
-        std::unordered_map<QString, std::unique_ptr<QTextLayout>, TextHash> lines;
+        std::unordered_map<QString, std::unique_ptr<QTextLayout>, TextHash, std::equal_to<>> lines;
     };
     // Bounds the shaped lines kept per font; a report's repeated texts stay well below it.
     static constexpr size_t kMaxCachedLines = 4096;
 
     FontState &fontState(int id);
-    void drawText(const DrawCommand &command, const QRectF &box, const QString &text);
+    void drawText(const DrawCommand &command, const QRectF &box, QStringView text);
 
     QPainter &m_painter;
     const ReportDocument &m_document;
@@ -86,8 +87,10 @@ VORNE_REPORT_EXPORT bool printDocument(const ReportDocument &document, QPrinter 
 // folder. False when the user cancels.
 VORNE_REPORT_EXPORT bool printWithDialog(const ReportDocument &document, QWidget *parent = nullptr);
 
-// The print operation of a report: generates every page, then shows the print dialog and
-// prints (printWithDialog). False when the user cancels.
+// The print operation of a report: counts its pages, shows the print dialog as
+// printWithDialog does, then makes the pages again and prints each as soon as it is made,
+// keeping none (the report's handlers run in both passes, its before-print handler once).
+// False when the user cancels; throws vorne::Exception when printing fails.
 VORNE_REPORT_EXPORT bool printReport(Report &report, QWidget *parent = nullptr);
 
 // Replaces the print dialog of printWithDialog (for tests and unattended printing): the hook
