@@ -8,8 +8,8 @@
 // with pages per second, the process's CPU time and its peak resident memory.
 // Targets: first page under 2 s, whole PDF under 8 s.
 //
-//   bench_report [--materials N] [--warehouses N] [--keep DIR]
-// A --keep folder that already holds a database is reused.
+//   bench_report [--materials N] [--warehouses N] [--keep DIR] [--pdf FILE]
+// A --keep folder that already holds a database is reused; --pdf keeps the printed file.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,6 +22,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include "bench/support/bench_database.h"
 #include "forms/f_preview.h"
@@ -67,6 +69,11 @@ int main(int argc, char **argv)
     const vorne::bench::BenchOptions opcoes = vorne::bench::readOptions(padrao);
     const vorne::erp::DemoOptions &o = opcoes.demo;
     const QString &keep = opcoes.keep;
+    QString pdfFile;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i + 1 < args.size(); ++i)
+        if (args[i] == QLatin1String("--pdf"))
+            pdfFile = args[i + 1];
     QTemporaryDir tmp;
     const QString folder = keep.isEmpty() ? tmp.filePath(QStringLiteral("erp")) : keep;
     try {
@@ -118,9 +125,20 @@ int main(int argc, char **argv)
                     primeira, cpuPrimeira, primeira >= 0 && primeira < 2000 ? "" : "  (over the 2 s target)", paginas,
                     ultima, cpuUltima, ultima > primeira ? paginas / ((ultima - primeira) / 1000.0) : 0.0);
 
+        const double picoPreview = statusMiB("VmHWM:");
+        // The print run's own peak: freed memory goes back to the system first (the
+        // allocator keeps it otherwise), then the kernel restarts the high-water mark.
+        malloc_trim(0);
+        const double memoriaEntre = statusMiB("VmRSS:");
+        {
+            QFile refs(QStringLiteral("/proc/self/clear_refs"));
+            if (refs.open(QIODevice::WriteOnly))
+                refs.write("5");
+        }
+
         // Print to a PDF file through the print operation.
         QTemporaryDir saida;
-        const QString arquivo = saida.filePath(QStringLiteral("Report.pdf"));
+        const QString arquivo = pdfFile.isEmpty() ? saida.filePath(QStringLiteral("Report.pdf")) : pdfFile;
         vorne::report::setPrintDialogHook([&](QPrinter &p) {
             p.setOutputFormat(QPrinter::PdfFormat);
             p.setOutputFileName(arquivo);
@@ -134,7 +152,9 @@ int main(int argc, char **argv)
         std::printf("print to PDF: complete file after %.0f ms (cpu %.0f ms)%s, %.1f MiB\n", pdf, cpuPdf,
                     pdf < 8000 ? "" : "  (over the 8 s target)",
                     double(QFileInfo(arquivo).size()) / (1024.0 * 1024.0));
-        std::printf("memory: %.0f MiB resident before the runs, peak %.0f MiB\n", memoriaAntes, statusMiB("VmHWM:"));
+        std::printf("memory: %.0f MiB resident before the runs, peak %.0f MiB in the preview; %.0f MiB "
+                    "resident after it, peak %.0f MiB in the print\n",
+                    memoriaAntes, picoPreview, memoriaEntre, statusMiB("VmHWM:"));
         for (const auto &m : mensagens.messages())
             std::printf("message: %s\n", qPrintable(m.text));
     } catch (const std::exception &e) {

@@ -297,9 +297,13 @@ QStringList Query::fieldNames() const { return m_fieldNames; }
 
 int Query::fieldIndex(const QString &name) const
 {
-    for (int i = 0; i < m_fieldNames.size(); ++i)
-        if (m_fieldNames[i].compare(name, Qt::CaseInsensitive) == 0)
+    // Reports read every printed field of every row by name: names of another length never
+    // match (case folding keeps the length), and the exact spelling is the usual one.
+    for (int i = 0; i < m_fieldNames.size(); ++i) {
+        const QString &f = m_fieldNames[i];
+        if (f.size() == name.size() && (f == name || f.compare(name, Qt::CaseInsensitive) == 0))
             return i;
+    }
     return -1;
 }
 

@@ -23,7 +23,7 @@ QString ReportDocument::textOf(const Page &page, const DrawCommand &command) con
 {
     switch (command.textKind) {
     case DrawCommand::Plain:
-        return command.index >= 0 ? page.strings.at(size_t(command.index)) : QString();
+        return page.textOf(command).toString();
     case DrawCommand::PageNumber:
         return QString::number(command.pageNumber);
     case DrawCommand::PageCount:

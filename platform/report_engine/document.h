@@ -35,14 +35,28 @@ struct DrawCommand {
     QRgb color = 0xff000000;
     float weight = 0;    // line: width in points
     QRectF rect;         // text: box; image: where the picture goes; line: topLeft() to bottomRight()
-    int index = -1;      // text: into Page::strings; image: into Page::pictures
+    int index = -1;      // text: where its text starts in Page::text; image: into Page::pictures
+    int length = 0;      // text: the length of its text
     int pageNumber = 0;  // text kinds other than Plain: the page the text stands on
 };
 
+// A report holds thousands of pages while it is previewed: the texts of a page share one
+// buffer instead of being a string each.
 struct Page {
     std::vector<DrawCommand> commands;
-    std::vector<QString> strings;
+    QString text;  // the texts of the plain text commands, one after another
     std::vector<QImage> pictures;
+
+    QStringView textOf(const DrawCommand &command) const
+    {
+        return command.index >= 0 ? QStringView(text).mid(command.index, command.length) : QStringView();
+    }
+    void setText(DrawCommand &command, QStringView s)
+    {
+        command.index = int(text.size());
+        command.length = int(s.size());
+        text.append(s);
+    }
 };
 
 // A text command with everything resolved.

@@ -526,8 +526,7 @@ void GeneratorPrivate::place(PreparedBand &band, double top, bool isContent)
                                     box.width(), p.lineHeight);
                     if (p.lines[i].isEmpty())
                         continue;
-                    c.index = int(pg.strings.size());
-                    pg.strings.push_back(p.lines[i]);
+                    pg.setText(c, p.lines[i]);
                     pg.commands.push_back(c);
                 }
                 break;
@@ -535,8 +534,7 @@ void GeneratorPrivate::place(PreparedBand &band, double top, bool isContent)
             if (p.text.isEmpty())
                 break;
             c.rect = box;
-            c.index = int(pg.strings.size());
-            pg.strings.push_back(std::move(p.text));
+            pg.setText(c, p.text);
             pg.commands.push_back(c);
             break;
         }
@@ -588,10 +586,14 @@ void GeneratorPrivate::endPage()
         page.reset();
         return;
     }
-    if (keepPages)
+    if (keepPages) {
+        // Kept pages lose the slack of their growth.
+        page->commands.shrink_to_fit();
+        page->text.squeeze();
         doc->addPage(std::move(page));
-    else
+    } else {
         lastPage = std::move(page);
+    }
 }
 
 bool GeneratorPrivate::generatePage()

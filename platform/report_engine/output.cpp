@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
+#include <QTextLayout>
 
 namespace vorne::report {
 
@@ -37,62 +38,134 @@ std::function<bool(QPrinter &)> &printDialogHook()
 
 } // namespace
 
-void paintPage(QPainter &painter, const ReportDocument &document, const Page &page,
-               double unitsPerMm, const QPointF &origin)
+PagePainter::PagePainter(QPainter &painter, const ReportDocument &document, double unitsPerMm)
+    : m_painter(painter), m_document(document), m_scale(unitsPerMm)
 {
-    const double s = unitsPerMm;
-    const double dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
-    // The document's fonts at this scale: point size chosen so that the device draws the
-    // font's real size times the zoom.
-    std::vector<QFont> fonts;
-    fonts.reserve(size_t(document.fontCount()));
-    for (int i = 0; i < document.fontCount(); ++i) {
-        QFont f = document.font(i);
-        f.setPointSizeF(f.pointSizeF() * s * 25.4 / dpi);
-        fonts.push_back(f);
+}
+
+// The document's font `id` at this scale: point size chosen so that the device draws the
+// font's real size times the zoom. Fonts are taken as they come, since a document being
+// generated adds them page by page.
+PagePainter::FontState &PagePainter::fontState(int id)
+{
+    while (int(m_fonts.size()) <= id) {
+        const double dpi = m_painter.device() ? m_painter.device()->logicalDpiY() : 96;
+        QFont f = m_document.font(int(m_fonts.size()));
+        f.setPointSizeF(f.pointSizeF() * m_scale * 25.4 / dpi);
+        m_fonts.push_back(std::make_unique<FontState>());
+        m_fonts.back()->font = f;
     }
+    return *m_fonts[size_t(id)];
+}
+
+PagePainter::~PagePainter() = default;
+
+// Whether a text can be drawn from a laid-out line kept between calls: one left-to-right line
+// whose position depends only on its box. Anything else goes through QPainter::drawText.
+static bool isPlainLine(QStringView text, const QFont &font)
+{
+    if (text.isEmpty() || font.underline() || font.strikeOut() || font.overline())
+        return false;
+    if (text.front().isSpace() || text.back().isSpace())
+        return false;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x20 || u == 0x9c || u == 0x2028 || u == 0x2029 || u >= 0x0590)
+            return false;
+    }
+    return true;
+}
+
+void PagePainter::drawText(const DrawCommand &c, const QRectF &box, QStringView text)
+{
+    FontState &f = fontState(c.font);
+    if (c.font != m_currentFont) {
+        m_painter.setFont(f.font);
+        m_currentFont = c.font;
+        if (!f.hasDeviceFont) {
+            f.deviceFont = m_painter.font();  // resolved for the device, as drawText lays out
+            f.hasDeviceFont = true;
+        }
+    }
+    const int flags = int(c.flags) | Qt::TextDontClip | Qt::TextSingleLine;
+    if (!isPlainLine(text, f.font)) {
+        m_painter.drawText(box, flags, text.toString());
+        return;
+    }
+    // Reports repeat most of their texts (captions, codes, quantities): shaping each once
+    // and drawing the shaped line again puts the same glyphs where drawText would.
+    auto it = f.lines.find(text);
+    if (it == f.lines.end()) {
+        if (f.lines.size() >= kMaxCachedLines)
+            f.lines.clear();
+        auto layout = std::make_unique<QTextLayout>(text.toString(), f.deviceFont);
+        QTextOption option;
+        option.setTextDirection(m_painter.layoutDirection());
+        option.setAlignment(Qt::AlignLeft);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+        layout->endLayout();
+        it = f.lines.emplace(text.toString(), std::move(layout)).first;
+    }
+    QTextLine line = it->second->lineAt(0);
+    double x = box.x();
+    if (flags & Qt::AlignRight)
+        x += box.width() - line.horizontalAdvance();
+    else if (flags & Qt::AlignHCenter)
+        x += (box.width() - line.horizontalAdvance()) / 2;
+    line.draw(&m_painter, QPointF(x, box.y()));
+}
+
+void PagePainter::paint(const Page &page, const QPointF &origin)
+{
+    const double s = m_scale;
     auto toDevice = [&](const QRectF &mm) {
         return QRectF(origin.x() + mm.x() * s, origin.y() + mm.y() * s, mm.width() * s,
                       mm.height() * s);
     };
 
-    int currentFont = -1;
+    m_currentFont = -1;
     QRgb currentColor = 0;
     bool penIsText = false;
     for (const DrawCommand &c : page.commands) {
         switch (c.type) {
         case DrawCommand::Text: {
-            if (c.font != currentFont) {
-                painter.setFont(fonts.at(c.font));
-                currentFont = c.font;
-            }
             if (!penIsText || c.color != currentColor) {
-                painter.setPen(QColor::fromRgba(c.color));
+                m_painter.setPen(QColor::fromRgba(c.color));
                 currentColor = c.color;
                 penIsText = true;
             }
-            const QString text = c.textKind == DrawCommand::Plain
-                                     ? page.strings[size_t(c.index)]
-                                     : document.textOf(page, c);
-            painter.drawText(toDevice(c.rect), int(c.flags) | Qt::TextDontClip | Qt::TextSingleLine,
-                             text);
+            if (c.textKind == DrawCommand::Plain)
+                drawText(c, toDevice(c.rect), page.textOf(c));
+            else
+                drawText(c, toDevice(c.rect), m_document.textOf(page, c));
             break;
         }
         case DrawCommand::Line: {
             QPen pen(QColor::fromRgba(c.color), std::max(0.0, c.weight * kMmPerPoint * s));
             pen.setCapStyle(Qt::FlatCap);
-            painter.setPen(pen);
+            m_painter.setPen(pen);
             penIsText = false;
             const QPointF a = origin + c.rect.topLeft() * s;
             const QPointF b = origin + c.rect.bottomRight() * s;
-            painter.drawLine(a, b);
+            m_painter.drawLine(a, b);
             break;
         }
         case DrawCommand::Image:
-            painter.drawImage(toDevice(c.rect), page.pictures[size_t(c.index)]);
+            m_painter.drawImage(toDevice(c.rect), page.pictures[size_t(c.index)]);
             break;
         }
     }
+}
+
+void paintPage(QPainter &painter, const ReportDocument &document, const Page &page,
+               double unitsPerMm, const QPointF &origin)
+{
+    PagePainter(painter, document, unitsPerMm).paint(page, origin);
 }
 
 void paintPage(QPainter &painter, const ReportDocument &document, int index, double unitsPerMm,
@@ -140,14 +213,14 @@ void writePdf(Report &report, const QString &fileName,
     QPainter painter;
     if (!painter.begin(&writer))
         cannotWrite(fileName);
-    const double s = writer.resolution() / 25.4;
+    PagePainter pages(painter, *doc, writer.resolution() / 25.4);
     bool first = true;
     while (generator.generatePage()) {
         const std::unique_ptr<Page> page = generator.takeLastPage();
         if (!first)
             writer.newPage();
         first = false;
-        paintPage(painter, *doc, *page, s);
+        pages.paint(*page);
         if (pageWritten)
             pageWritten(generator.pagesMade());
     }
@@ -162,48 +235,125 @@ void writePdf(const ReportDocument &document, const QString &fileName)
     QPainter painter;
     if (!painter.begin(&writer))
         cannotWrite(fileName);
-    const double s = writer.resolution() / 25.4;
+    PagePainter pages(painter, document, writer.resolution() / 25.4);
     for (int i = 0; i < document.pageCount(); ++i) {
         if (i > 0)
             writer.newPage();
-        paintPage(painter, document, i, s);
+        pages.paint(document.page(i));
     }
     if (!painter.end())
         cannotWrite(fileName);
 }
 
+// The pages a printer set up by its dialog asks for, and the copies to make by hand.
+struct PrintRange {
+    int from = 1;
+    int to = 0;
+    int copies = 1;
+};
+
+static PrintRange setUpPrinter(QPrinter &printer, const QString &documentName, const QSizeF &pageSize,
+                               int pageCount)
+{
+    printer.setDocName(documentName);
+    printer.setFullPage(true);
+    printer.setPageLayout(layoutFor(pageSize));
+    PrintRange r;
+    r.to = pageCount;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        r.from = std::max(1, printer.fromPage());
+        r.to = std::min(r.to, printer.toPage() > 0 ? printer.toPage() : r.to);
+    }
+    r.copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    return r;
+}
+
 bool printDocument(const ReportDocument &document, QPrinter &printer)
 {
-    printer.setDocName(document.documentName());
-    printer.setFullPage(true);
-    printer.setPageLayout(layoutFor(document.pageSize()));
-    int from = 1;
-    int to = document.pageCount();
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        from = std::max(1, printer.fromPage());
-        to = std::min(to, printer.toPage() > 0 ? printer.toPage() : to);
-    }
-    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    const PrintRange range = setUpPrinter(printer, document.documentName(), document.pageSize(),
+                                          document.pageCount());
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    const double s = printer.resolution() / 25.4;
+    PagePainter pages(painter, document, printer.resolution() / 25.4);
     bool first = true;
-    for (int copy = 0; copy < copies; ++copy) {
-        for (int p = from; p <= to; ++p) {
+    for (int copy = 0; copy < range.copies; ++copy) {
+        for (int p = range.from; p <= range.to; ++p) {
             if (!first && !printer.newPage())
                 return false;
             first = false;
-            paintPage(painter, document, p - 1, s);
+            pages.paint(document.page(p - 1));
         }
     }
     return painter.end();
 }
 
+// Shows the print dialog (or its hook) for a report of `pageCount` pages; false when cancelled.
+static bool choosePrinter(QPrinter &printer, const QString &documentName, const QSizeF &pageSize,
+                          int pageCount, QWidget *parent)
+{
+    printer.setDocName(documentName);
+    printer.setPageLayout(layoutFor(pageSize));
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(defaultPrintFileName());
+    }
+    if (printDialogHook())
+        return printDialogHook()(printer);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setMinMax(1, std::max(1, pageCount));
+    return dialog.exec() == QDialog::Accepted;
+}
+
+// Prints a report page by page as it is made, keeping none: a first pass only counts the
+// pages (for the dialog's page range and the "M" of "Página N de M"), then each copy is made
+// and printed. The report's before-print handler runs once, in the counting pass.
+static bool printStreamed(Report &report, QWidget *parent)
+{
+    int pageCount = 0;
+    {
+        ReportGenerator counter(report);
+        counter.setCountOnly(true);
+        counter.start(true);
+        while (counter.generatePage()) {
+        }
+        pageCount = counter.pagesMade();
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    if (!choosePrinter(printer, report.documentName(), report.pageSize(), pageCount, parent))
+        return false;
+    const PrintRange range = setUpPrinter(printer, report.documentName(), report.pageSize(), pageCount);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw Exception(QStringLiteral("Não foi possível imprimir o relatório"));
+    bool first = true;
+    for (int copy = 0; copy < range.copies; ++copy) {
+        ReportGenerator generator(report);
+        generator.setKeepPages(false);
+        generator.start(false);
+        const std::shared_ptr<ReportDocument> doc = generator.document();
+        doc->setKnownPageCount(pageCount);
+        PagePainter pages(painter, *doc, printer.resolution() / 25.4);
+        while (generator.pagesMade() < range.to && generator.generatePage()) {
+            const std::unique_ptr<Page> page = generator.takeLastPage();
+            if (generator.pagesMade() < range.from)
+                continue;
+            if (!first && !printer.newPage())
+                throw Exception(QStringLiteral("Não foi possível imprimir o relatório"));
+            first = false;
+            pages.paint(*page);
+        }
+    }
+    if (!painter.end())
+        throw Exception(QStringLiteral("Não foi possível imprimir o relatório"));
+    return true;
+}
+
 bool printReport(Report &report, QWidget *parent)
 {
-    const std::shared_ptr<ReportDocument> document = generateReport(report);
-    return printWithDialog(*document, parent);
+    return printStreamed(report, parent);
 }
 
 void setPrintDialogHook(std::function<bool(QPrinter &)> hook)
@@ -222,23 +372,8 @@ QString defaultPrintFileName()
 bool printWithDialog(const ReportDocument &document, QWidget *parent)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(document.documentName());
-    printer.setPageLayout(layoutFor(document.pageSize()));
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(defaultPrintFileName());
-    }
-    if (printDialogHook()) {
-        if (!printDialogHook()(printer))
-            return false;
-    } else {
-        QPrintDialog dialog(&printer, parent);
-        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-        dialog.setMinMax(1, std::max(1, document.pageCount()));
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-    }
+    if (!choosePrinter(printer, document.documentName(), document.pageSize(), document.pageCount(), parent))
+        return false;
     if (!printDocument(document, printer))
         throw Exception(QStringLiteral("Não foi possível imprimir o relatório"));
     return true;

@@ -4,16 +4,59 @@
 
 #include <QString>
 
+#include <QFont>
+
 #include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/report_engine/document.h"
 #include "platform/report_engine/report.h"
 
 class QPainter;
 class QPrinter;
+class QTextLayout;
 class QWidget;
 
 namespace vorne::report {
+
+// Draws pages with one painter on one device. Texts are shaped once per font and text and
+// drawn again from the shaped line wherever they repeat, so a painter that draws many pages
+// (a print job, a PDF file) should be kept for all of them.
+class VORNE_REPORT_EXPORT PagePainter {
+public:
+    PagePainter(QPainter &painter, const ReportDocument &document, double unitsPerMm);
+    ~PagePainter();
+    PagePainter(const PagePainter &) = delete;
+    PagePainter &operator=(const PagePainter &) = delete;
+
+    // Draws `page` with its top-left corner at `origin` (device units).
+    void paint(const Page &page, const QPointF &origin = {});
+
+private:
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(QStringView s) const noexcept { return qHash(s); }
+    };
+    struct FontState {
+        QFont font;        // the document's font at this scale
+        QFont deviceFont;  // ...as the painter resolves it for its device
+        bool hasDeviceFont = false;
+        std::unordered_map<QString, std::unique_ptr<QTextLayout>, TextHash, std::equal_to<>> lines;
+    };
+    // Bounds the shaped lines kept per font; a report's repeated texts stay well below it.
+    static constexpr size_t kMaxCachedLines = 4096;
+
+    FontState &fontState(int id);
+    void drawText(const DrawCommand &command, const QRectF &box, QStringView text);
+
+    QPainter &m_painter;
+    const ReportDocument &m_document;
+    double m_scale;
+    std::vector<std::unique_ptr<FontState>> m_fonts;
+    int m_currentFont = -1;
+};
 
 // Draws page `index` with `painter` in the painter's device coordinates, `unitsPerMm` device
 // units for each millimetre, the page's top-left corner at `origin` (device units). Fonts are
@@ -44,8 +87,10 @@ VORNE_REPORT_EXPORT bool printDocument(const ReportDocument &document, QPrinter 
 // folder. False when the user cancels.
 VORNE_REPORT_EXPORT bool printWithDialog(const ReportDocument &document, QWidget *parent = nullptr);
 
-// The print operation of a report: generates every page, then shows the print dialog and
-// prints (printWithDialog). False when the user cancels.
+// The print operation of a report: counts its pages, shows the print dialog as
+// printWithDialog does, then makes the pages again and prints each as soon as it is made,
+// keeping none (the report's handlers run in both passes, its before-print handler once).
+// False when the user cancels; throws vorne::Exception when printing fails.
 VORNE_REPORT_EXPORT bool printReport(Report &report, QWidget *parent = nullptr);
 
 // Replaces the print dialog of printWithDialog (for tests and unattended printing): the hook
