@@ -44,6 +44,12 @@ struct Demo {
         database.setParamLines({QStringLiteral("SERVER NAME=") + folder, QStringLiteral("USER NAME=") + erptest::kAna,
                                 QStringLiteral("PASSWORD=") + erptest::kAnaPassword});
         database.open();
+        // The role the system's objects are granted to, enabled as the host enables it: the
+        // statements run under the same privilege checks as the plug-in's.
+        vorne::db::Query role(kDatabaseName);
+        role.setText(QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY :SENHA"));
+        role.setParamText(QStringLiteral("SENHA"), erptest::kRolePassword);
+        role.execute();
         db = erptest::sqliteOf(kDatabaseName);
         // A statement may ask for a huge text or blob; a few megabytes show the same code paths
         // without running the fuzzer out of memory.

@@ -105,8 +105,8 @@ int Privileges::authorize(void *self, int action, const char *a1, const char *a2
 
 int Privileges::deny(const QString &message, int code)
 {
-    // SQLite fails the statement with SQLITE_AUTH; the statement raises ours instead.
-    sqlite::keepError(m_connection.sqlite(), std::make_exception_ptr(DatabaseError(message, code)), SQLITE_AUTH);
+    // SQLite fails the statement's preparation; the statement raises ours instead.
+    sqlite::keepError(m_connection.sqlite(), std::make_exception_ptr(DatabaseError(message, code)));
     return SQLITE_DENY;
 }
 

@@ -23,7 +23,7 @@ namespace {
 struct Pending {
     std::exception_ptr error;
     QByteArray message;
-    int rc = 0; // when set, the failure is recognised by its result code instead
+    bool anyFailure = false; // raised for the next failure, whatever its message
 };
 
 std::mutex g_pendingMutex;
@@ -126,16 +126,16 @@ void throwError(sqlite3 *db, int rc)
                 g_pending.erase(it);
             }
         }
-        if (pending.error && (pending.rc ? (rc & 0xff) == pending.rc : pending.message == message))
+        if (pending.error && (pending.anyFailure || pending.message == message))
             std::rethrow_exception(pending.error);
     }
     throw error(rc, QString::fromUtf8(message));
 }
 
-void keepError(sqlite3 *db, std::exception_ptr e, int rc)
+void keepError(sqlite3 *db, std::exception_ptr e)
 {
     std::lock_guard lock(g_pendingMutex);
-    g_pending[db] = Pending{std::move(e), QByteArray(), rc};
+    g_pending[db] = Pending{std::move(e), QByteArray(), true};
 }
 
 void clearPendingError(sqlite3 *db)

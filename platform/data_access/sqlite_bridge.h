@@ -33,10 +33,11 @@ VORNE_DB_EXPORT DatabaseError error(int rc, const QString &detail);
 // Raises the failure of the last call on `db`: the exception a registered function kept
 // for it (see resultError), else error(rc, SQLite's message). `db` may be null.
 [[noreturn]] VORNE_DB_EXPORT void throwError(sqlite3 *db, int rc);
-// Keeps `e` for the next failure on `db` with result code `rc`: a callback that cannot throw
-// (the authorizer, whose denials SQLite words in several ways under SQLITE_AUTH) has its own
-// error raised by throwError instead of SQLite's wording.
-VORNE_DB_EXPORT void keepError(sqlite3 *db, std::exception_ptr e, int rc);
+// Keeps `e` for the next failure on `db`, whatever SQLite calls it: a callback that cannot
+// throw (the authorizer, whose denials SQLite words and codes in several ways) has its own
+// error raised by throwError. clearPendingError at the start of each statement keeps it
+// from outliving the statement whose preparation it refused.
+VORNE_DB_EXPORT void keepError(sqlite3 *db, std::exception_ptr e);
 // Drops what a registered function kept on `db` and nobody raised (a statement starts).
 VORNE_DB_EXPORT void clearPendingError(sqlite3 *db);
 

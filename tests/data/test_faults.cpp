@@ -18,7 +18,7 @@
 #include "tests/data/sqlite_faults.h"
 #include "tests/erp/fingerprint.h"
 #include "tests/erp/fixture.h"
-#include "tests/erp/report_sql.h"
+#include "report/U_Rel_Estoque_Novo_SQL.h"
 #include "tests/erp/sqlite_probe.h"
 
 namespace {
@@ -37,9 +37,11 @@ void expectClearError(const QString &message)
 // text per row.
 QStringList runReport(const QString &database)
 {
-    QStringList sql = reportsql::substituir(reportsql::kRelatorio, QStringLiteral(":ORDEM"),
-                                            reportsql::ordem(true, QStringLiteral("CODIGO_MATERIAL")));
-    sql = reportsql::substituir(sql, QStringLiteral("/*FILTRO*/"), reportsql::kFiltroAmbos);
+    namespace sqlrel = U_Rel_Estoque_Novo_SQL;
+    QStringList sql = sqlrel::Q_Relatorio;
+    for (QString &linha : sql)
+        linha.replace(QStringLiteral(":ORDEM"), sqlrel::Ordem(true, QStringLiteral("CODIGO_MATERIAL")))
+            .replace(QStringLiteral("/*FILTRO*/"), sqlrel::FiltroAmbos);
     vorne::db::Query q(database);
     q.setText(sql);
     for (const char *zero : {"IGNORA_ZERO", "CODIGO_ALMOXARIFADO", "CODIGO_FAMILIA", "CODIGO_GRUPO", "CODIGO_MATERIAL",
@@ -84,8 +86,17 @@ TEST(FaultInjection, ReportQueryFromLogonToLastRow)
     vorne::db::Database db(name);
     db.setParamLines({QStringLiteral("SERVER NAME=") + folder, QStringLiteral("USER NAME=") + erptest::kAna,
                       QStringLiteral("PASSWORD=") + erptest::kAnaPassword});
+    // The role the report's objects are granted to, enabled as the host enables it after the
+    // logon; enabling it again is harmless.
+    const auto enableRole = [&name] {
+        vorne::db::Query q(name);
+        q.setText(QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY :SENHA"));
+        q.setParamText(QStringLiteral("SENHA"), erptest::kRolePassword);
+        q.execute();
+    };
     // The routine module is loaded once per process, before any fault is armed.
     db.open();
+    enableRole();
     const QStringList expected = runReport(name);
     ASSERT_GE(expected.size(), 5); // the fixture's stock records that the report lists
     const QString materials = count(name, QStringLiteral("select count(*) from vorne_mat.material"));
@@ -102,6 +113,7 @@ TEST(FaultInjection, ReportQueryFromLogonToLastRow)
         sqlitefaults::arm(n);
         try {
             db.open();
+            enableRole();
             rows = runReport(name);
         } catch (const vorne::Exception &e) {
             error = e.message();
@@ -120,6 +132,7 @@ TEST(FaultInjection, ReportQueryFromLogonToLastRow)
             expectClearError(error);
         // The same connection (or, when the logon failed, a new one) serves the next statements.
         try {
+            enableRole(); // a failed SET ROLE leaves the session without it, as on Oracle
             EXPECT_EQ(count(name, QStringLiteral("select count(*) from vorne_mat.material")), materials);
             EXPECT_EQ(runReport(name), expected);
             EXPECT_EQ(erptest::databaseFingerprint(sqliteOf(name)), before);

@@ -14,6 +14,9 @@ void createFixture(const QString &folder)
 {
     vorne::erp::createSchema(folder);
     vorne::erp::ErpDatabase db(folder);
+    // The tests' own routine that hands them the SQLite connection (tests/erp/sqlite_probe.h).
+    vorne::erp::grantPrivilege(db.handle(), QStringLiteral("PUBLIC"), QStringLiteral("EXECUTE"),
+                               QStringLiteral("TEST_PROBE.DB_HANDLE"));
     QImage logo(16, 8, QImage::Format_RGB32);
     logo.fill(Qt::darkBlue);
     QByteArray bmp;

@@ -28,7 +28,7 @@ inline void installSqliteProbe()
 {
     static const bool installed = [] {
         vorne::db::registerRoutines([](vorne::db::RoutineCatalog &catalog) {
-            catalog.addFunction(QStringLiteral("TEST_PROBE.SQLITE_HANDLE"), 0, 0,
+            catalog.addFunction(QStringLiteral("TEST_PROBE.DB_HANDLE"), 0, 0,
                                 [](vorne::db::RoutineContext &ctx, const QVariantList &) {
                                     probedSqlite() = ctx.sqlite();
                                     return QVariant(qlonglong(1));
@@ -43,7 +43,7 @@ inline sqlite3 *sqliteOf(const QString &databaseName)
 {
     probedSqlite() = nullptr;
     vorne::db::Query q(databaseName);
-    q.setText(QStringLiteral("SELECT TEST_PROBE.SQLITE_HANDLE FROM DUAL"));
+    q.setText(QStringLiteral("SELECT TEST_PROBE.DB_HANDLE FROM DUAL"));
     q.open();
     return probedSqlite();
 }
