@@ -7,7 +7,7 @@
 // QDate) and QByteArray.
 //
 // Dates are calendar values, as the database stores them: a day and a clock time without a
-// time zone. They are held in QDateTime with the UTC spec so that no local-time rule can
+// time zone. They are held in QDateTime as UTC (Qt::UTC) so that no local-time rule can
 // move or void them (America/Sao_Paulo started its summer time at midnight: 2018-11-04
 // 00:00 does not exist in local time). Only date() and time() of a date value mean
 // anything; compare date values with date values, or through toDays().

@@ -2,6 +2,8 @@
 
 #include "platform/data_access/privileges_p.h"
 
+#include <optional>
+
 #include <sqlite3.h>
 
 #include "platform/data_access/connection_p.h"
@@ -52,25 +54,20 @@ void Privileges::reload()
             int &depth;
             ~Restore() { --depth; }
         } restore{m_definerDepth};
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, kGrantsSql, -1, &st, nullptr) != SQLITE_OK) {
-            const QString detail = QString::fromUtf8(sqlite3_errmsg(db));
-            sqlite3_finalize(st);
+        std::optional<sqlite::Statement> st;
+        try {
+            st.emplace(db, QString::fromLatin1(kGrantsSql));
+        } catch (const DatabaseError &e) {
             throw DatabaseError(QStringLiteral("ORA-01045: user %1 lacks CREATE SESSION privilege; logon denied (the "
                                                "database has no readable grant table VORNE.PRIVILEGIO: %2)")
-                                    .arg(QString::fromUtf8(user), detail),
+                                    .arg(QString::fromUtf8(user), e.message()),
                 1045);
         }
-        int rc = sqlite3_bind_text(st, 1, user.constData(), int(user.size()), SQLITE_TRANSIENT);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_bind_text(st, 2, role.constData(), int(role.size()), SQLITE_TRANSIENT);
-        if (rc != SQLITE_OK) {
-            sqlite3_finalize(st);
-            throw sqlite::error(rc, QStringLiteral("binding the grants' account"));
-        }
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            const QString privilege = upper(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))).trimmed();
-            const QString object = upper(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))).trimmed();
+        st->bindText(1, user);
+        st->bindText(2, role);
+        while (st->step()) {
+            const QString privilege = st->text(0).toUpper().trimmed();
+            const QString object = st->text(1).toUpper().trimmed();
             if (privilege == QLatin1String("DBA")) {
                 dba = true;
                 continue;
@@ -78,10 +75,6 @@ void Privileges::reload()
             grants.insert(privilege + QLatin1Char(' ') + object);
             objects.insert(object);
         }
-        const QString detail = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE)
-            throw sqlite::error(rc, detail);
     }
     m_grants = std::move(grants);
     m_objects = std::move(objects);
