@@ -538,6 +538,9 @@ void TF_Rel_Estoque_Novo::Edit2Exit(QObject *)
 {
     if (Edit2->value() == 0) {
         Label11->setText(Todos);
+        // A group belongs to a family: without a family no group filter may stay behind in
+        // the disabled field, or the header would say "< Todos >" over one group's rows.
+        Edit3->setValue(0);
         Edit3->setEnabled(false);
         SpeedButton3->setEnabled(false);
         Label12->setText(Todos);
@@ -672,7 +675,8 @@ void TF_Rel_Estoque_Novo::SpeedButton1Click(QObject *Sender)
     F_PesquisaGlobal5Report->parametrosPesquisa.Sql = QStringLiteral(
         "SELECT Codigo_Almoxarifado \"Código\", Nome, ativo FROM VORNE_MAT.ALMOXARIFADO");
     const std::optional<QStringList> codigos = F_PesquisaGlobal5Report->Open();
-    if (!codigos || codigos->isEmpty())
+    // Accepting with no row chosen is no choice, like a cancel.
+    if (!codigos || codigos->isEmpty() || codigos->first().trimmed().isEmpty())
         return;
     Edit1->setValue(vorne::strToFloat(codigos->first()));
     Edit1Exit(Sender);

@@ -183,6 +183,14 @@ bool isInteger(int typeId)
 
 } // namespace
 
+bool isNumber(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return false;
+    const int type = value.typeId();
+    return isInteger(type) || type == QMetaType::Double || type == QMetaType::Float;
+}
+
 QString databaseText(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())

@@ -55,6 +55,9 @@ VORNE_CORE_EXPORT double parseNumber(QStringView text, bool *ok);
 
 // ---- Any value --------------------------------------------------------------------------------
 
+// Whether the value holds a number (an integer or a floating-point number, not a text).
+VORNE_CORE_EXPORT bool isNumber(const QVariant &value);
+
 // The value as database text, as bound to a parameter or printed by the tools: null as a
 // null QString, integers and numbers as numberText, booleans as 1 and 0, dates as
 // dateTimeText, blobs as their bytes read as Latin-1, texts as they are.

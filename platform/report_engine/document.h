@@ -28,9 +28,13 @@ struct DrawCommand {
     // What a text command shows: its own text, or a value known only at the end.
     enum TextKind : quint8 { Plain, PageNumber, PageCount, PageNofM };
 
+    // Text flag beside the alignment: a number, which is never cut to its box (a cut number
+    // reads as another number) but condensed to fit it.
+    static constexpr quint16 Condense = 0x8000;
+
     Type type = Text;
     TextKind textKind = Plain;
-    quint16 flags = 0;   // text: Qt alignment flags
+    quint16 flags = 0;   // text: Qt alignment flags, and Condense
     quint16 font = 0;    // text: index into the document's font table
     QRgb color = 0xff000000;
     float weight = 0;    // line: width in points

@@ -8,6 +8,7 @@
 #include "platform/core/value.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <deque>
 #include <unordered_map>
@@ -50,6 +51,7 @@ struct PreparedItem {
     double lineHeight = 0;
     bool wrapped = false;
     bool continued = false;        // a continuation: only the remaining lines print
+    bool number = false;           // condensed rather than cut when wider than its box
 };
 
 struct PreparedBand {
@@ -95,6 +97,15 @@ public:
     std::vector<double> sums;
     std::vector<int> sumResetLevel;  // -1: never resets
     std::vector<int> sumField;       // per sum: index into the row snapshot
+    // Sums that count a repeated part once per key (Sum::setCountOnce).
+    struct CountOnce {
+        int sum = -1;
+        int field = -1;            // the repeated part
+        std::vector<int> key;      // key fields; the first one groups the rows
+        QVariant run;              // value of the first key field of the rows seen
+        QSet<QString> seen;        // the other key fields, while the first one keeps its value
+    };
+    std::vector<CountOnce> countOnce;
     std::vector<int> breakField;     // per group level
     std::vector<bool> open;          // per group level: header placed, footer not yet
     std::vector<EventHandler> handlers;
@@ -137,6 +148,25 @@ public:
                                 .arg(report.name(), name));
         handlers.push_back(*h);
         handlerIndex.insert(key, int(handlers.size() - 1));
+    }
+
+    // Whether `row` repeats a key already counted by `once` (and records it when not).
+    static bool repeatsKey(CountOnce &once, const std::vector<QVariant> &row)
+    {
+        const QVariant &first = row[size_t(once.key.front())];
+        if (!(first == once.run) || once.run.isNull() != first.isNull()) {
+            once.run = first;
+            once.seen.clear();
+        }
+        QString rest;
+        for (size_t k = 1; k < once.key.size(); ++k) {
+            const QVariant &v = row[size_t(once.key[k])];
+            rest += v.isNull() ? QStringLiteral("\x1fnull") : QChar(0x1f) + v.toString();
+        }
+        if (once.seen.contains(rest))
+            return true;
+        once.seen.insert(rest);
+        return false;
     }
 
     void registerBand(Band &band);
@@ -185,6 +215,14 @@ void GeneratorPrivate::registerBand(Band &band)
                 throw Exception(QStringLiteral("Relatório %1: o total \"%2\" reinicia no grupo \"%3\", que não existe")
                                     .arg(report.name(), s->name(), s->resetGroup()));
             sumResetLevel.push_back(level);
+            if (!s->onceKey().isEmpty()) {
+                CountOnce once;
+                once.sum = ir.sum;
+                once.field = fieldOf(s->onceField().isEmpty() ? s->field() : s->onceField());
+                for (const QString &k : s->onceKey())
+                    once.key.push_back(fieldOf(k));
+                countOnce.push_back(std::move(once));
+            }
         }
         rt.items.push_back(ir);
     }
@@ -346,8 +384,11 @@ std::unique_ptr<PreparedBand> GeneratorPrivate::prepare(Band &band, int snapshot
             p.wrapped = t.wordWrap();
             autoSize = t.autoSize();
             // Without any row (an empty report) there is no value: the text prints empty.
-            if ((needsText || p.wrapped) && size_t(ir.field) < row.size())
-                p.text = displayText(row[size_t(ir.field)], t.mask());
+            if ((needsText || p.wrapped) && size_t(ir.field) < row.size()) {
+                const QVariant &value = row[size_t(ir.field)];
+                p.text = displayText(value, t.mask());
+                p.number = isNumber(value);
+            }
         } else if (kind == ComponentKind::Label) {
             auto &l = static_cast<Label &>(item);
             p.text = l.caption();
@@ -358,6 +399,7 @@ std::unique_ptr<PreparedBand> GeneratorPrivate::prepare(Band &band, int snapshot
                 const double v = sums[size_t(ir.sum)];
                 p.text = displayText(v, s.mask());
             }
+            p.number = true;
         } else if (kind == ComponentKind::SystemVariable) {
             auto &v = static_cast<SystemVariable &>(item);
             if (v.variable() == SystemVariableKind::PrintDateTime && needsText)
@@ -495,9 +537,12 @@ void GeneratorPrivate::place(PreparedBand &band, double top, bool isContent)
             c.font = quint16(p.font);
             c.color = p.color;
             c.flags = quint16((item.alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop);
+            if (p.number)
+                c.flags |= DrawCommand::Condense;
             if (kind == ComponentKind::SystemVariable) {
                 const auto v = static_cast<const SystemVariable &>(item).variable();
                 if (v != SystemVariableKind::PrintDateTime) {
+                    c.flags |= DrawCommand::Condense;  // page numbers are numbers too
                     c.textKind = v == SystemVariableKind::PageNumber ? DrawCommand::PageNumber
                                  : v == SystemVariableKind::PageCount ? DrawCommand::PageCount
                                                                       : DrawCommand::PageNofM;
@@ -628,6 +673,9 @@ bool GeneratorPrivate::generatePage()
             for (size_t i = 0; i < sums.size(); ++i)
                 if (sumResetLevel[i] >= a.level)
                     sums[i] = 0;
+            for (CountOnce &once : countOnce)
+                if (sumResetLevel[size_t(once.sum)] >= a.level)
+                    once.seen.clear();
             queue.pop_front();
             continue;
         case Action::Accumulate:
@@ -636,6 +684,9 @@ bool GeneratorPrivate::generatePage()
                 if (!v.isNull())
                     sums[i] += v.toDouble();
             }
+            for (CountOnce &once : countOnce)
+                if (repeatsKey(once, snap[1]))
+                    sums[size_t(once.sum)] -= snap[1][size_t(once.field)].toDouble();
             queue.pop_front();
             continue;
         case Action::Header:

@@ -21,6 +21,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -153,10 +154,26 @@ public:
     const QString &resetGroup() const { return m_resetGroup; }
     void setResetGroup(const QString &group) { m_resetGroup = group; }
 
+    // A value that several rows repeat (a material's stock over all its warehouses, printed on
+    // each of them) must be counted once: the part `onceField` of each row's value counts only
+    // on the first row of each distinct `onceKey` within the sum's scope, and is taken off on
+    // the rows that repeat the key. With onceField equal to field the whole value counts once
+    // per key. The rows of one value of the key's first field must come together (the
+    // report's order); the engine forgets the keys seen when that field changes.
+    const QString &onceField() const { return m_onceField; }
+    const QStringList &onceKey() const { return m_onceKey; }
+    void setCountOnce(const QString &field, const QStringList &key)
+    {
+        m_onceField = field;
+        m_onceKey = key;
+    }
+
 private:
     QString m_field;
     QString m_mask;
     QString m_resetGroup;
+    QString m_onceField;
+    QStringList m_onceKey;
 };
 
 // Values the engine knows: print date-time (taken once when generation starts, shown with the
@@ -308,6 +325,11 @@ public:
     const QString &documentName() const { return m_documentName; }
     void setDocumentName(const QString &name) { m_documentName = name; }
 
+    // The report's title as a person names it (the e-mail subject); the document name when
+    // none is set.
+    QString title() const { return m_title.isEmpty() ? m_documentName : m_title; }
+    void setTitle(const QString &title) { m_title = title; }
+
     DeviceType deviceType() const { return m_deviceType; }
     void setDeviceType(DeviceType type) { m_deviceType = type; }
 
@@ -363,6 +385,7 @@ private:
     Orientation m_orientation = Orientation::Portrait;
     QMarginsF m_margins{6.35, 6.35, 6.35, 19.05};
     QString m_documentName = QStringLiteral("Report");
+    QString m_title;
     DeviceType m_deviceType = DeviceType::Screen;
     QString m_beforePrint;
     std::unique_ptr<Band> m_pageHeader, m_detail, m_pageFooter, m_summary;

@@ -207,13 +207,29 @@ void Loader::item(Band &band, const QJsonObject &o, const QString &where)
         item = &t;
     } else if (type == QLatin1String("sum")) {
         checkKeys(o, at, {"type", "name", "left", "top", "width", "height", "visible", "font",
-                          "alignment", "onPrint", "field", "mask", "resetGroup"});
+                          "alignment", "onPrint", "field", "mask", "resetGroup", "countOnce"});
         auto &s = band.addItem<Sum>(name);
         s.setField(text(o, "field", at));
         if (s.field().isEmpty())
             fail(at, QStringLiteral("\"field\" é obrigatório"));
         s.setMask(text(o, "mask", at));
         s.setResetGroup(text(o, "resetGroup", at));
+        if (o.contains(QLatin1String("countOnce"))) {
+            const QString onceAt = at + QStringLiteral(".countOnce");
+            const QJsonObject once = object(o, "countOnce", at);
+            checkKeys(once, onceAt, {"field", "key"});
+            const QString field = text(once, "field", onceAt, s.field());
+            const QJsonValue keyValue = once.value(QLatin1String("key"));
+            QStringList key;
+            for (const QJsonValue &k : keyValue.toArray()) {
+                if (!k.isString() || k.toString().isEmpty())
+                    fail(onceAt, QStringLiteral("\"key\" deve ser uma lista de campos"));
+                key << k.toString();
+            }
+            if (!keyValue.isArray() || key.isEmpty())
+                fail(onceAt, QStringLiteral("\"key\" deve ser uma lista de campos"));
+            s.setCountOnce(field, key);
+        }
         if (!s.resetGroup().isEmpty())
             m_resetGroups << s.resetGroup() << at;
         item = &s;
@@ -298,7 +314,7 @@ std::unique_ptr<Report> Loader::load(const QByteArray &json)
         fail(QStringLiteral("raiz"), QStringLiteral("deve ser um objeto"));
     const QJsonObject root = doc.object();
     const QString where = QStringLiteral("raiz");
-    checkKeys(root, where, {"format", "name", "documentName", "paper", "margins", "font",
+    checkKeys(root, where, {"format", "name", "documentName", "title", "paper", "margins", "font",
                             "beforePrint", "pageHeader", "detail", "pageFooter", "summary",
                             "groups"});
     if (text(root, "format", where) != QLatin1String("vorne-report/1"))
@@ -310,6 +326,7 @@ std::unique_ptr<Report> Loader::load(const QByteArray &json)
     if (!report->name().isEmpty())
         m_names.insert(report->name().toUpper());
     report->setDocumentName(text(root, "documentName", where, QStringLiteral("Report")));
+    report->setTitle(text(root, "title", where));
     report->setBeforePrint(text(root, "beforePrint", where));
 
     const QString atPaper = QStringLiteral("paper");

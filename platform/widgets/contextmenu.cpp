@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QPointer>
+#include <QStyleOptionMenuItem>
 
 #include "keyrouter_p.h"
 
@@ -98,6 +99,27 @@ QAction *ContextMenu::addItem(const QString &caption, const QKeySequence &shortc
     // Shown in the menu and active while the menu is open; outside it the key router acts.
     action->setShortcut(shortcut);
     return action;
+}
+
+QString ContextMenu::shortcutText(const QKeySequence &key)
+{
+    const QKeySequence k = normalised(key);
+    if (k.isEmpty())
+        return {};
+    QString text = k.toString(QKeySequence::NativeText);
+    if (k[0].key() == Qt::Key_Return) {
+        const QString returnName = QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText);
+        text.replace(text.size() - returnName.size(), returnName.size(), QStringLiteral("Enter"));
+    }
+    return text;
+}
+
+void ContextMenu::initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const
+{
+    QMenu::initStyleOption(option, action);
+    const qsizetype tab = option->text.indexOf(QLatin1Char('\t'));
+    if (tab >= 0 && action && !action->shortcut().isEmpty())
+        option->text = option->text.left(tab + 1) + shortcutText(action->shortcut());
 }
 
 QAction *ContextMenu::findShortcut(QWidget *focus, const QKeySequence &key)

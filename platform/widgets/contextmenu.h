@@ -35,6 +35,13 @@ public:
     // The enabled item of the nearest menu, from focus up to its window, whose shortcut
     // matches key; nullptr when none.
     static QAction *findShortcut(QWidget *focus, const QKeySequence &key);
+
+    // A shortcut as the menu shows it: the key a Brazilian keyboard user reads ("Enter", not
+    // Qt's "Return").
+    static QString shortcutText(const QKeySequence &key);
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const override;
 };
 
 } // namespace vorne::ui

@@ -34,6 +34,7 @@
 #include "platform/widgets/messagebox.h"
 #include "platform/widgets/toolbar.h"
 #include "tests/support/erp_fixture.h"
+#include "tests/support/pdf_words.h"
 
 namespace {
 
@@ -411,6 +412,11 @@ TEST_F(Erro, InconsistencyReportPrintsWholeDescriptionsAndPages)
 {
     executar(QStringLiteral("BEGIN VORNE.PKG_VORNE.SET_EMPRESA(0); END;"));
     falhasDeContabilizacao(1234, descricaoLonga());
+    // The second row at the widest its columns hold, to check that no text covers another.
+    vorne::erp::ErpDatabase(erp.folder())
+        .exec(QStringLiteral("UPDATE VORNE_FIS.FALHA_CONTABILIZACAO SET CHAVE = 9999999999, "
+                             "ESPECIE = '%1', DOCUMENTO = '%1' WHERE ID_FALHA = 2")
+                  .arg(QString(40, QLatin1Char('W'))));
     // Recorded as Translate records them, then listed by a window of their own.
     EXPECT_THROW(executar(QStringLiteral("BEGIN VORNE_FIS.PKG_CONTABILIZACAO.CONTABILIZA_ONLINE; END;")),
                  vorne::db::DatabaseError);
@@ -427,6 +433,7 @@ TEST_F(Erro, InconsistencyReportPrintsWholeDescriptionsAndPages)
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("inconsistencias.pdf"));
     vorne::report::writePdf(*janela.Relatorio, pdf);
+    EXPECT_EQ(fixture::overlappingWords(fixture::pdfWords(pdf)).join(QLatin1Char('\n')).toStdString(), "");
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(pdftotext.waitForFinished(60000));

@@ -183,6 +183,23 @@ TEST_F(ReportTest, CabecalhoMostraOsFiltros)
     EXPECT_FALSE(texto.contains(QStringLiteral("Parafuso")));
 }
 
+// A family chosen and then cleared takes its group along: the header and the rows agree.
+TEST_F(ReportTest, FamiliaLimpaLevaOGrupoJunto)
+{
+    TF_Rel_Estoque_Novo &w = janela();
+    QTest::mouseClick(w.rbAmbos, Qt::LeftButton);
+    digitar(w.Edit2, QStringLiteral("1"));
+    digitar(w.Edit3, QStringLiteral("2"));
+    QTest::mouseClick(w.Edit2, Qt::LeftButton);
+    QTest::keyClick(w.Edit2, Qt::Key_End);
+    QTest::keyClick(w.Edit2, Qt::Key_Backspace);
+    const QString texto = imprimirTexto();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Família: 0 - < Todos >"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Grupo: 0 - < Todos >"))) << texto.toStdString();
+    // Rows of group 1 (screws) print again.
+    EXPECT_TRUE(texto.contains(QStringLiteral("Parafuso sextavado M8 x 30 zincado"))) << texto.toStdString();
+}
+
 // One month reads "1 Mês ", twelve "12 Meses "; durations in months with "Meses ".
 TEST_F(ReportTest, PeriodoEDuracao)
 {

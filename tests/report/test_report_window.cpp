@@ -175,8 +175,8 @@ TEST_F(ReportTest, EmpresaSemDireitosVoltaAoCampo)
     EXPECT_EQ(w.Label6->text(), QStringLiteral("< Todas >"));
 }
 
-// Family 0 disables the group again (its code stays); typing in family or group resets the
-// material.
+// Family 0 disables the group again and takes its code back to 0, so no group filter hides
+// behind "< Todos >"; typing in family or group resets the material.
 TEST_F(ReportTest, FamiliaEGrupoControlamGrupoEMaterial)
 {
     TF_Rel_Estoque_Novo &w = janela();
@@ -202,7 +202,7 @@ TEST_F(ReportTest, FamiliaEGrupoControlamGrupoEMaterial)
     EXPECT_FALSE(w.Edit3->isEnabled());
     EXPECT_FALSE(w.SpeedButton3->isEnabled());
     EXPECT_EQ(w.Label12->text(), Todos);
-    EXPECT_EQ(w.Edit3->value(), 21);
+    EXPECT_EQ(w.Edit3->value(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -331,6 +331,17 @@ TEST_F(ReportTest, PesquisasPreenchemOCampo)
     });
     EXPECT_EQ(w.Edit1->value(), 20);
     EXPECT_EQ(w.Label10->text(), QStringLiteral("Depósito Norte"));
+
+    // Accepting when the search left no row is no choice: nothing changes, no error.
+    noDialogo([&] { QTest::mouseClick(w.SpeedButton1, Qt::LeftButton); }, [&](QWidget *) {
+        F_PesquisaGlobal5Report->Word_Search->setText(QStringLiteral("nenhum almoxarifado assim"));
+        QTest::mouseClick(F_PesquisaGlobal5Report->B_Localiza, Qt::LeftButton);
+        EXPECT_EQ(F_PesquisaGlobal5Report->cxGrid1->gridModel()->rowCount(), 0);
+        QTest::mouseClick(F_PesquisaGlobal5Report->B_OK, Qt::LeftButton);
+    });
+    EXPECT_EQ(w.Edit1->value(), 20);
+    EXPECT_EQ(w.Label10->text(), QStringLiteral("Depósito Norte"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
 
     // The address list offers "<Todos>" as 0.
     noDialogo([&] { QTest::mouseClick(w.btnEndereco, Qt::LeftButton); }, [&](QWidget *) {

@@ -463,3 +463,67 @@ TEST(ReportItems, HandlerExceptionsReachTheCaller)
 }
 
 } // namespace
+
+// A value that several rows repeat (a material's company-wide stock, on each of its
+// warehouses' rows) counts once per key in group totals and the summary; the part of a
+// difference that repeats it is taken off the same way. Material 7 has rows of two
+// companies, 24 twice in company 1 and 22 in company 2: its stock is 46, not 70.
+TEST(ReportItems, CountOnceSumsARepeatedValueOncePerKey)
+{
+    app();
+    useBrazilianFormats();
+    Report report;
+    report.setMargins(QMarginsF(5, 5, 5, 5));
+    report.setPaperSize(QSizeF(200, 280));
+    Group &group = report.addGroup(QStringLiteral("grpGrupo"));
+    group.setBreakField(QStringLiteral("GRUPO"));
+    report.detail().setHeight(4);
+    const QStringList key{QStringLiteral("MATERIAL"), QStringLiteral("EMPRESA")};
+    auto addSums = [&](Band &band, const QString &reset) {
+        band.setHeight(4);
+        auto &label = band.addItem<Label>();
+        label.setCaption(reset.isEmpty() ? QStringLiteral("Total") : QStringLiteral("Grupo"));
+        label.setGeometry(QRectF(0, 0, 20, 4));
+        auto &stock = band.addItem<Sum>();
+        stock.setField(QStringLiteral("ESTOQUE"));
+        stock.setMask(QStringLiteral("#,0.000"));
+        stock.setResetGroup(reset);
+        stock.setCountOnce(QStringLiteral("ESTOQUE"), key);
+        stock.setGeometry(QRectF(30, 0, 30, 4));
+        auto &difference = band.addItem<Sum>();
+        difference.setField(QStringLiteral("DIF"));
+        difference.setMask(QStringLiteral("#,0.000"));
+        difference.setResetGroup(reset);
+        difference.setCountOnce(QStringLiteral("ESTOQUE"), key);
+        difference.setGeometry(QRectF(70, 0, 30, 4));
+        auto &minimum = band.addItem<Sum>();  // a per-row value: every row counts
+        minimum.setField(QStringLiteral("MINIMO"));
+        minimum.setMask(QStringLiteral("#,0.000"));
+        minimum.setResetGroup(reset);
+        minimum.setGeometry(QRectF(110, 0, 30, 4));
+    };
+    addSums(group.footer(), QStringLiteral("grpGrupo"));
+    addSums(report.summary(), QString());
+    // GRUPO, MATERIAL, EMPRESA, ESTOQUE, MINIMO, DIF (= ESTOQUE - MINIMO)
+    MemoryPipeline rows({"GRUPO", "MATERIAL", "EMPRESA", "ESTOQUE", "MINIMO", "DIF"},
+                        {{1, 7, 1, 24.0, 10.0, 14.0},
+                         {1, 7, 2, 22.0, 8.0, 14.0},
+                         {1, 7, 1, 24.0, 5.0, 19.0},
+                         {1, 9, 1, QVariant(), 3.0, -3.0},  // no stock
+                         {2, 8, 1, 5.0, 2.0, 3.0},
+                         {2, 8, 1, 5.0, 4.0, 1.0}});
+    report.setDataPipeline(&rows);
+    const auto doc = generateReport(report);
+    std::vector<std::vector<QString>> totals;
+    for (const PageText &t : sortedTexts(*doc, 0)) {
+        if (t.text == "Grupo" || t.text == "Total")
+            totals.push_back({});
+        else if (!totals.empty())
+            totals.back().push_back(t.text);
+    }
+    // Group 1: stock 24 + 22 = 46; minimum 26; difference 46 - 26 = 20.
+    // Group 2: stock 5; minimum 6; difference -1. Report: 51, 19, 32.
+    const std::vector<std::vector<QString>> expected = {
+        {"46,000", "20,000", "26,000"}, {"5,000", "-1,000", "6,000"}, {"51,000", "19,000", "32,000"}};
+    EXPECT_EQ(totals, expected);
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QStyleOptionMenuItem>
 #include <QVBoxLayout>
 
 #include "platform/widgets/application.h"
@@ -132,6 +133,40 @@ TEST_F(MenuTest, OneMenuServesSeveralControls)
     form.outside->setFocus();
     QTest::keyClick(form.outside, Qt::Key_F3);
     EXPECT_EQ(hits, 1);
+}
+
+// The menu shows Enter as a Brazilian keyboard labels it, not as Qt's "Return", with or
+// without modifiers; other keys keep their usual names.
+TEST_F(MenuTest, ShortcutsReadAsOnTheKeyboard)
+{
+    struct Case {
+        QKeySequence key;
+        QString shown;
+    };
+    const Case cases[] = {
+        {QKeySequence(Qt::Key_Return), QStringLiteral("Enter")},
+        {QKeySequence(Qt::Key_Enter), QStringLiteral("Enter")},
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QStringLiteral("Ctrl+Enter")},
+        {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText)},
+        {QKeySequence(Qt::CTRL | Qt::Key_P), QStringLiteral("Ctrl+P")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ContextMenu::shortcutText(c.key), c.shown) << c.shown.toStdString();
+
+    // What the menu draws for an item: its caption, a tab, the key.
+    struct ShownMenu : ContextMenu {
+        using ContextMenu::ContextMenu;
+        QString shown(QAction *action)
+        {
+            QStyleOptionMenuItem option;
+            initStyleOption(&option, action);
+            return option.text;
+        }
+    };
+    auto *menu = new ShownMenu(form.grid);
+    EXPECT_EQ(menu->shown(menu->addItem(QStringLiteral("OK"), QKeySequence(Qt::Key_Return))),
+              QStringLiteral("OK\tEnter"));
+    EXPECT_EQ(menu->shown(menu->addItem(QStringLiteral("Sair"))), QStringLiteral("Sair"));
 }
 
 } // namespace
