@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+#include <QImage>
 #include <QLabel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -52,11 +54,11 @@ TEST_F(ReportTest, NenhumTextoSobreOutroNosSeisLayouts)
         GTEST_SKIP() << "poppler-utils not installed";
     TF_Rel_Estoque_Novo &w = janela();
     // The header's filter lines with codes and names at their widest.
-    for (vorne::ui::NumberEdit *e : {w.Edit5, w.Edit1, w.edtEndereco, w.Edit2, w.Edit3, w.Edit4})
+    for (vorne::ui::NumberEdit *e : std::initializer_list<vorne::ui::NumberEdit *>{w.Edit5, w.Edit1, w.edtEndereco, w.Edit2, w.Edit3, w.Edit4})
         e->setValue(999999);
     w.edtMaterial->setValue(9999999999.0);
     w.Label6->setText(largo(100));
-    for (QLabel *l : {w.Label10, w.lblEndereco, w.Label11, w.Label12, w.Label3})
+    for (QLabel *l : std::initializer_list<QLabel *>{w.Label10, w.lblEndereco, w.Label11, w.Label12, w.Label3})
         l->setText(largo(60));
     w.lblNomeMaterial->setText(largo(120));
 
@@ -86,6 +88,41 @@ TEST_F(ReportTest, NenhumTextoSobreOutroNosSeisLayouts)
         EXPECT_GE(quantidades, 3);
     }
     EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every caption of the six layouts fits its box: a cut caption ("ons. Médio") is a layout
+// fault, not data.
+TEST_F(ReportTest, LegendasCabemNasSuasCaixas)
+{
+    TF_Rel_Estoque_Novo &w = janela();
+    // Measured as the engine lays out: on a 1200 dpi device, where hinting bends nothing.
+    QImage dispositivo(1, 1, QImage::Format_ARGB32);
+    dispositivo.setDotsPerMeterX(int(1200 / 0.0254 + 0.5));
+    dispositivo.setDotsPerMeterY(int(1200 / 0.0254 + 0.5));
+    auto larguraMm = [&](const QFont &fonte, const QString &texto) {
+        return QFontMetricsF(fonte, &dispositivo).horizontalAdvance(texto) * 25.4 / 1200;
+    };
+    for (vorne::report::Report *layout : {w.ppReportMin.get(), w.ppReportMax.get(), w.ppReportAmbos.get(),
+                                          w.ppReportMinFamilia.get(), w.ppReportMaxFamilia.get(),
+                                          w.ppReportAmbosFamilia.get()}) {
+        std::vector<const vorne::report::Band *> bandas;
+        for (auto tipo : {vorne::report::BandKind::PageHeader, vorne::report::BandKind::Detail,
+                          vorne::report::BandKind::PageFooter, vorne::report::BandKind::Summary})
+            if (const vorne::report::Band *b = layout->findBand(tipo))
+                bandas.push_back(b);
+        for (const auto &g : layout->groups()) {
+            bandas.push_back(&g->header());
+            bandas.push_back(&g->footer());
+        }
+        for (const vorne::report::Band *banda : bandas)
+            for (const auto &item : banda->items()) {
+                const auto *legenda = dynamic_cast<const vorne::report::Label *>(item.get());
+                if (!legenda || legenda->autoSize() || legenda->caption().isEmpty())
+                    continue;
+                EXPECT_LE(larguraMm(legenda->font(), legenda->caption()), legenda->geometry().width() + 0.1)
+                    << layout->name().toStdString() << ": \"" << legenda->caption().toStdString() << "\"";
+            }
+    }
 }
 
 } // namespace

@@ -106,7 +106,10 @@ const Caso kCasos[] = {
       QStringLiteral("Mínimo Máximo Atual Dif. p/ Min. UND"),
       QStringLiteral("50,000 200,000 170,000 120,000 PC X 1 30,000 100,000 55,000 92,73"),
       QStringLiteral("10,000 100,000 170,000 160,000 PC X 1 0,000 100,000 55,000 92,73"),
-      QStringLiteral("Total 110,000 450,000 447,000 337,000")},
+      // 100's company-wide stock of 170 stands on both of its rows but counts once; the
+      // difference total is then the stock total less the minimums (170 - 60).
+      QStringLiteral("Total Família / Grupo 60,000 300,000 170,000 110,000"),
+      QStringLiteral("Total 110,000 450,000 232,000 122,000")},
      {}},
 };
 // clang-format on
