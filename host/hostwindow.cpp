@@ -8,8 +8,10 @@
 #include <QMessageBox>
 #include <QStatusBar>
 
+#include "host/archivewindow.h"
 #include "host/pluginmodule.h"
 #include "platform/core/exception.h"
+#include "platform/report_engine/output.h"
 
 HostWindow::HostWindow(PluginModule &plugin, const QString &session, QWidget *parent)
     : QMainWindow(parent), m_plugin(plugin)
@@ -19,6 +21,10 @@ HostWindow::HostWindow(PluginModule &plugin, const QString &session, QWidget *pa
     resize(640, 400);
 
     QMenu *arquivo = menuBar()->addMenu(QStringLiteral("&Arquivo"));
+    QAction *abrir = arquivo->addAction(QStringLiteral("Abrir relatório &arquivado..."));
+    abrir->setObjectName(QStringLiteral("actionAbrirArquivo"));
+    connect(abrir, &QAction::triggered, this, &HostWindow::openArchive);
+    arquivo->addSeparator();
     QAction *sair = arquivo->addAction(QStringLiteral("&Sair"));
     sair->setObjectName(QStringLiteral("actionSair"));
     sair->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -48,7 +54,8 @@ HostWindow::HostWindow(PluginModule &plugin, const QString &session, QWidget *pa
         "entregou-a ao plug-in de estoque e oferece o relatório no menu <b>Relatórios</b>.</p>"
         "<p>A opção com \"...\" abre o relatório como janela modal; a outra abre uma janela "
         "independente.</p><p>O menu <b>Simulações</b> faz a próxima consulta do relatório ao banco "
-        "falhar (contabilização on-line ou erro comum), para ver as mensagens do plug-in.</p>"), this);
+        "falhar (contabilização on-line ou erro comum), para ver as mensagens do plug-in.</p>"
+        "<p><b>Arquivo › Abrir relatório arquivado...</b> mostra um relatório gravado em arquivo (.raf).</p>"), this);
     texto->setWordWrap(true);
     texto->setMargin(16);
     texto->setAlignment(Qt::AlignTop | Qt::AlignLeft);
@@ -62,6 +69,21 @@ void HostWindow::openReport(bool modal)
     try {
         m_plugin.report(modal);
     } catch (const vorne::Abort &) {
+    } catch (const std::exception &e) {
+        QMessageBox::critical(this, windowTitle(), vorne::messageOf(e));
+    }
+}
+
+void HostWindow::openArchive()
+{
+    const QString file = ArchiveWindow::chooseFile(this, QStringLiteral("Abrir relatório arquivado"),
+                                                   vorne::report::documentsFolder(),
+                                                   QStringLiteral("Arquivo de relatório (*.raf)"), false);
+    if (file.isEmpty())
+        return;
+    try {
+        // A window of its own that goes with the host's.
+        ArchiveWindow::open(file, this)->show();
     } catch (const std::exception &e) {
         QMessageBox::critical(this, windowTitle(), vorne::messageOf(e));
     }

@@ -25,6 +25,7 @@ protected:
 
 private:
     void openReport(bool modal);
+    void openArchive();
     void simulateFailure(const QString &kind);
 
     PluginModule &m_plugin;

@@ -9,6 +9,7 @@
 // creates a database nor writes settings unless asked with --create-demo: then, when the
 // database folder holds no database yet, vorne-db creates the demo there and writes its
 // generated account into the settings file (never replacing another database's entries).
+// With --archive FILE it only shows that report archive, with no database and no plug-in.
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -21,6 +22,7 @@
 #include <unistd.h>
 #include <cstdio>
 
+#include "host/archivewindow.h"
 #include "host/hostsession.h"
 #include "host/hostwindow.h"
 #include "host/pluginmodule.h"
@@ -30,6 +32,7 @@
 #include "platform/data_access/oracle.h"
 #include "platform/data_access/query.h"
 #include "platform/data_access/session.h"
+#include "platform/report_engine/report_viewer.h"
 
 namespace {
 
@@ -71,6 +74,7 @@ struct Options {
     int company = 1;
     int language = 1;
     QString plugin;
+    QString archive;
     bool createDemo = false;
 };
 
@@ -115,7 +119,10 @@ Options readOptions(const QApplication &app)
     const QCommandLineOption createDemo(QStringLiteral("create-demo"),
         QStringLiteral("Cria um banco de demonstração na pasta de --database quando ela ainda não tem banco, e "
                        "grava o usuário e as senhas gerados no arquivo de configuração."));
-    parser.addOptions({database, user, password, company, language, plugin, createDemo});
+    const QCommandLineOption archive(QStringLiteral("archive"),
+        QStringLiteral("Abre só o relatório arquivado neste arquivo (.raf), sem banco de dados nem plug-in."),
+        QStringLiteral("arquivo"));
+    parser.addOptions({database, user, password, company, language, plugin, createDemo, archive});
     parser.process(app);
 
     auto option = [&](const QCommandLineOption &o) {
@@ -128,6 +135,7 @@ Options readOptions(const QApplication &app)
     o.companyText = option(company);
     o.languageText = option(language);
     o.createDemo = parser.isSet(createDemo);
+    o.archive = option(archive);
     o.plugin = parser.isSet(plugin)
                    ? parser.value(plugin)
                    : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib/vorne_estoque.so"));
@@ -216,9 +224,23 @@ void requireDatabase(const QString &folder, bool createDemo)
              .arg(folder));
 }
 
+// An archive holds finished pages: showing it needs neither the database nor the plug-in.
+int showArchive(QApplication &app, const QString &fileName)
+{
+    ArchiveWindow *window = ArchiveWindow::open(fileName);
+    closeOnSignals(window);
+    window->show();
+    std::fprintf(stdout, "vorne-host: relatório arquivado \"%s\" aberto, %d página(s); feche a janela para sair.\n",
+                 qPrintable(window->windowTitle()), window->viewer()->pageCount());
+    std::fflush(stdout);
+    return app.exec();
+}
+
 int run(QApplication &app)
 {
     Options o = readOptions(app);
+    if (!o.archive.isEmpty())
+        return showArchive(app, o.archive);
     if (o.database.isEmpty())
         o.database = vorne::db::deploymentSettingsGroup(QStringLiteral("Host")).value(QStringLiteral("Database"));
     if (o.database.isEmpty())

@@ -5,6 +5,7 @@
 #include "platform/core/exception.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -462,12 +463,26 @@ void setPrintDialogHook(std::function<bool(QPrinter &)> hook)
     printDialogHook() = std::move(hook);
 }
 
+static bool writableFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    return !folder.isEmpty() && info.isDir() && info.isWritable();
+}
+
+QString documentsFolder()
+{
+    // Desktops create the documents folder on first use; a new account may not have it yet.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && (writableFolder(documents) || (QDir().mkpath(documents) && writableFolder(documents))))
+        return documents;
+    if (writableFolder(QDir::homePath()))
+        return QDir::homePath();
+    return QDir::tempPath();
+}
+
 QString defaultPrintFileName()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    return QDir(folder).filePath(QStringLiteral("Report.pdf"));
+    return QDir(documentsFolder()).filePath(QStringLiteral("Report.pdf"));
 }
 
 bool printWithDialog(const ReportDocument &document, QWidget *parent)

@@ -86,8 +86,7 @@ VORNE_REPORT_EXPORT void writePdf(const ReportDocument &document, const QString 
 VORNE_REPORT_EXPORT bool printDocument(const ReportDocument &document, QPrinter &printer);
 
 // The print operation: shows the print dialog (printer, pages, copies) and prints. When no
-// printer is installed the dialog offers the PDF file "Report.pdf" in the user's documents
-// folder. False when the user cancels.
+// printer is installed the dialog offers the PDF file defaultPrintFileName(). False when the user cancels.
 VORNE_REPORT_EXPORT bool printWithDialog(const ReportDocument &document, QWidget *parent = nullptr);
 
 // The print operation of a report: counts its pages, shows the print dialog as
@@ -100,6 +99,11 @@ VORNE_REPORT_EXPORT bool printReport(Report &report, QWidget *parent = nullptr);
 // gets the printer as the dialog would show it and may change it (a printer name, an output
 // file); true prints, false cancels. An empty function restores the dialog.
 VORNE_REPORT_EXPORT void setPrintDialogHook(std::function<bool(QPrinter &)> hook);
+
+// The folder where output files go by default: the user's documents folder, created when it
+// is missing (as desktops do); the home folder when that cannot be created or written, and the
+// temporary folder as a last resort. Always a folder that exists and can be written.
+VORNE_REPORT_EXPORT QString documentsFolder();
 
 // "<documents folder>/Report.pdf": where printing to a file goes by default.
 VORNE_REPORT_EXPORT QString defaultPrintFileName();

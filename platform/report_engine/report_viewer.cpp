@@ -41,13 +41,25 @@ void ReportViewer::setReport(Report *report)
     viewport()->update();
 }
 
+void ReportViewer::setDocument(std::shared_ptr<ReportDocument> document)
+{
+    m_generator.reset();
+    m_report = nullptr;
+    m_document = std::move(document);
+    setCurrent(m_document && m_document->pageCount() > 0 ? 1 : 0);
+    updateScrollBars();
+    updateStatus();
+    viewport()->update();
+}
+
 void ReportViewer::generate()
 {
+    // Pages set with setDocument have nothing to be made from.
+    if (!m_report)
+        return;
     m_generator.reset();
     m_document.reset();
     m_currentPage = 0;
-    if (!m_report)
-        return;
     m_generator = std::make_unique<ReportGenerator>(*m_report);
     try {
         m_generator->start();

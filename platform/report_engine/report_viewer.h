@@ -1,6 +1,7 @@
 #pragma once
 // The report viewer: shows one page of a report at a time in a scroll area, generating the
-// pages progressively from the event loop (page 1 is shown as soon as it exists).
+// pages progressively from the event loop (page 1 is shown as soon as it exists), or the
+// pages of a document made before.
 //
 // Page numbers are 1-based. Going to a page that does not exist yet generates up to it; a
 // number beyond the last page goes to the last page, below 1 to the first.
@@ -36,6 +37,9 @@ public:
     // Setting a report drops the pages of the previous one.
     void setReport(Report *report);
     Report *report() const { return m_report; }
+    // Shows pages already made (e.g. read from an archive), with no report behind them:
+    // paging, zoom, status and print() work on them as on generated ones. Drops the report.
+    void setDocument(std::shared_ptr<ReportDocument> document);
 
     // Generates the report's pages to the screen: makes page 1 now and the rest from the event
     // loop. Drops pages generated before. Runs the report's before-print handler.

@@ -2,7 +2,12 @@
 // call closed here, LibExit, unload; and the vorne-host program started and closed.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSpinBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,12 +18,16 @@
 #include <csignal>
 #include <dlfcn.h>
 
+#include "host/archivewindow.h"
 #include "host/hostsession.h"
+#include "host/hostwindow.h"
 #include "host/pluginmodule.h"
 #include "platform/data_access/database.h"
 #include "platform/data_access/error.h"
 #include "platform/data_access/oracle.h"
 #include "platform/data_access/session.h"
+#include "platform/report_engine/archive.h"
+#include "platform/report_engine/report_viewer.h"
 #include "platform/widgets/messagebox.h"
 #include "tests/support/erp_fixture.h"
 
@@ -277,6 +286,150 @@ TEST(Programa, MissingCredentialsAreAClearError)
     ASSERT_TRUE(host.waitForFinished(30000));
     EXPECT_EQ(host.exitCode(), 1);
     EXPECT_TRUE(host.readAllStandardError().contains("--user"));
+}
+
+// A report archive of three pages ("Página N de 3" on each), and the same file damaged.
+class ArquivoDeRelatorio : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fixture::application();
+        ASSERT_TRUE(dir.isValid());
+        vorne::report::ReportDocument doc(QSizeF(210, 297), QStringLiteral("Estoque arquivado"));
+        const quint16 fonte = quint16(doc.fontId(QFont(QStringLiteral("Arial"), 10)));
+        for (int p = 1; p <= 3; ++p) {
+            auto page = std::make_unique<vorne::report::Page>();
+            vorne::report::DrawCommand c;
+            c.font = fonte;
+            c.rect = QRectF(10, 10, 100, 6);
+            page->setText(c, QStringLiteral("Material %1").arg(p));
+            page->commands.push_back(c);
+            c.textKind = vorne::report::DrawCommand::PageNofM;
+            c.pageNumber = p;
+            c.rect = QRectF(150, 280, 50, 6);
+            page->commands.push_back(c);
+            doc.addPage(std::move(page));
+        }
+        doc.setFinished(true);
+        arquivo = dir.filePath(QStringLiteral("estoque.raf"));
+        vorne::report::saveArchive(doc, arquivo);
+        danificado = dir.filePath(QStringLiteral("danificado.raf"));
+        QByteArray bytes = conteudo(arquivo);
+        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 1);
+        QFile f(danificado);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    void TearDown() override { ArchiveWindow::setFileDialogHook({}); }
+
+    QTemporaryDir dir;
+    QString arquivo;
+    QString danificado;
+};
+
+TEST_F(ArquivoDeRelatorio, MenuOpensTheArchiveWithoutDatabaseOrPlugin)
+{
+    PluginModule plugin;  // never loaded: an archive needs neither
+    HostWindow janela(plugin, QStringLiteral("teste"));
+    janela.show();
+    QString escolhido = arquivo;
+    QString filtro;
+    const QString pdf = dir.filePath(QStringLiteral("estoque.pdf"));
+    ArchiveWindow::setFileDialogHook([&](const QString &, const QString &filter, bool save) {
+        if (!save)
+            filtro = filter;
+        return save ? pdf : escolhido;
+    });
+    QAction *abrir = janela.findChild<QAction *>(QStringLiteral("actionAbrirArquivo"));
+    ASSERT_NE(abrir, nullptr);
+    abrir->trigger();
+    EXPECT_EQ(filtro, QStringLiteral("Arquivo de relatório (*.raf)"));
+    QPointer<ArchiveWindow> visor = janela.findChild<ArchiveWindow *>();
+    ASSERT_FALSE(visor.isNull());
+    EXPECT_TRUE(visor->isVisible());
+    EXPECT_TRUE(visor->isWindow());
+    EXPECT_EQ(visor->windowTitle(), QStringLiteral("Estoque arquivado"));
+    EXPECT_EQ(visor->statusText(), QStringLiteral("Página 1 de 3"));
+
+    auto acao = [&](const char *nome) {
+        QAction *a = visor->findChild<QAction *>(QLatin1String(nome));
+        EXPECT_NE(a, nullptr) << nome;
+        if (a)
+            a->trigger();
+    };
+    acao("actionUltima");
+    EXPECT_EQ(visor->statusText(), QStringLiteral("Página 3 de 3"));
+    EXPECT_EQ(visor->findChild<QSpinBox *>(QStringLiteral("pagina"))->value(), 3);
+    acao("actionAnterior");
+    EXPECT_EQ(visor->statusText(), QStringLiteral("Página 2 de 3"));
+    visor->findChild<QSpinBox *>(QStringLiteral("pagina"))->setValue(1);
+    EXPECT_EQ(visor->statusText(), QStringLiteral("Página 1 de 3"));
+    acao("actionProxima");
+    EXPECT_EQ(visor->viewer()->currentPage(), 2);
+    visor->findChild<QComboBox *>(QStringLiteral("zoom"))->setCurrentIndex(1);
+    EXPECT_EQ(visor->viewer()->zoomSetting(), vorne::report::ReportViewer::ZoomSetting::WholePage);
+    acao("actionPdf");
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    acao("actionSair");
+    // Closed, it is deleted (deferred deletes wait for an event loop; the test has none running).
+    EXPECT_TRUE(fixture::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return visor.isNull();
+    }, 10000));
+
+    // A damaged file: a critical message naming it, no window, and the host goes on.
+    escolhido = danificado;
+    QString texto;
+    QMessageBox::Icon icone = QMessageBox::NoIcon;
+    QTimer fechar;
+    QObject::connect(&fechar, &QTimer::timeout, [&] {
+        if (auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            texto = caixa->text();
+            icone = caixa->icon();
+            caixa->accept();
+        }
+    });
+    fechar.start(10);
+    abrir->trigger();
+    fechar.stop();
+    EXPECT_EQ(icone, QMessageBox::Critical);
+    EXPECT_TRUE(texto.contains(QStringLiteral("danificado")) && texto.contains(danificado)) << texto.toStdString();
+    EXPECT_EQ(janela.findChild<ArchiveWindow *>(), nullptr);
+    EXPECT_TRUE(janela.isVisible());
+}
+
+TEST_F(ArquivoDeRelatorio, ArgumentOpensTheArchiveAloneAndRefusesADamagedOne)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // No settings and no database anywhere.
+    env.insert(QStringLiteral("VORNE_SETTINGS"), dir.filePath(QStringLiteral("nenhum.ini")));
+    {
+        QProcess host;
+        host.setProcessEnvironment(env);
+        host.start(QStringLiteral(VORNE_HOST_PATH), {QStringLiteral("--archive"), arquivo});
+        ASSERT_TRUE(host.waitForStarted());
+        QByteArray saida;
+        ASSERT_TRUE(fixture::waitUntil([&] {
+            host.waitForReadyRead(50);
+            saida += host.readAllStandardOutput();
+            return saida.contains("feche") || host.state() == QProcess::NotRunning;
+        }, 60000));
+        EXPECT_TRUE(QString::fromUtf8(saida).contains(QStringLiteral("\"Estoque arquivado\" aberto, 3 página(s)")))
+            << saida.constData() << host.readAllStandardError().constData();
+        ::kill(pid_t(host.processId()), SIGTERM);
+        ASSERT_TRUE(host.waitForFinished(30000));
+        EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(host.exitCode(), 0);
+    }
+    QProcess host;
+    host.setProcessEnvironment(env);
+    host.start(QStringLiteral(VORNE_HOST_PATH), {QStringLiteral("--archive"), danificado});
+    ASSERT_TRUE(host.waitForFinished(30000));
+    EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(host.exitCode(), 1);
+    const QString erro = QString::fromUtf8(host.readAllStandardError());
+    EXPECT_TRUE(erro.contains(QStringLiteral("danificado")) && erro.contains(danificado)) << erro.toStdString();
 }
 
 } // namespace

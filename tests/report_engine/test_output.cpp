@@ -3,10 +3,14 @@
 #include "helpers.h"
 
 #include "platform/core/exception.h"
+#include "platform/report_engine/archive.h"
 #include "platform/report_engine/output.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
@@ -140,12 +144,82 @@ TEST_F(PdfOutput, UnwritableFileIsAClearError)
     }
 }
 
-TEST(PrintDefaults, PrintToFileGoesToReportPdfInDocuments)
+// HOME (and the XDG folders that follow it) pointed elsewhere for one test.
+class HomeFolder {
+public:
+    explicit HomeFolder(const QString &home)
+        : m_home(qgetenv("HOME")), m_config(qgetenv("XDG_CONFIG_HOME")), m_hadConfig(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
+    {
+        qputenv("HOME", QFile::encodeName(home));
+        qunsetenv("XDG_CONFIG_HOME");  // user-dirs.dirs is read from the new home
+    }
+    ~HomeFolder()
+    {
+        qputenv("HOME", m_home);
+        if (m_hadConfig)
+            qputenv("XDG_CONFIG_HOME", m_config);
+    }
+
+private:
+    QByteArray m_home;
+    QByteArray m_config;
+    bool m_hadConfig;
+};
+
+// A new account has no documents folder yet: printing to a file must still find a folder it
+// can write, or the print dialog refuses the file it offers.
+TEST(PrintDefaults, DefaultFilesGoToAFolderThatExistsAndCanBeWritten)
 {
     app();
-    const QString file = defaultPrintFileName();
-    EXPECT_TRUE(file.endsWith("/Report.pdf"));
-    EXPECT_TRUE(file.startsWith(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+    useBrazilianFormats();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString emptyHome = dir.filePath("nova");
+    const QString homeWithFile = dir.filePath("com_arquivo");
+    const QString fileAsHome = dir.filePath("arquivo_como_home");
+    QDir().mkpath(emptyHome);
+    QDir().mkpath(homeWithFile);
+    QFile(homeWithFile + "/Documents").open(QIODevice::WriteOnly);  // a file where the folder goes
+    QFile(fileAsHome).open(QIODevice::WriteOnly);
+    const struct {
+        const char *name;
+        QString home;
+        QString folder;
+    } cases[] = {
+        {"documents_created", emptyHome, emptyHome + "/Documents"},
+        {"documents_blocked_by_a_file", homeWithFile, homeWithFile},
+        {"home_unusable", fileAsHome, QDir::tempPath()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HomeFolder home(c.home);
+        EXPECT_EQ(documentsFolder(), c.folder);
+        EXPECT_TRUE(QFileInfo(c.folder).isDir());
+        EXPECT_EQ(defaultPrintFileName(), c.folder + "/Report.pdf");
+        EXPECT_EQ(defaultArchiveFileName(), c.folder + "/ReportArchive.raf");
+    }
+
+    // Printing to the file the dialog offers works in the new home.
+    HomeFolder home(emptyHome);
+    QFile::remove(emptyHome + "/Documents");
+    QDir(emptyHome + "/Documents").removeRecursively();
+    ReportDocument doc(QSizeF(100, 80), "Teste");
+    auto page = std::make_unique<Page>();
+    DrawCommand c;
+    c.font = quint16(doc.fontId(QFont("Arial", 10)));
+    c.rect = QRectF(5, 5, 50, 5);
+    page->setText(c, QStringLiteral("Estoque"));
+    page->commands.push_back(c);
+    doc.addPage(std::move(page));
+    setPrintDialogHook([](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(defaultPrintFileName());
+        return true;
+    });
+    const bool printed = printWithDialog(doc);
+    setPrintDialogHook({});
+    EXPECT_TRUE(printed);
+    EXPECT_GT(QFileInfo(emptyHome + "/Documents/Report.pdf").size(), 0);
 }
 
 } // namespace

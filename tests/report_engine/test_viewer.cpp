@@ -3,10 +3,14 @@
 #include "helpers.h"
 
 #include "platform/core/exception.h"
+#include "platform/report_engine/output.h"
 #include "platform/report_engine/report_viewer.h"
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -131,6 +135,56 @@ TEST_F(Viewer, ZoomSettings)
         for (int x = 0; x < shot.width(); x += 2)
             dark += qGray(shot.pixel(x, y)) < 80 ? 1 : 0;
     EXPECT_GT(dark, 20);
+}
+
+// Pages made before (an archive's) are shown with nothing to make them from.
+TEST_F(Viewer, ShowsAFinishedDocumentWithoutItsReport)
+{
+    rowCount = 200;
+    SetUp();
+    const std::shared_ptr<ReportDocument> doc = generateReport(*report);
+    const int count = doc->pageCount();
+    ASSERT_GT(count, 3);
+    report.reset();
+    QSignalSpy pages(&viewer, &ReportViewer::pageChanged);
+    viewer.setDocument(doc);
+    EXPECT_EQ(viewer.report(), nullptr);
+    EXPECT_FALSE(viewer.isGenerating());
+    EXPECT_EQ(viewer.currentPage(), 1);
+    EXPECT_EQ(pages.size(), 1);
+    EXPECT_EQ(viewer.statusText(), QStringLiteral("Página 1 de %1").arg(count));
+    viewer.nextPage();
+    EXPECT_EQ(viewer.statusText(), QStringLiteral("Página 2 de %1").arg(count));
+    viewer.lastPage();
+    EXPECT_EQ(viewer.currentPage(), count);
+    viewer.generate();  // nothing to generate from: the pages stay
+    EXPECT_EQ(viewer.pageCount(), count);
+    viewer.setZoomSetting(ReportViewer::ZoomSetting::WholePage);
+    const QImage shot = viewer.viewport()->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < shot.height(); y += 2)
+        for (int x = 0; x < shot.width(); x += 2)
+            dark += qGray(shot.pixel(x, y)) < 80 ? 1 : 0;
+    EXPECT_GT(dark, 20);
+
+    // print() goes through the print dialog (its hook here) to the printer, a PDF file.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("impresso.pdf"));
+    int asked = 0;
+    setPrintDialogHook([&](QPrinter &printer) {
+        ++asked;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    viewer.print();
+    setPrintDialogHook({});
+    EXPECT_EQ(asked, 1);
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
+
+    viewer.setDocument(nullptr);
+    EXPECT_EQ(viewer.currentPage(), 0);
+    EXPECT_EQ(viewer.statusText(), QString());
 }
 
 TEST_F(Viewer, FailureInTheEventLoopStopsGenerationAndReachesTheHandler)

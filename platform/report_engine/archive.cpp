@@ -1,0 +1,807 @@
+#include "archive.h"
+
+#include "output.h"
+
+#include "platform/core/exception.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include <zlib.h>
+
+namespace vorne::report {
+
+namespace {
+
+constexpr char kMagic[8] = {'V', 'O', 'R', 'N', 'E', 'R', 'A', 'F'};
+constexpr char kEndMagic[8] = {'V', 'O', 'R', 'N', 'E', 'E', 'N', 'D'};
+constexpr qint64 kHeaderSize = 16;
+constexpr qint64 kTrailerSize = 20;
+constexpr qint64 kRecordOverhead = 9;  // kind, size, CRC
+constexpr qint64 kCommandSize = 58;
+
+enum RecordKind : quint8 { PictureRecord = 1, PageRecord = 2, IndexRecord = 3 };
+
+// Bounds that no real report comes near; a file beyond them is taken as damaged instead of
+// making the reader allocate or draw whatever it claims.
+constexpr quint32 kMaxPlainSize = 64 * 1024 * 1024;  // one record, uncompressed
+constexpr double kMaxMm = 100000;                      // 100 m: positions, sizes
+constexpr double kMaxLineWeight = 1000;                // points
+constexpr quint32 kMaxNameLength = 4096;
+constexpr quint32 kMaxFontLength = 1024;
+constexpr double kMaxFontSize = 1000;
+constexpr quint32 kMaxPictureSide = 32768;
+constexpr qint32 kMaxTextLength = 32768;               // one text command, UTF-16 units
+
+QString nativeName(const QString &name)
+{
+    return QDir::toNativeSeparators(name);
+}
+
+[[noreturn]] void cannotWrite(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.absoluteDir().exists())
+        throw Exception(QStringLiteral("Não foi possível gravar o arquivo de relatório \"%1\": a pasta não existe.")
+                            .arg(nativeName(fileName)));
+    throw Exception(QStringLiteral("Não foi possível gravar o arquivo de relatório \"%1\".").arg(nativeName(fileName)));
+}
+
+[[noreturn]] void damaged(const QString &name)
+{
+    throw Exception(QStringLiteral("O arquivo de relatório \"%1\" está danificado e não pode ser lido.")
+                        .arg(nativeName(name)));
+}
+
+[[noreturn]] void truncated(const QString &name)
+{
+    throw Exception(QStringLiteral("O arquivo de relatório \"%1\" está incompleto: foi cortado ou não terminou de "
+                                   "ser gravado.")
+                        .arg(nativeName(name)));
+}
+
+quint32 crcOf(const char *data, qint64 size, quint32 crc = 0)
+{
+    if (crc == 0)
+        crc = quint32(::crc32(0, nullptr, 0));
+    return quint32(::crc32_z(crc, reinterpret_cast<const Bytef *>(data), size_t(size)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Encoding
+
+class Encoder {
+public:
+    void u8(quint8 v) { m_bytes.append(char(v)); }
+    void u16(quint16 v) { put(v); }
+    void u32(quint32 v) { put(v); }
+    void i32(qint32 v) { put(v); }
+    void u64(quint64 v) { put(v); }
+    void f32(float v) { put(v); }
+    void f64(double v) { put(v); }
+    void string(QStringView s)
+    {
+        u32(quint32(s.size()));
+        for (const QChar ch : s)
+            u16(ch.unicode());
+    }
+    void bytes(const char *data, qint64 size) { m_bytes.append(data, size); }
+    QByteArray &data() { return m_bytes; }
+
+private:
+    template <class T> void put(T v)
+    {
+        char raw[sizeof(T)];
+        qToLittleEndian(v, raw);
+        m_bytes.append(raw, sizeof(T));
+    }
+    QByteArray m_bytes;
+};
+
+// Reads what an Encoder wrote; anything that would read past the end is a damaged file.
+class Decoder {
+public:
+    Decoder(QByteArrayView bytes, const QString &name) : m_bytes(bytes), m_name(name) {}
+
+    quint8 u8() { return get<quint8>(); }
+    quint16 u16() { return get<quint16>(); }
+    quint32 u32() { return get<quint32>(); }
+    qint32 i32() { return get<qint32>(); }
+    quint64 u64() { return get<quint64>(); }
+    float f32() { return get<float>(); }
+    double f64() { return get<double>(); }
+    // A count of items of at least `itemSize` bytes each, checked against what is left.
+    quint32 count(qint64 itemSize, quint32 limit = std::numeric_limits<quint32>::max())
+    {
+        const quint32 n = u32();
+        if (n > limit || qint64(n) * itemSize > remaining())
+            damaged(m_name);
+        return n;
+    }
+    QString string(quint32 maxLength)
+    {
+        const quint32 n = count(2, maxLength);
+        QString s(qsizetype(n), Qt::Uninitialized);
+        for (quint32 i = 0; i < n; ++i)
+            s[qsizetype(i)] = QChar(u16());
+        return s;
+    }
+    QByteArrayView bytes(qint64 size)
+    {
+        need(size);
+        const QByteArrayView v = m_bytes.sliced(m_pos, size);
+        m_pos += size;
+        return v;
+    }
+    qint64 remaining() const { return m_bytes.size() - m_pos; }
+    // Every byte of a record has a meaning: leftovers mean the record is not what it claims.
+    void expectEnd() const
+    {
+        if (remaining() != 0)
+            damaged(m_name);
+    }
+
+private:
+    void need(qint64 size) const
+    {
+        if (size < 0 || size > remaining())
+            damaged(m_name);
+    }
+    template <class T> T get()
+    {
+        need(sizeof(T));
+        const T v = qFromLittleEndian<T>(m_bytes.data() + m_pos);
+        m_pos += sizeof(T);
+        return v;
+    }
+    QByteArrayView m_bytes;
+    const QString &m_name;
+    qint64 m_pos = 0;
+};
+
+bool finiteIn(double v, double low, double high)
+{
+    return std::isfinite(v) && v >= low && v <= high;
+}
+
+// Formats whose pixels are plain integers; others are converted before they are stored.
+bool storableFormat(quint32 format)
+{
+    return format >= QImage::Format_Mono && format <= QImage::Format_BGR888;
+}
+
+bool isIndexed(QImage::Format format)
+{
+    return format == QImage::Format_Mono || format == QImage::Format_MonoLSB || format == QImage::Format_Indexed8;
+}
+
+// Whether every pixel of an indexed picture names a colour of its table (the reader insists).
+bool colorsResolve(const QImage &image)
+{
+    if (!isIndexed(image.format()))
+        return true;
+    if (image.format() != QImage::Format_Indexed8)
+        return image.colorCount() >= 2;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar *line = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            if (line[x] >= image.colorCount())
+                return false;
+    }
+    return true;
+}
+
+QByteArray encodePicture(QImage image)
+{
+    Encoder e;
+    if (image.isNull()) {
+        for (int i = 0; i < 6; ++i)
+            e.u32(0);
+        return e.data();
+    }
+    if (!storableFormat(image.format()) || !colorsResolve(image))
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    e.u32(quint32(image.format()));
+    e.u32(quint32(image.width()));
+    e.u32(quint32(image.height()));
+    e.i32(image.dotsPerMeterX());
+    e.i32(image.dotsPerMeterY());
+    const QList<QRgb> colors = image.colorTable();
+    e.u32(quint32(colors.size()));
+    for (const QRgb c : colors)
+        e.u32(c);
+    const qint64 rowBytes = (qint64(image.width()) * image.depth() + 7) / 8;
+    for (int y = 0; y < image.height(); ++y)
+        e.bytes(reinterpret_cast<const char *>(image.constScanLine(y)), rowBytes);
+    return e.data();
+}
+
+QImage decodePicture(QByteArrayView plain, const QString &name)
+{
+    Decoder d(plain, name);
+    const quint32 format = d.u32();
+    const quint32 width = d.u32();
+    const quint32 height = d.u32();
+    const qint32 dpmX = d.i32();
+    const qint32 dpmY = d.i32();
+    if (format == 0) {
+        if (width != 0 || height != 0 || dpmX != 0 || dpmY != 0 || d.u32() != 0)
+            damaged(name);
+        d.expectEnd();
+        return QImage();
+    }
+    if (!storableFormat(format) || width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide)
+        damaged(name);
+    const auto f = QImage::Format(format);
+    const quint32 colorCount = d.count(4, 256);
+    QList<QRgb> colors(colorCount);
+    for (quint32 i = 0; i < colorCount; ++i)
+        colors[i] = d.u32();
+    if (isIndexed(f) ? colorCount < (f == QImage::Format_Indexed8 ? 1u : 2u) : colorCount != 0)
+        damaged(name);
+    const int depth = QImage::toPixelFormat(f).bitsPerPixel();
+    const qint64 rowBytes = (qint64(width) * depth + 7) / 8;
+    // The record was uncompressed to its exact size, so this bounds the picture before it exists.
+    if (rowBytes * height != d.remaining())
+        damaged(name);
+    QImage image(int(width), int(height), f);
+    if (image.isNull())
+        damaged(name);
+    image.setDotsPerMeterX(dpmX);
+    image.setDotsPerMeterY(dpmY);
+    if (isIndexed(f))
+        image.setColorTable(colors);
+    for (quint32 y = 0; y < height; ++y) {
+        const QByteArrayView row = d.bytes(rowBytes);
+        uchar *line = image.scanLine(int(y));
+        std::memcpy(line, row.data(), size_t(rowBytes));
+        // A colour index past the table would make painters read beyond it.
+        if (f == QImage::Format_Indexed8)
+            for (qint64 x = 0; x < rowBytes; ++x)
+                if (line[x] >= colorCount)
+                    damaged(name);
+    }
+    d.expectEnd();
+    return image;
+}
+
+QByteArray encodePage(const Page &page, const std::vector<quint32> &pictureIds)
+{
+    Encoder e;
+    e.u32(quint32(pictureIds.size()));
+    for (const quint32 id : pictureIds)
+        e.u32(id);
+    e.string(page.text);
+    e.u32(quint32(page.commands.size()));
+    for (const DrawCommand &c : page.commands) {
+        e.u8(c.type);
+        e.u8(c.textKind);
+        e.u16(c.flags);
+        e.u16(c.font);
+        e.u32(c.color);
+        e.f32(c.weight);
+        e.f64(c.rect.x());
+        e.f64(c.rect.y());
+        e.f64(c.rect.width());
+        e.f64(c.rect.height());
+        e.i32(c.index);
+        // A text is drawn on one line clipped to its box: what lies beyond this length could
+        // never show on a page, and the reader refuses longer ones.
+        e.i32(std::min(c.length, kMaxTextLength));
+        e.i32(c.pageNumber);
+    }
+    return e.data();
+}
+
+// qUncompress grows its buffer past the size the data announces, so a few kilobytes could
+// ask for gigabytes; zlib inflates here into exactly the announced size or fails.
+QByteArray uncompressRecord(QByteArrayView stored, const QString &name)
+{
+    if (stored.size() < 4)
+        damaged(name);
+    const quint32 plainSize = qFromBigEndian<quint32>(stored.data());
+    if (plainSize > kMaxPlainSize)
+        damaged(name);
+    if (plainSize == 0) {
+        if (stored.size() != 4)
+            damaged(name);
+        return QByteArray();
+    }
+    QByteArray plain(qsizetype(plainSize), Qt::Uninitialized);
+    uLongf outSize = plainSize;
+    uLong inSize = uLong(stored.size() - 4);
+    const int rc = ::uncompress2(reinterpret_cast<Bytef *>(plain.data()), &outSize,
+                                 reinterpret_cast<const Bytef *>(stored.data() + 4), &inSize);
+    if (rc != Z_OK || outSize != plainSize || inSize != uLong(stored.size() - 4))
+        damaged(name);
+    return plain;
+}
+
+struct RecordPlace {
+    qint64 offset = 0;  // of the record's kind byte
+    quint32 size = 0;   // of its stored bytes
+};
+
+} // namespace
+
+// =============================================================================================
+// Writer
+
+class ArchiveWriterPrivate {
+public:
+    QString name;
+    std::unique_ptr<QSaveFile> file;
+    QIODevice *device = nullptr;
+    QSizeF pageSize;
+    QString documentName;
+    std::vector<QString> fonts;
+    std::vector<std::pair<quint8, quint32>> records;
+    QHash<qint64, quint32> pictureByKey;
+    QHash<QByteArray, quint32> pictureByContent;
+    quint32 pictureCount = 0;
+    int pages = 0;
+    int highestFont = -1;
+    bool finished = false;
+    bool failed = false;
+
+    void start()
+    {
+        Encoder e;
+        e.bytes(kMagic, sizeof kMagic);
+        e.u16(quint16(kArchiveVersion));
+        e.u16(0);
+        e.u32(crcOf(e.data().constData(), e.data().size()));
+        write(e.data());
+    }
+
+    void write(const QByteArray &bytes)
+    {
+        if (device->write(bytes) != bytes.size()) {
+            failed = true;
+            cannotWrite(name);
+        }
+    }
+
+    void writeRecord(quint8 kind, const QByteArray &plain)
+    {
+        const QByteArray stored = qCompress(plain);
+        Encoder e;
+        e.u8(kind);
+        e.u32(quint32(stored.size()));
+        e.bytes(stored.constData(), stored.size());
+        e.u32(crcOf(e.data().constData(), e.data().size()));
+        write(e.data());
+        records.emplace_back(kind, quint32(stored.size()));
+    }
+
+    quint32 pictureId(const QImage &image)
+    {
+        // Pages of one report share their logo's data: its key finds it without reading it.
+        const auto byKey = pictureByKey.constFind(image.cacheKey());
+        if (byKey != pictureByKey.cend())
+            return *byKey;
+        const QByteArray plain = encodePicture(image);
+        const QByteArray digest = QCryptographicHash::hash(plain, QCryptographicHash::Sha256);
+        auto byContent = pictureByContent.constFind(digest);
+        if (byContent == pictureByContent.cend()) {
+            writeRecord(PictureRecord, plain);
+            byContent = pictureByContent.insert(digest, pictureCount++);
+        }
+        pictureByKey.insert(image.cacheKey(), *byContent);
+        return *byContent;
+    }
+
+    void usable() const
+    {
+        if (finished || failed)
+            throw Exception(QStringLiteral("O arquivo de relatório \"%1\" já foi encerrado.").arg(nativeName(name)));
+    }
+};
+
+ArchiveWriter::ArchiveWriter(const QString &fileName, const QSizeF &pageSizeMm, const QString &documentName)
+    : d(std::make_unique<ArchiveWriterPrivate>())
+{
+    d->name = fileName;
+    d->pageSize = pageSizeMm;
+    d->documentName = documentName;
+    d->file = std::make_unique<QSaveFile>(fileName);
+    if (!d->file->open(QIODevice::WriteOnly))
+        cannotWrite(fileName);
+    d->device = d->file.get();
+    d->start();
+}
+
+ArchiveWriter::ArchiveWriter(QIODevice &device, const QSizeF &pageSizeMm, const QString &documentName)
+    : d(std::make_unique<ArchiveWriterPrivate>())
+{
+    d->name = documentName;
+    d->pageSize = pageSizeMm;
+    d->documentName = documentName;
+    d->device = &device;
+    d->start();
+}
+
+// An unfinished QSaveFile drops its temporary file: nothing is left under the name.
+ArchiveWriter::~ArchiveWriter() = default;
+
+int ArchiveWriter::addFont(const QFont &font)
+{
+    d->usable();
+    d->fonts.push_back(font.toString());
+    return int(d->fonts.size() - 1);
+}
+
+void ArchiveWriter::appendPage(const Page &page)
+{
+    d->usable();
+    std::vector<quint32> ids;
+    ids.reserve(page.pictures.size());
+    for (const QImage &picture : page.pictures)
+        ids.push_back(d->pictureId(picture));
+    for (const DrawCommand &c : page.commands)
+        if (c.type == DrawCommand::Text)
+            d->highestFont = std::max(d->highestFont, int(c.font));
+    d->writeRecord(PageRecord, encodePage(page, ids));
+    ++d->pages;
+}
+
+int ArchiveWriter::pagesWritten() const
+{
+    return d->pages;
+}
+
+void ArchiveWriter::finish(int pageCount)
+{
+    d->usable();
+    // A page naming a font the table lacks would make the whole archive unreadable.
+    if (d->highestFont >= int(d->fonts.size()))
+        throw Exception(QStringLiteral("O arquivo de relatório \"%1\" não recebeu todas as fontes das suas páginas.")
+                            .arg(nativeName(d->name)));
+    Encoder index;
+    index.f64(d->pageSize.width());
+    index.f64(d->pageSize.height());
+    index.string(d->documentName);
+    index.u32(quint32(std::max(0, pageCount)));
+    index.u32(quint32(d->fonts.size()));
+    for (const QString &f : d->fonts)
+        index.string(f);
+    index.u32(quint32(d->records.size()));
+    qint64 indexOffset = kHeaderSize;
+    for (const auto &[kind, size] : d->records) {
+        index.u8(kind);
+        index.u32(size);
+        indexOffset += kRecordOverhead + size;
+    }
+    d->writeRecord(IndexRecord, index.data());
+
+    Encoder trailer;
+    trailer.u64(quint64(indexOffset));
+    trailer.u32(crcOf(trailer.data().constData(), 8));
+    trailer.bytes(kEndMagic, sizeof kEndMagic);
+    d->write(trailer.data());
+    if (d->file && !d->file->commit()) {
+        d->failed = true;
+        cannotWrite(d->name);
+    }
+    d->finished = true;
+}
+
+// =============================================================================================
+// Reader
+
+class ArchiveReaderPrivate {
+public:
+    QString name;
+    std::unique_ptr<QFile> file;
+    QIODevice *device = nullptr;
+    qint64 fileSize = 0;
+    QSizeF pageSize;
+    QString documentName;
+    int pageCountForText = 0;
+    std::vector<QFont> fonts;
+    std::vector<RecordPlace> pages;
+    std::vector<RecordPlace> pictures;
+    std::vector<QImage> pictureCache;
+    std::vector<bool> pictureLoaded;
+
+    QByteArray readAt(qint64 offset, qint64 size)
+    {
+        if (offset < 0 || size < 0 || offset + size > fileSize || !device->seek(offset))
+            damaged(name);
+        QByteArray bytes = device->read(size);
+        if (bytes.size() != size)
+            truncated(name);
+        return bytes;
+    }
+
+    // The plain bytes of a record of `kind` whose stored size the index gave.
+    QByteArray readRecord(qint64 offset, quint8 kind, quint32 size)
+    {
+        const QByteArray raw = readAt(offset, kRecordOverhead + qint64(size));
+        Decoder d(raw, name);
+        if (d.u8() != kind || d.u32() != size)
+            damaged(name);
+        const QByteArrayView stored = d.bytes(size);
+        if (d.u32() != crcOf(raw.constData(), 5 + qint64(size)))
+            damaged(name);
+        return uncompressRecord(stored, name);
+    }
+
+    void open();
+    void readIndex(const QByteArray &plain, qint64 indexOffset);
+    QImage picture(quint32 id);
+};
+
+void ArchiveReaderPrivate::open()
+{
+    if (device->isSequential())
+        throw Exception(QStringLiteral("Não foi possível abrir o arquivo \"%1\".").arg(nativeName(name)));
+    fileSize = device->size();
+    if (fileSize == 0)
+        throw Exception(QStringLiteral("O arquivo \"%1\" está vazio: não é um arquivo de relatório.").arg(nativeName(name)));
+    const QByteArray header = readAt(0, std::min(fileSize, kHeaderSize));
+    const qsizetype magicBytes = std::min<qsizetype>(header.size(), sizeof kMagic);
+    if (std::memcmp(header.constData(), kMagic, size_t(magicBytes)) != 0)
+        throw Exception(QStringLiteral("O arquivo \"%1\" não é um arquivo de relatório.").arg(nativeName(name)));
+    if (fileSize < kHeaderSize)
+        truncated(name);
+    Decoder h(header, name);
+    h.bytes(sizeof kMagic);
+    const quint16 version = h.u16();
+    const quint16 flags = h.u16();
+    if (h.u32() != crcOf(header.constData(), 12) || version == 0 || flags != 0)
+        damaged(name);
+    if (version > kArchiveVersion)
+        throw Exception(QStringLiteral("O arquivo de relatório \"%1\" foi gravado por uma versão mais nova do programa "
+                                       "(formato %2); esta versão lê até o formato %3.")
+                            .arg(nativeName(name))
+                            .arg(version)
+                            .arg(kArchiveVersion));
+
+    if (fileSize < kHeaderSize + kRecordOverhead + kTrailerSize)
+        truncated(name);
+    const QByteArray trailer = readAt(fileSize - kTrailerSize, kTrailerSize);
+    if (std::memcmp(trailer.constData() + 12, kEndMagic, sizeof kEndMagic) != 0)
+        truncated(name);
+    Decoder t(trailer, name);
+    const quint64 indexOffset = t.u64();
+    if (t.u32() != crcOf(trailer.constData(), 8))
+        damaged(name);
+    // The index is the last record, right before the trailer.
+    const qint64 indexEnd = fileSize - kTrailerSize;
+    if (indexOffset < quint64(kHeaderSize) || indexOffset > quint64(indexEnd - kRecordOverhead))
+        damaged(name);
+    const QByteArray indexHead = readAt(qint64(indexOffset), 5);
+    const quint32 indexSize = qFromLittleEndian<quint32>(indexHead.constData() + 1);
+    if (qint64(indexOffset) + kRecordOverhead + qint64(indexSize) != indexEnd)
+        damaged(name);
+    readIndex(readRecord(qint64(indexOffset), IndexRecord, indexSize), qint64(indexOffset));
+}
+
+void ArchiveReaderPrivate::readIndex(const QByteArray &plain, qint64 indexOffset)
+{
+    Decoder d(plain, name);
+    const double width = d.f64();
+    const double height = d.f64();
+    if (!finiteIn(width, 1e-3, kMaxMm) || !finiteIn(height, 1e-3, kMaxMm))
+        damaged(name);
+    pageSize = QSizeF(width, height);
+    documentName = d.string(kMaxNameLength);
+    const quint32 textCount = d.u32();
+    if (textCount > quint32(std::numeric_limits<int>::max()))
+        damaged(name);
+    pageCountForText = int(textCount);
+
+    // Font ids are 16 bits wide in a drawing command.
+    const quint32 fontCount = d.count(4, 65536);
+    fonts.reserve(fontCount);
+    for (quint32 i = 0; i < fontCount; ++i) {
+        QFont font;
+        if (!font.fromString(d.string(kMaxFontLength)))
+            damaged(name);
+        const bool sized = font.pointSizeF() > 0 ? font.pointSizeF() <= kMaxFontSize
+                                                 : font.pixelSize() > 0 && font.pixelSize() <= kMaxFontSize;
+        if (!sized)
+            damaged(name);
+        fonts.push_back(font);
+    }
+
+    // Records tile the file from the header to the index: no byte lies outside one.
+    const quint32 recordCount = d.count(5);
+    if (qint64(recordCount) * kRecordOverhead > indexOffset - kHeaderSize)
+        damaged(name);
+    qint64 offset = kHeaderSize;
+    for (quint32 i = 0; i < recordCount; ++i) {
+        const quint8 kind = d.u8();
+        const quint32 size = d.u32();
+        if (kind != PictureRecord && kind != PageRecord)
+            damaged(name);
+        (kind == PageRecord ? pages : pictures).push_back({offset, size});
+        offset += kRecordOverhead + qint64(size);
+        if (offset > indexOffset)
+            damaged(name);
+    }
+    d.expectEnd();
+    if (offset != indexOffset || pages.size() > size_t(std::numeric_limits<int>::max()))
+        damaged(name);
+    pictureCache.resize(pictures.size());
+    pictureLoaded.resize(pictures.size());
+}
+
+QImage ArchiveReaderPrivate::picture(quint32 id)
+{
+    if (id >= pictures.size())
+        damaged(name);
+    if (!pictureLoaded[id]) {
+        const RecordPlace &place = pictures[id];
+        pictureCache[id] = decodePicture(readRecord(place.offset, PictureRecord, place.size), name);
+        pictureLoaded[id] = true;
+    }
+    return pictureCache[id];
+}
+
+ArchiveReader::ArchiveReader(const QString &fileName) : d(std::make_unique<ArchiveReaderPrivate>())
+{
+    d->name = fileName;
+    d->file = std::make_unique<QFile>(fileName);
+    if (!d->file->open(QIODevice::ReadOnly) || QFileInfo(fileName).isDir())
+        throw Exception(QStringLiteral("Não foi possível abrir o arquivo \"%1\".").arg(nativeName(fileName)));
+    d->device = d->file.get();
+    d->open();
+}
+
+ArchiveReader::ArchiveReader(QIODevice &device, const QString &name) : d(std::make_unique<ArchiveReaderPrivate>())
+{
+    d->name = name;
+    d->device = &device;
+    d->open();
+}
+
+ArchiveReader::~ArchiveReader() = default;
+
+int ArchiveReader::pageCount() const
+{
+    return int(d->pages.size());
+}
+
+int ArchiveReader::pageCountForText() const
+{
+    return d->pageCountForText;
+}
+
+QSizeF ArchiveReader::pageSize() const
+{
+    return d->pageSize;
+}
+
+const QString &ArchiveReader::documentName() const
+{
+    return d->documentName;
+}
+
+const std::vector<QFont> &ArchiveReader::fonts() const
+{
+    return d->fonts;
+}
+
+std::unique_ptr<Page> ArchiveReader::readPage(int index)
+{
+    if (index < 0 || index >= pageCount())
+        throw Exception(QStringLiteral("O arquivo de relatório \"%1\" não tem a página %2.")
+                            .arg(nativeName(d->name))
+                            .arg(index + 1));
+    const RecordPlace &place = d->pages[size_t(index)];
+    const QByteArray plain = d->readRecord(place.offset, PageRecord, place.size);
+    const QString &name = d->name;
+    Decoder in(plain, name);
+    auto page = std::make_unique<Page>();
+
+    const quint32 pictureCount = in.count(4);
+    page->pictures.reserve(pictureCount);
+    for (quint32 i = 0; i < pictureCount; ++i)
+        page->pictures.push_back(d->picture(in.u32()));
+    page->text = in.string(std::numeric_limits<quint32>::max());
+
+    const quint32 commandCount = in.count(kCommandSize);
+    page->commands.reserve(commandCount);
+    const qint64 textSize = page->text.size();
+    for (quint32 i = 0; i < commandCount; ++i) {
+        DrawCommand c;
+        const quint8 type = in.u8();
+        const quint8 kind = in.u8();
+        if (type > DrawCommand::Image || kind > DrawCommand::PageNofM)
+            damaged(name);
+        c.type = DrawCommand::Type(type);
+        c.textKind = DrawCommand::TextKind(kind);
+        c.flags = in.u16();
+        c.font = in.u16();
+        c.color = in.u32();
+        c.weight = in.f32();
+        const double x = in.f64(), y = in.f64(), w = in.f64(), h = in.f64();
+        c.rect = QRectF(x, y, w, h);
+        c.index = in.i32();
+        c.length = in.i32();
+        c.pageNumber = in.i32();
+        if (!finiteIn(x, -kMaxMm, kMaxMm) || !finiteIn(y, -kMaxMm, kMaxMm) || !finiteIn(w, -kMaxMm, kMaxMm)
+            || !finiteIn(h, -kMaxMm, kMaxMm) || !finiteIn(c.weight, 0, kMaxLineWeight))
+            damaged(name);
+        switch (c.type) {
+        case DrawCommand::Text:
+            if (c.font >= d->fonts.size())
+                damaged(name);
+            if (c.textKind == DrawCommand::Plain
+                && (c.index < 0 || c.length < 0 || c.length > kMaxTextLength || qint64(c.index) + c.length > textSize))
+                damaged(name);
+            break;
+        case DrawCommand::Image:
+            if (c.index < 0 || quint32(c.index) >= pictureCount)
+                damaged(name);
+            break;
+        case DrawCommand::Line:
+            break;
+        }
+        page->commands.push_back(c);
+    }
+    in.expectEnd();
+    return page;
+}
+
+// =============================================================================================
+
+void saveArchive(const ReportDocument &document, const QString &fileName)
+{
+    ArchiveWriter writer(fileName, document.pageSize(), document.documentName());
+    for (int i = 0; i < document.fontCount(); ++i)
+        writer.addFont(document.font(i));
+    for (int i = 0; i < document.pageCount(); ++i)
+        writer.appendPage(document.page(i));
+    writer.finish(document.pageCountForText());
+}
+
+static std::shared_ptr<ReportDocument> readDocument(ArchiveReader &reader)
+{
+    auto document = std::make_shared<ReportDocument>(reader.pageSize(), reader.documentName());
+    // The document merges equal fonts; the archive's ids are mapped onto its own.
+    std::vector<quint16> fontIds;
+    for (const QFont &font : reader.fonts())
+        fontIds.push_back(quint16(document->fontId(font)));
+    for (int i = 0; i < reader.pageCount(); ++i) {
+        std::unique_ptr<Page> page = reader.readPage(i);
+        for (DrawCommand &c : page->commands)
+            if (c.type == DrawCommand::Text)
+                c.font = fontIds[c.font];
+        document->addPage(std::move(page));
+    }
+    document->setKnownPageCount(reader.pageCountForText());
+    document->setFinished(true);
+    return document;
+}
+
+std::shared_ptr<ReportDocument> loadArchive(const QString &fileName)
+{
+    ArchiveReader reader(fileName);
+    return readDocument(reader);
+}
+
+std::shared_ptr<ReportDocument> loadArchive(QIODevice &device, const QString &name)
+{
+    ArchiveReader reader(device, name);
+    return readDocument(reader);
+}
+
+QString defaultArchiveFileName()
+{
+    return QDir(documentsFolder()).filePath(QStringLiteral("ReportArchive.raf"));
+}
+
+} // namespace vorne::report
