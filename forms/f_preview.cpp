@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,10 +15,14 @@
 
 #include "forms/numedit.h"
 #include "platform/core/format.h"
+#include "platform/core/exception.h"
+#include "platform/report_engine/archive.h"
+#include "platform/report_engine/email.h"
 #include "platform/report_engine/report_viewer.h"
 #include "platform/widgets/contextmenu.h"
 #include "platform/widgets/guarded.h"
 #include "platform/widgets/toolbar.h"
+#include "platform/widgets/waitcursor.h"
 
 TF_Preview *F_Preview = nullptr;
 
@@ -27,7 +33,7 @@ using vorne::ui::connectGuarded;
 
 const QColor Navy(0, 0, 128);
 
-enum class Glyph { First, Prior, Next, Last, Exit, Printer };
+enum class Glyph { First, Prior, Next, Last, Exit, Printer, Archive, Mail };
 
 // Small drawn images for the buttons, so the window needs no image files.
 QIcon GlyphIcon(Glyph Kind, int Size)
@@ -75,6 +81,21 @@ QIcon GlyphIcon(Glyph Kind, int Size)
         P.drawRect(QRectF(S * 0.1, S * 0.38, S * 0.8, S * 0.34));   // body
         P.setBrush(Qt::white);
         P.drawRect(QRectF(S * 0.28, S * 0.6, S * 0.44, S * 0.3));   // paper out
+        break;
+    case Glyph::Archive:
+        P.setPen(QPen(Navy, 1));
+        P.setBrush(QColor(200, 200, 220));
+        P.drawRect(QRectF(S * 0.15, S * 0.15, S * 0.7, S * 0.7));   // the box
+        P.setBrush(Qt::white);
+        P.drawRect(QRectF(S * 0.3, S * 0.15, S * 0.4, S * 0.25));   // its label
+        P.fillRect(QRectF(S * 0.3, S * 0.55, S * 0.4, S * 0.3), Navy);
+        break;
+    case Glyph::Mail:
+        P.setPen(QPen(Navy, 1.5));
+        P.setBrush(Qt::white);
+        P.drawRect(QRectF(S * 0.1, S * 0.25, S * 0.8, S * 0.5));   // envelope
+        P.drawLine(QPointF(S * 0.1, S * 0.25), QPointF(S * 0.5, S * 0.55));
+        P.drawLine(QPointF(S * 0.9, S * 0.25), QPointF(S * 0.5, S * 0.55));
         break;
     }
     return QIcon(Pixmap);
@@ -127,6 +148,10 @@ TF_Preview::TF_Preview(QWidget *Owner) : vorne::ui::Form(Owner)
     B_Sair = MakeBigButton(QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), Glyph::Exit);
     B_Imprime = MakeBigButton(QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"),
                               Glyph::Printer);
+    B_Arquivo = MakeBigButton(QStringLiteral("&Arquivo"),
+                              QStringLiteral("Guardar as páginas num arquivo de relatório"), Glyph::Archive);
+    B_Email = MakeBigButton(QStringLiteral("&E-mail"),
+                            QStringLiteral("Enviar o relatório em PDF pelo programa de e-mail"), Glyph::Mail);
     ToolBar1->addSeparator(8); // ToolButton7
 
     auto *Panel4 = new QWidget(ToolBar1);
@@ -246,6 +271,8 @@ TF_Preview::TF_Preview(QWidget *Owner) : vorne::ui::Form(Owner)
                    &TF_Preview::ppViewer1StatusChange);
     connectGuarded(B_Imprime, &QToolButton::clicked, this, &TF_Preview::B_ImprimeClick);
     connectGuarded(B_Sair, &QToolButton::clicked, this, &TF_Preview::B_SairClick);
+    connectGuarded(B_Arquivo, &QToolButton::clicked, this, &TF_Preview::B_ArquivoClick);
+    connectGuarded(B_Email, &QToolButton::clicked, this, &TF_Preview::B_EmailClick);
     connectGuarded(Imprime1, &QAction::triggered, this, &TF_Preview::Imprime1Click);
     connectGuarded(Irparapgina1, &QAction::triggered, this, &TF_Preview::Irparapgina1Click);
     connectGuarded(Zoom1, &QAction::triggered, this, &TF_Preview::Zoom1Click);
@@ -410,6 +437,48 @@ void TF_Preview::ppViewer1StatusChange()
 void TF_Preview::B_ImprimeClick()
 {
     ppViewer1->print();
+}
+
+std::function<QString(QWidget *, const QString &)> TF_Preview::EscolherArquivo;
+
+// Every page is needed for an archive or an e-mail: generation finishes first.
+const vorne::report::ReportDocument &TF_Preview::DocumentoCompleto()
+{
+    const vorne::ui::WaitCursor Cursor;
+    ppViewer1->generateAll();
+    const std::shared_ptr<const vorne::report::ReportDocument> Documento = ppViewer1->document();
+    if (!Documento)
+        throw vorne::Exception(QStringLiteral("Não há relatório para guardar"));
+    return *Documento;
+}
+
+void TF_Preview::B_ArquivoClick()
+{
+    const QString Sugerido = vorne::report::defaultArchiveFileName();
+    QString Arquivo;
+    if (EscolherArquivo) {
+        Arquivo = EscolherArquivo(this, Sugerido);
+    } else {
+        Arquivo = QFileDialog::getSaveFileName(this, QStringLiteral("Guardar relatório em arquivo"),
+                                               Sugerido,
+                                               QStringLiteral("Arquivo de relatório (*.raf)"));
+    }
+    if (Arquivo.isEmpty())
+        return;
+    if (QFileInfo(Arquivo).suffix().isEmpty())
+        Arquivo += QStringLiteral(".raf");
+    const vorne::report::ReportDocument &Documento = DocumentoCompleto();
+    const vorne::ui::WaitCursor Cursor;
+    vorne::report::saveArchive(Documento, Arquivo);
+}
+
+void TF_Preview::B_EmailClick()
+{
+    const QString Assunto = ppViewer1->report() ? ppViewer1->report()->title()
+                                                : QStringLiteral("Relatório");
+    const vorne::report::ReportDocument &Documento = DocumentoCompleto();
+    const vorne::ui::WaitCursor Cursor;
+    vorne::report::emailDocument(Documento, Assunto);
 }
 
 void TF_Preview::B_SairClick()

@@ -6,9 +6,13 @@
 // The report run creates one per preview, owned by its report window, keeps it in
 // F_Preview while it is open, calls Execute with the layout (output already set to the
 // screen) and releases it afterwards. The report is generated when the page box first
-// gets the focus, which happens as the window opens.
+// gets the focus, which happens as the window opens. "Arquivo" keeps the pages in a report
+// archive that opens again without the database; "E-mail" hands them, as a PDF, to the
+// desktop's mail client.
 
 #include "platform/widgets/form.h"
+
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -17,6 +21,7 @@ class TNumEdit;
 
 namespace vorne::report {
 class Report;
+class ReportDocument;
 class ReportViewer;
 } // namespace vorne::report
 
@@ -39,9 +44,15 @@ public:
     // True once the report has been generated into the viewer during the current showing.
     bool Executed = false;
 
+    // Asks where "Arquivo" saves the pages, given the suggested file; an empty answer cancels.
+    // Replaceable for tests and unattended use; the file dialog when empty.
+    static std::function<QString(QWidget *Parent, const QString &Suggested)> EscolherArquivo;
+
     vorne::ui::ToolBar *ToolBar1;
     vorne::ui::ToolButton *B_Sair;
     vorne::ui::ToolButton *B_Imprime;
+    vorne::ui::ToolButton *B_Arquivo;
+    vorne::ui::ToolButton *B_Email;
     vorne::ui::ToolButton *SpeedButton3;
     vorne::ui::ToolButton *SpeedButton4;
     vorne::ui::ToolButton *SpeedButton5;
@@ -72,7 +83,10 @@ private:
     void ppViewer1PageChange();
     void ppViewer1StatusChange();
     void B_ImprimeClick();
+    void B_ArquivoClick();
+    void B_EmailClick();
     void B_SairClick();
+    const vorne::report::ReportDocument &DocumentoCompleto();
     void Imprime1Click();
     void Irparapgina1Click();
     void Zoom1Click();

@@ -6,8 +6,10 @@
 #include <QAbstractPrintDialog>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -17,6 +19,7 @@
 
 #include "forms/f_preview.h"
 #include "forms/numedit.h"
+#include "platform/report_engine/archive.h"
 #include "platform/core/exception.h"
 #include "platform/core/format.h"
 #include "platform/report_engine/pipeline.h"
@@ -367,6 +370,50 @@ TEST_F(PreviewTest, CtrlPOpensThePrintDialog)
         EXPECT_EQ(seen, QString::number(PageCount)) << "a print dialog for every page";
         EXPECT_TRUE(preview->isVisible()) << "cancelling the print keeps the preview open";
     });
+}
+
+// "Arquivo" keeps every page in an archive that reads back the same pages; "E-mail" hands a
+// PDF and the report's title to the mail client (a stand-in xdg-email on PATH).
+TEST_F(PreviewTest, ArquivoKeepsEveryPageAndEmailHandsThePdfToTheMailClient)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile mailer(dir.filePath(QStringLiteral("xdg-email")));
+    ASSERT_TRUE(mailer.open(QIODevice::WriteOnly));
+    mailer.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1/args'\n")
+                     .arg(dir.path())
+                     .toUtf8());
+    mailer.close();
+    mailer.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", dir.path().toLocal8Bit() + ":" + path);
+    report->setTitle(QStringLiteral("Relatório de teste"));
+    QString suggested;
+    TF_Preview::EscolherArquivo = [&](QWidget *, const QString &s) {
+        suggested = s;
+        return dir.filePath(QStringLiteral("guardado"));
+    };
+    runOpen([&] {
+        QTest::mouseClick(preview->B_Arquivo, Qt::LeftButton);
+        QTest::mouseClick(preview->B_Email, Qt::LeftButton);
+    });
+    TF_Preview::EscolherArquivo = nullptr;
+    qputenv("PATH", path);
+
+    EXPECT_TRUE(suggested.endsWith(QStringLiteral("/ReportArchive.raf"))) << suggested.toStdString();
+    const auto kept = vorne::report::loadArchive(dir.filePath(QStringLiteral("guardado.raf")));
+    ASSERT_EQ(kept->pageCount(), PageCount);
+    bool lastPageNumbered = false;
+    for (const vorne::report::PageText &t : kept->texts(PageCount - 1))
+        lastPageNumbered = lastPageNumbered || t.text == QStringLiteral("Página 5 de 5");
+    EXPECT_TRUE(lastPageNumbered);
+
+    QFile args(dir.filePath(QStringLiteral("args")));
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    const QStringList given = QString::fromUtf8(args.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(given.size(), 5);
+    EXPECT_EQ(given.at(2), QStringLiteral("Relatório de teste"));
+    EXPECT_TRUE(given.at(4).endsWith(QStringLiteral("/Relatório de teste.pdf")));
 }
 
 // Rows that fail part-way, as a query whose connection drops while the report is made.
