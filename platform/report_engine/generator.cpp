@@ -414,6 +414,9 @@ std::unique_ptr<PreparedBand> GeneratorPrivate::prepare(Band &band, int snapshot
             }
             p.font = ir.fontId;
         }
+        if (!autoSize && !p.wrapped && !p.number && !countOnly && !p.text.isEmpty())
+            p.text = measurer.visiblePart(item.font(), p.font, p.text, p.box.width(),
+                                          item.alignment() & Qt::AlignHorizontal_Mask);
         if (autoSize && !countOnly) {
             const double w = measurer.width(item.font(), p.font, p.text);
             const Qt::Alignment h = item.alignment() & Qt::AlignHorizontal_Mask;

@@ -88,4 +88,87 @@ std::vector<QString> Measurer::wrap(const QFont &font, int fontId, const QString
     return lines;
 }
 
+const std::vector<double> &Measurer::latin1Widths(const QFont &font, int fontId)
+{
+    if (size_t(fontId) >= m_latin1.size())
+        m_latin1.resize(size_t(fontId) + 1);
+    std::vector<double> &widths = m_latin1[size_t(fontId)];
+    if (widths.empty()) {
+        QFontMetricsF &fm = metrics(font, fontId);
+        widths.resize(256);
+        for (int c = 0; c < 256; ++c)
+            widths[size_t(c)] = fm.horizontalAdvance(QChar(c));
+    }
+    return widths;
+}
+
+QString Measurer::visiblePart(const QFont &font, int fontId, const QString &text, double widthMm,
+                              Qt::Alignment alignment)
+{
+    const double limit = widthMm / kMmPerUnit + 1e-6;
+    // Kerning only ever narrows a Latin text by a little: a text whose characters add up to
+    // less than its box fits, which is most of a report's texts.
+    const std::vector<double> &latin1 = latin1Widths(font, fontId);
+    double bound = 0;
+    bool latin = true;
+    for (const QChar ch : text) {
+        if (ch.unicode() > 0xff) {
+            latin = false;
+            break;
+        }
+        bound += latin1[ch.unicode()];
+    }
+    if (latin && bound * 1.02 <= limit)
+        return text;
+    QFontMetricsF &fm = metrics(font, fontId);
+    if (fm.horizontalAdvance(text) <= limit)
+        return text;
+    // Cut points never split a surrogate pair.
+    auto boundary = [&](int i) { return i <= 0 || i >= text.size() || !text.at(i).isLowSurrogate(); };
+    const int n = int(text.size());
+    if (alignment & Qt::AlignRight) {
+        // The smallest start whose tail fits.
+        int lo = 1, hi = n;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (fm.horizontalAdvance(text.mid(mid)) <= limit)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        while (lo < n && !boundary(lo))
+            ++lo;
+        return text.mid(lo);
+    }
+    if (alignment & Qt::AlignHCenter) {
+        int from = 0, to = n;
+        bool left = true;
+        while (from < to && fm.horizontalAdvance(text.mid(from, to - from)) > limit) {
+            if (left) {
+                do
+                    ++from;
+                while (from < to && !boundary(from));
+            } else {
+                do
+                    --to;
+                while (to > from && !boundary(to));
+            }
+            left = !left;
+        }
+        return text.mid(from, to - from);
+    }
+    // The longest head that fits.
+    int lo = 0, hi = n - 1;
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (fm.horizontalAdvance(text.left(mid)) <= limit)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    while (lo > 0 && !boundary(lo))
+        --lo;
+    return text.left(lo);
+}
+
 } // namespace vorne::report

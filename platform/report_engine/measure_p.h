@@ -22,9 +22,19 @@ public:
     // Lines of `text` broken at word boundaries to fit `widthMm`; its own line breaks are kept,
     // empty lines too. A word wider than the box is broken between characters.
     std::vector<QString> wrap(const QFont &font, int fontId, const QString &text, double widthMm);
+    // The part of a one-line `text` that a box `widthMm` wide shows: the characters that fit
+    // whole, the first ones for left alignment, the last ones for right alignment, the middle
+    // ones when centred. A text that fits comes back as it is, found without measuring it in
+    // most cases (the sum of its characters' widths is an upper bound).
+    QString visiblePart(const QFont &font, int fontId, const QString &text, double widthMm,
+                        Qt::Alignment alignment);
 
 private:
     QFontMetricsF &metrics(const QFont &font, int fontId);
+    // Widths of the Latin-1 characters, in device units, by font id (computed on first use).
+    const std::vector<double> &latin1Widths(const QFont &font, int fontId);
+
+    std::vector<std::vector<double>> m_latin1;
 
     QImage m_device;
     std::vector<std::unique_ptr<QFontMetricsF>> m_metrics;  // by font id

@@ -20,8 +20,6 @@ namespace vorne::report {
 namespace {
 
 constexpr double kMmPerPoint = 25.4 / 72.0;
-// How far a text may pass its box before it is cut: the layout measures on another device.
-constexpr double kClipSlackMm = 0.15;
 
 QPageLayout layoutFor(const QSizeF &pageSizeMm)
 {
@@ -79,79 +77,6 @@ static bool isPlainLine(QStringView text, const QFont &font)
     return true;
 }
 
-namespace {
-
-// What a clipped text keeps: characters [from, to) of the laid-out line, which start `offset`
-// device units right of the box's left edge.
-struct VisibleRun {
-    int from = 0;
-    int to = 0;
-    double offset = 0;
-    bool whole = true;
-};
-
-// Texts are cut to their box's width as a banded designer's fixed-width texts are, keeping
-// only the characters that fit whole, so that nothing is drawn over a neighbour and a PDF's
-// copied text holds only what can be seen. Which end is cut follows the alignment. A little
-// slack absorbs the difference between the layout's measuring device and this one.
-VisibleRun visibleRun(const QTextLayout &layout, const QTextLine &line, double boxWidth,
-                      int flags, double slack)
-{
-    VisibleRun run;
-    run.to = int(layout.text().size());
-    const double advance = line.horizontalAdvance();
-    if (advance <= boxWidth + slack)
-        return run;
-    run.whole = false;
-    double x0 = 0;  // the part of the line that the box shows, in line coordinates
-    if (flags & Qt::AlignRight)
-        x0 = advance - boxWidth;
-    else if (flags & Qt::AlignHCenter)
-        x0 = (advance - boxWidth) / 2;
-    const double x1 = x0 + boxWidth;
-    run.from = run.to;
-    int last = 0;
-    for (int pos = 0; pos < layout.text().size();) {
-        const int next = layout.nextCursorPosition(pos);
-        if (next <= pos)
-            break;
-        const double left = line.cursorToX(pos);
-        const double right = line.cursorToX(next);
-        if (left >= x0 - slack && right <= x1 + slack) {
-            if (run.from > pos)
-                run.from = pos;
-            last = next;
-        }
-        pos = next;
-    }
-    if (run.from >= last) {
-        run.from = run.to = 0;
-        return run;
-    }
-    run.to = last;
-    run.offset = line.cursorToX(run.from) - x0;
-    return run;
-}
-
-QTextLayout *layOut(std::unique_ptr<QTextLayout> &layout, const QString &text, const QFont &font,
-                    Qt::LayoutDirection direction)
-{
-    layout = std::make_unique<QTextLayout>(text, font);
-    QTextOption option;
-    option.setTextDirection(direction);
-    option.setAlignment(Qt::AlignLeft);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    layout->beginLayout();
-    QTextLine line = layout->createLine();
-    line.setLineWidth(0x01000000);
-    line.setPosition(QPointF(0, 0));
-    layout->endLayout();
-    return layout.get();
-}
-
-} // namespace
-
 void PagePainter::drawText(const DrawCommand &c, const QRectF &box, QStringView text)
 {
     FontState &f = fontState(c.font);
@@ -163,28 +88,9 @@ void PagePainter::drawText(const DrawCommand &c, const QRectF &box, QStringView 
             f.hasDeviceFont = true;
         }
     }
-    drawClipped(f, box, text, int(c.flags) | Qt::TextDontClip | Qt::TextSingleLine);
-}
-
-void PagePainter::drawClipped(FontState &f, const QRectF &box, QStringView text, int flags)
-{
-    const double slack = kClipSlackMm * m_scale;
-    auto drawPart = [&](const VisibleRun &run, QStringView all) {
-        if (run.to > run.from)
-            drawClipped(f, QRectF(box.x() + run.offset, box.y(), box.width() - run.offset, box.height()),
-                        all.mid(run.from, run.to - run.from),
-                        (flags & ~int(Qt::AlignHorizontal_Mask)) | Qt::AlignLeft);
-    };
+    const int flags = (int(c.flags) & ~int(DrawCommand::Condense)) | Qt::TextDontClip | Qt::TextSingleLine;
     if (!isPlainLine(text, f.font)) {
-        // Rare texts (leading or trailing blanks, other scripts) are laid out each time; a
-        // number among them is cut like a text, since numbers are printed without blanks.
-        std::unique_ptr<QTextLayout> layout;
-        layOut(layout, text.toString(), f.deviceFont, m_painter.layoutDirection());
-        const VisibleRun run = visibleRun(*layout, layout->lineAt(0), box.width(), flags, slack);
-        if (run.whole)
-            m_painter.drawText(box, flags & ~int(DrawCommand::Condense), text.toString());
-        else
-            drawPart(run, text);
+        m_painter.drawText(box, flags, text.toString());
         return;
     }
     // Reports repeat most of their texts (captions, codes, quantities): shaping each once
@@ -193,32 +99,35 @@ void PagePainter::drawClipped(FontState &f, const QRectF &box, QStringView text,
     if (it == f.lines.end()) {
         if (f.lines.size() >= kMaxCachedLines)
             f.lines.clear();
-        std::unique_ptr<QTextLayout> layout;
-        layOut(layout, text.toString(), f.deviceFont, m_painter.layoutDirection());
+        auto layout = std::make_unique<QTextLayout>(text.toString(), f.deviceFont);
+        QTextOption option;
+        option.setTextDirection(m_painter.layoutDirection());
+        option.setAlignment(Qt::AlignLeft);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+        layout->endLayout();
         it = f.lines.emplace(text.toString(), std::move(layout)).first;
     }
     QTextLine line = it->second->lineAt(0);
-    if ((flags & DrawCommand::Condense) && line.horizontalAdvance() > box.width() + slack
-        && box.width() > 0) {
-        // A number is never cut: it is narrowed to its box, every digit kept.
-        const double factor = box.width() / line.horizontalAdvance();
+    const double advance = line.horizontalAdvance();
+    if ((c.flags & DrawCommand::Condense) && advance > box.width() && box.width() > 0) {
+        // A number is never cut: narrowed to its box, it keeps every digit.
         m_painter.save();
         m_painter.translate(box.x(), box.y());
-        m_painter.scale(factor, 1.0);
+        m_painter.scale(box.width() / advance, 1.0);
         line.draw(&m_painter, QPointF(0, 0));
         m_painter.restore();
         return;
     }
-    const VisibleRun run = visibleRun(*it->second, line, box.width(), flags, slack);
-    if (!run.whole) {
-        drawPart(run, text);
-        return;
-    }
     double x = box.x();
     if (flags & Qt::AlignRight)
-        x += box.width() - line.horizontalAdvance();
+        x += box.width() - advance;
     else if (flags & Qt::AlignHCenter)
-        x += (box.width() - line.horizontalAdvance()) / 2;
+        x += (box.width() - advance) / 2;
     line.draw(&m_painter, QPointF(x, box.y()));
 }
 

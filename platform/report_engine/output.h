@@ -21,8 +21,9 @@ class QWidget;
 
 namespace vorne::report {
 
-// Draws pages with one painter on one device. Every text is cut to its box's width (only the
-// characters that fit whole are drawn). Texts are shaped once per font and text and
+// Draws pages with one painter on one device. Texts come already cut to their boxes (the
+// generator keeps the characters that fit, so every device shows the same ones); a number
+// wider than its box is narrowed to fit it instead. Texts are shaped once per font and text and
 // drawn again from the shaped line wherever they repeat, so a painter that draws many pages
 // (a print job, a PDF file) should be kept for all of them.
 class VORNE_REPORT_EXPORT PagePainter {
@@ -51,8 +52,6 @@ private:
 
     FontState &fontState(int id);
     void drawText(const DrawCommand &command, const QRectF &box, QStringView text);
-    // Draws the part of `text` that fits `box` (device units), cut as its alignment says.
-    void drawClipped(FontState &font, const QRectF &box, QStringView text, int flags);
 
     QPainter &m_painter;
     const ReportDocument &m_document;

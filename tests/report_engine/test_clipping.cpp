@@ -1,5 +1,6 @@
-// Texts are cut to their boxes in every painter; numbers are narrowed instead of cut. Read
-// back from the PDF's word boxes (what a reader copies) and from the screen painter's pixels.
+// Texts are cut to their boxes when pages are laid out, so every painter shows the same
+// characters; numbers are narrowed instead of cut. Read back from the drawing commands, the
+// PDF's word boxes (what a reader copies) and the screen painter's pixels.
 
 #include "helpers.h"
 
@@ -67,6 +68,23 @@ protected:
     MemoryPipeline pipeline;
 };
 
+TEST_F(Clipping, DrawingCommandsHoldOnlyWhatFits)
+{
+    const auto doc = generateReport(report);
+    QStringList texts;
+    for (const PageText &t : sortedTexts(*doc, 0))
+        texts << t.text;
+    ASSERT_EQ(texts.size(), 5);
+    EXPECT_TRUE(texts.at(0).startsWith("Corredor C - ")) << texts.at(0).toStdString();
+    EXPECT_LT(texts.at(0).size(), 30);
+    EXPECT_EQ(texts.at(1), "30,000");
+    EXPECT_TRUE(QString("Parafuso sextavado M8 x 30 zincado").endsWith(texts.at(2))) << texts.at(2).toStdString();
+    EXPECT_LT(texts.at(2).size(), 30);
+    EXPECT_TRUE(QString("Centralizado entre vizinhos").contains(texts.at(3)));
+    EXPECT_FALSE(texts.at(3).startsWith("Cen") || texts.at(3).endsWith("hos")) << texts.at(3).toStdString();
+    EXPECT_EQ(texts.at(4), "1.234.567,000");
+}
+
 TEST_F(Clipping, PdfHoldsOnlyWhatFitsAndNothingOverlaps)
 {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
@@ -114,8 +132,8 @@ TEST_F(Clipping, PdfHoldsOnlyWhatFitsAndNothingOverlaps)
     }
 }
 
-// The screen painter cuts the same way: no ink right of the address box, whose neighbour
-// is left empty here.
+// The screen shows the same cut: no ink right of the address box, whose neighbour is left
+// empty here, beyond what the screen's hinted letters add (about a millimetre).
 TEST_F(Clipping, ScreenPainterLeavesNoInkOutsideTheBox)
 {
     pipeline = MemoryPipeline({"ENDERECO", "MINIMO", "NOME", "GRANDE"},
@@ -137,7 +155,7 @@ TEST_F(Clipping, ScreenPainterLeavesNoInkOutsideTheBox)
         return ink;
     };
     EXPECT_GT(inkBetween(20, 40), 0);                 // the address is drawn...
-    EXPECT_EQ(inkBetween(40 + 0.2, 100), 0);          // ...and stops at its box
+    EXPECT_EQ(inkBetween(40 + 1.5, 100), 0);          // ...and stops at its box
 }
 
 } // namespace
