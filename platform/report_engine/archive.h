@@ -45,7 +45,8 @@ class ArchiveReaderPrivate;
 class VORNE_REPORT_EXPORT ArchiveWriter {
 public:
     ArchiveWriter(const QString &fileName, const QSizeF &pageSizeMm, const QString &documentName);
-    // Writes to a device open for writing (not owned), from its current position on.
+    // Writes to an empty device open for writing (not owned): offsets count from its start.
+    // Messages name the document, there being no file name.
     ArchiveWriter(QIODevice &device, const QSizeF &pageSizeMm, const QString &documentName);
     ~ArchiveWriter();
     ArchiveWriter(const ArchiveWriter &) = delete;
