@@ -51,7 +51,7 @@ bool readArchiveOne(const uint8_t *data, size_t size)
     return true;
 }
 
-QByteArray sampleArchive(int pages, bool indexedPicture)
+QByteArray sampleArchive(int pages, bool indexedPicture, int compressionLevel)
 {
     ensureApplication();
     using namespace vorne::report;
@@ -70,6 +70,7 @@ QByteArray sampleArchive(int pages, bool indexedPicture)
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     ArchiveWriter writer(buffer, QSizeF(100, 80), QStringLiteral("Amostra"));
+    writer.setCompressionLevel(compressionLevel);
     writer.addFont(regular);
     for (int p = 1; p <= pages; ++p) {
         if (p == 2)

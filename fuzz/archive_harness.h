@@ -16,7 +16,9 @@ bool readArchiveOne(const uint8_t *data, size_t size);
 
 // A small valid archive of `pages` pages with every kind of drawing command: plain texts in two
 // fonts and a colour, page number, page count and "Página N de M", lines and the same picture on
-// every page (an indexed one when `indexedPicture`). Seeds for the corpus.
-QByteArray sampleArchive(int pages, bool indexedPicture = false);
+// every page (an indexed one when `indexedPicture`), compressed at zlib's `compressionLevel`
+// (0 stores the records as they are: mutations of such a seed reach the decoders directly).
+// Seeds for the corpus.
+QByteArray sampleArchive(int pages, bool indexedPicture = false, int compressionLevel = -1);
 
 } // namespace fuzzharness

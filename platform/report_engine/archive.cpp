@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <limits>
 
 #include <zlib.h>
@@ -70,11 +71,22 @@ QString nativeName(const QString &name)
                         .arg(nativeName(name)));
 }
 
-quint32 crcOf(const char *data, qint64 size, quint32 crc = 0)
+// Fuzzing builds take every checksum as right (and skip zlib's own), so that mutated inputs
+// reach the decoders behind them instead of stopping at the first check.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr bool kFuzzing = true;
+#else
+constexpr bool kFuzzing = false;
+#endif
+
+quint32 crcOf(const char *data, qint64 size)
 {
-    if (crc == 0)
-        crc = quint32(::crc32(0, nullptr, 0));
-    return quint32(::crc32_z(crc, reinterpret_cast<const Bytef *>(data), size_t(size)));
+    return quint32(::crc32_z(::crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(data), size_t(size)));
+}
+
+bool checksumMatches(quint32 stored, const char *data, qint64 size)
+{
+    return kFuzzing || stored == crcOf(data, size);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -282,24 +294,38 @@ QByteArray encodePage(const Page &page, const std::vector<quint32> &pictureIds)
     for (const quint32 id : pictureIds)
         e.u32(id);
     e.string(page.text);
-    e.u32(quint32(page.commands.size()));
-    for (const DrawCommand &c : page.commands) {
+    // Field by field rather than command by command: a column of the same kind of values
+    // (the x of a column of texts, one font, one colour) compresses far better.
+    const std::vector<DrawCommand> &cs = page.commands;
+    e.u32(quint32(cs.size()));
+    for (const DrawCommand &c : cs)
         e.u8(c.type);
+    for (const DrawCommand &c : cs)
         e.u8(c.textKind);
+    for (const DrawCommand &c : cs)
         e.u16(c.flags);
+    for (const DrawCommand &c : cs)
         e.u16(c.font);
+    for (const DrawCommand &c : cs)
         e.u32(c.color);
+    for (const DrawCommand &c : cs)
         e.f32(c.weight);
+    for (const DrawCommand &c : cs)
         e.f64(c.rect.x());
+    for (const DrawCommand &c : cs)
         e.f64(c.rect.y());
+    for (const DrawCommand &c : cs)
         e.f64(c.rect.width());
+    for (const DrawCommand &c : cs)
         e.f64(c.rect.height());
+    for (const DrawCommand &c : cs)
         e.i32(c.index);
-        // A text is drawn on one line clipped to its box: what lies beyond this length could
-        // never show on a page, and the reader refuses longer ones.
+    // A text is drawn on one line clipped to its box: what lies beyond this length could never
+    // show on a page, and the reader refuses longer ones.
+    for (const DrawCommand &c : cs)
         e.i32(std::min(c.length, kMaxTextLength));
+    for (const DrawCommand &c : cs)
         e.i32(c.pageNumber);
-    }
     return e.data();
 }
 
@@ -317,12 +343,22 @@ QByteArray uncompressRecord(QByteArrayView stored, const QString &name)
             damaged(name);
         return QByteArray();
     }
+    // A zlib stream: a 2-byte header, deflated data, an Adler-32 (read raw when fuzzing).
+    const qsizetype skip = kFuzzing ? 6 : 4;
+    if (stored.size() < skip)
+        damaged(name);
     QByteArray plain(qsizetype(plainSize), Qt::Uninitialized);
-    uLongf outSize = plainSize;
-    uLong inSize = uLong(stored.size() - 4);
-    const int rc = ::uncompress2(reinterpret_cast<Bytef *>(plain.data()), &outSize,
-                                 reinterpret_cast<const Bytef *>(stored.data() + 4), &inSize);
-    if (rc != Z_OK || outSize != plainSize || inSize != uLong(stored.size() - 4))
+    z_stream z = {};
+    if (::inflateInit2(&z, kFuzzing ? -MAX_WBITS : MAX_WBITS) != Z_OK)
+        throw std::bad_alloc();
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stored.data() + skip));
+    z.avail_in = uInt(stored.size() - skip);
+    z.next_out = reinterpret_cast<Bytef *>(plain.data());
+    z.avail_out = plainSize;
+    const int rc = ::inflate(&z, Z_FINISH);
+    const bool whole = rc == Z_STREAM_END && z.total_out == plainSize && (kFuzzing || z.avail_in == 0);
+    ::inflateEnd(&z);
+    if (!whole)
         damaged(name);
     return plain;
 }
@@ -351,6 +387,7 @@ public:
     quint32 pictureCount = 0;
     int pages = 0;
     int highestFont = -1;
+    int compressionLevel = -1;
     bool finished = false;
     bool failed = false;
 
@@ -374,7 +411,7 @@ public:
 
     void writeRecord(quint8 kind, const QByteArray &plain)
     {
-        const QByteArray stored = qCompress(plain);
+        const QByteArray stored = qCompress(plain, compressionLevel);
         Encoder e;
         e.u8(kind);
         e.u32(quint32(stored.size()));
@@ -455,6 +492,11 @@ void ArchiveWriter::appendPage(const Page &page)
     ++d->pages;
 }
 
+void ArchiveWriter::setCompressionLevel(int level)
+{
+    d->compressionLevel = std::clamp(level, -1, 9);
+}
+
 int ArchiveWriter::pagesWritten() const
 {
     return d->pages;
@@ -532,7 +574,7 @@ public:
         if (d.u8() != kind || d.u32() != size)
             damaged(name);
         const QByteArrayView stored = d.bytes(size);
-        if (d.u32() != crcOf(raw.constData(), 5 + qint64(size)))
+        if (!checksumMatches(d.u32(), raw.constData(), 5 + qint64(size)))
             damaged(name);
         return uncompressRecord(stored, name);
     }
@@ -559,7 +601,7 @@ void ArchiveReaderPrivate::open()
     h.bytes(sizeof kMagic);
     const quint16 version = h.u16();
     const quint16 flags = h.u16();
-    if (h.u32() != crcOf(header.constData(), 12) || version == 0 || flags != 0)
+    if (!checksumMatches(h.u32(), header.constData(), 12) || version == 0 || flags != 0)
         damaged(name);
     if (version > kArchiveVersion)
         throw Exception(QStringLiteral("O arquivo de relatório \"%1\" foi gravado por uma versão mais nova do programa "
@@ -575,7 +617,7 @@ void ArchiveReaderPrivate::open()
         truncated(name);
     Decoder t(trailer, name);
     const quint64 indexOffset = t.u64();
-    if (t.u32() != crcOf(trailer.constData(), 8))
+    if (!checksumMatches(t.u32(), trailer.constData(), 8))
         damaged(name);
     // The index is the last record, right before the trailer.
     const qint64 indexEnd = fileSize - kTrailerSize;
@@ -713,27 +755,48 @@ std::unique_ptr<Page> ArchiveReader::readPage(int index)
     page->text = in.string(std::numeric_limits<quint32>::max());
 
     const quint32 commandCount = in.count(kCommandSize);
-    page->commands.reserve(commandCount);
-    const qint64 textSize = page->text.size();
-    for (quint32 i = 0; i < commandCount; ++i) {
-        DrawCommand c;
+    std::vector<DrawCommand> &cs = page->commands;
+    cs.resize(commandCount);
+    for (DrawCommand &c : cs) {
         const quint8 type = in.u8();
-        const quint8 kind = in.u8();
-        if (type > DrawCommand::Image || kind > DrawCommand::PageNofM)
+        if (type > DrawCommand::Image)
             damaged(name);
         c.type = DrawCommand::Type(type);
+    }
+    for (DrawCommand &c : cs) {
+        const quint8 kind = in.u8();
+        if (kind > DrawCommand::PageNofM)
+            damaged(name);
         c.textKind = DrawCommand::TextKind(kind);
+    }
+    for (DrawCommand &c : cs)
         c.flags = in.u16();
+    for (DrawCommand &c : cs)
         c.font = in.u16();
+    for (DrawCommand &c : cs)
         c.color = in.u32();
+    for (DrawCommand &c : cs)
         c.weight = in.f32();
-        const double x = in.f64(), y = in.f64(), w = in.f64(), h = in.f64();
-        c.rect = QRectF(x, y, w, h);
+    std::vector<double> box(size_t(commandCount) * 4);
+    for (size_t field = 0; field < 4; ++field)
+        for (quint32 i = 0; i < commandCount; ++i)
+            box[i * 4 + field] = in.f64();
+    for (DrawCommand &c : cs)
         c.index = in.i32();
+    for (DrawCommand &c : cs)
         c.length = in.i32();
+    for (DrawCommand &c : cs)
         c.pageNumber = in.i32();
-        if (!finiteIn(x, -kMaxMm, kMaxMm) || !finiteIn(y, -kMaxMm, kMaxMm) || !finiteIn(w, -kMaxMm, kMaxMm)
-            || !finiteIn(h, -kMaxMm, kMaxMm) || !finiteIn(c.weight, 0, kMaxLineWeight))
+
+    const qint64 textSize = page->text.size();
+    for (quint32 i = 0; i < commandCount; ++i) {
+        DrawCommand &c = cs[i];
+        const double *r = &box[size_t(i) * 4];
+        for (int k = 0; k < 4; ++k)
+            if (!finiteIn(r[k], -kMaxMm, kMaxMm))
+                damaged(name);
+        c.rect = QRectF(r[0], r[1], r[2], r[3]);
+        if (!finiteIn(c.weight, 0, kMaxLineWeight))
             damaged(name);
         switch (c.type) {
         case DrawCommand::Text:
@@ -750,7 +813,6 @@ std::unique_ptr<Page> ArchiveReader::readPage(int index)
         case DrawCommand::Line:
             break;
         }
-        page->commands.push_back(c);
     }
     in.expectEnd();
     return page;

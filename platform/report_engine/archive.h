@@ -11,7 +11,8 @@
 //                   as the QImage holds them; written once per distinct picture, before the
 //                   first page that shows it
 //            kind 2 page: the ids of its pictures, its text buffer (UTF-16) and its
-//                   drawing commands, page numbers still to be resolved from the page count
+//                   drawing commands field by field (every type, then every font, ...: alike
+//                   values side by side compress best), page numbers still to be resolved
 //            kind 3 index, always last: page size in mm, document name, page count for
 //                   "Página N de M", the font table (QFont::toString) and the kind and size
 //                   of every record before it, so that page N is found without a scan
@@ -44,7 +45,8 @@ class ArchiveReaderPrivate;
 class VORNE_REPORT_EXPORT ArchiveWriter {
 public:
     ArchiveWriter(const QString &fileName, const QSizeF &pageSizeMm, const QString &documentName);
-    // Writes to a device open for writing (not owned), from its current position on.
+    // Writes to an empty device open for writing (not owned): offsets count from its start.
+    // Messages name the document, there being no file name.
     ArchiveWriter(QIODevice &device, const QSizeF &pageSizeMm, const QString &documentName);
     ~ArchiveWriter();
     ArchiveWriter(const ArchiveWriter &) = delete;
@@ -55,6 +57,9 @@ public:
     int addFont(const QFont &font);
     // Appends a page; its pictures are stored once per archive whatever the pages sharing them.
     void appendPage(const Page &page);
+    // zlib's level for the records that follow: -1 its default (the initial setting), 0 stores
+    // them as they are, 1 fastest ... 9 smallest.
+    void setCompressionLevel(int level);
     int pagesWritten() const;
     // Writes the index and the trailer. `pageCount` is the "M" of the page-count texts.
     void finish(int pageCount);

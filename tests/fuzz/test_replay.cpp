@@ -87,6 +87,8 @@ TEST(FuzzReplay, DISABLED_WriteArchiveSeeds)
         {"archive_valid_1page", fuzzharness::sampleArchive(1)},
         {"archive_valid_3pages", three},
         {"archive_valid_indexed", fuzzharness::sampleArchive(2, true)},
+        {"archive_valid_stored_2pages", fuzzharness::sampleArchive(2, false, 0)},
+        {"archive_valid_stored_indexed", fuzzharness::sampleArchive(1, true, 0)},
         {"archive_truncated_header", three.left(10)},
         {"archive_truncated_middle", three.left(three.size() / 2)},
         {"archive_truncated_trailer", three.chopped(3)},

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrinter>
 #include <QSpinBox>
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,7 @@
 #include "platform/data_access/oracle.h"
 #include "platform/data_access/session.h"
 #include "platform/report_engine/archive.h"
+#include "platform/report_engine/output.h"
 #include "platform/report_engine/report_viewer.h"
 #include "platform/widgets/messagebox.h"
 #include "tests/support/erp_fixture.h"
@@ -370,6 +372,17 @@ TEST_F(ArquivoDeRelatorio, MenuOpensTheArchiveWithoutDatabaseOrPlugin)
     EXPECT_EQ(visor->viewer()->zoomSetting(), vorne::report::ReportViewer::ZoomSetting::WholePage);
     acao("actionPdf");
     EXPECT_GT(QFileInfo(pdf).size(), 0);
+    int impressoes = 0;
+    vorne::report::setPrintDialogHook([&](QPrinter &impressora) {
+        ++impressoes;
+        impressora.setOutputFormat(QPrinter::PdfFormat);
+        impressora.setOutputFileName(dir.filePath(QStringLiteral("impresso.pdf")));
+        return true;
+    });
+    acao("actionImprime");
+    vorne::report::setPrintDialogHook({});
+    EXPECT_EQ(impressoes, 1);
+    EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("impresso.pdf"))).size(), 0);
     acao("actionSair");
     // Closed, it is deleted (deferred deletes wait for an event loop; the test has none running).
     EXPECT_TRUE(fixture::waitUntil([&] {
