@@ -224,7 +224,10 @@ TEST_F(VorneDb, ScriptRunsStatementsInOrder)
     QTemporaryDir dir;
     QFile f(dir.filePath(QStringLiteral("s.sql")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("-- hand-over rows of the host\n"
+    f.write("-- hand-over rows, as a host writes them on its own session\n"
+            "insert into vorne.vorne_session (name, c_value, n_value) values ('*BDE*USER NAME', 'ANA', 2);\n"
+            "insert into vorne.vorne_session (name, c_value, n_value) values ('*BDE*LANGUAGE', '1', 1);\n"
+            "insert into vorne.vorne_session (name, c_value, n_value) values ('X*BDE*OTHER', 'keep', 3);\n"
             "select name, n_value from vorne.vorne_session where name like '*BDE*%' order by n_value;\n"
             "delete vorne.vorne_session where name like '*BDE*%';\n"
             "BEGIN\n"
