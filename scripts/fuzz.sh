@@ -10,13 +10,13 @@ build=${FUZZ_BUILD_DIR:-build-fuzz}
 seconds=${FUZZ_SECONDS:-90}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
   -DCMAKE_CXX_COMPILER=clang++   -DVORNE_FUZZ=ON -DVORNE_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "${JOBS:-2}" --target fuzz_translator fuzz_run
+cmake --build "$build" -j "${JOBS:-2}" --target fuzz_translator fuzz_run fuzz_numedit fuzz_settings
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 mkdir -p "$build/findings"
 status=0
-for target in translator run; do
+for target in translator run numedit settings; do
   # New inputs go to a scratch folder; the kept corpus is only read.
   scratch=$(mktemp -d)
   log="$build/findings/$target.log"
