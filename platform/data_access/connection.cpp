@@ -89,14 +89,14 @@ int refuseMultiFileCommit(void *context)
     return 1; // SQLite rolls the transaction back
 }
 
-// A whole number of seconds from the [Limits] group of the deployment settings; `fallback`
-// when the key is missing, empty or not a number of 0 or more.
+// A whole number of seconds from the [Limits] group of the deployment settings, at most a
+// day; `fallback` when the key is missing, empty or not a number of 0 or more.
 int limitSeconds(const QString &key, int fallback)
 {
     const QString text = valueNoCase(deploymentSettingsGroup(QStringLiteral("Limits")), key).trimmed();
     bool ok = false;
     const int n = text.toInt(&ok);
-    return ok && n >= 0 ? n : fallback;
+    return ok && n >= 0 ? std::min(n, 86400) : fallback;
 }
 
 } // namespace
@@ -264,8 +264,7 @@ void Connection::configure(const QString &folder)
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     // A writer that meets another waits this long, then fails with ORA-00054.
-    m_busyTimeoutSeconds = limitSeconds(QStringLiteral("BusyTimeout"), 30);
-    sqlite3_busy_timeout(m_db, m_busyTimeoutSeconds * 1000);
+    sqlite3_busy_timeout(m_db, limitSeconds(QStringLiteral("BusyTimeout"), 30) * 1000);
     // Oracle's resource limit per call: a statement that runs longer is stopped.
     m_timeLimitMs = limitSeconds(QStringLiteral("StatementTimeLimit"), 0) * 1000;
     sqlite3_progress_handler(m_db, 1000, &Connection::onProgress, this);

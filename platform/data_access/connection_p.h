@@ -91,7 +91,6 @@ private:
     [[noreturn]] void failStopped();
 
     sqlite3 *m_db = nullptr;
-    int m_busyTimeoutSeconds = 30;
     // Stopping statements: the per-statement time limit (0: none), when the running one
     // started, whether it was cancelled or ran out of time, and the watcher's state.
     int m_timeLimitMs = 0;
