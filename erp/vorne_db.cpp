@@ -167,6 +167,13 @@ void writeSettings(const QString &path, const QString &alias, const QString &fol
     conn[QStringLiteral("UserName")] = demo.users.first().user;
     conn[QStringLiteral("Password")] = demo.users.first().password;
     conn[QStringLiteral("RolePassword")] = demo.rolePassword;
+    // The driver's limits, at their defaults unless the file sets them already: seconds a
+    // writer waits for another, seconds a statement may run (0: no limit).
+    QMap<QString, QString> &limits = groups[QStringLiteral("Limits")];
+    if (!limits.contains(QStringLiteral("BusyTimeout")))
+        limits[QStringLiteral("BusyTimeout")] = QStringLiteral("30");
+    if (!limits.contains(QStringLiteral("StatementTimeLimit")))
+        limits[QStringLiteral("StatementTimeLimit")] = QStringLiteral("0");
 
     const QFileInfo target(path);
     QDir().mkpath(target.absolutePath());

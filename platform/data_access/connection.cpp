@@ -237,6 +237,9 @@ std::unique_ptr<Connection> Connection::open(const QStringList &params)
         }
     }
     c->m_user = user.toUpper();
+    // The account's own limit, as an Oracle profile gives one, before the deployment's.
+    if (const int own = limitSeconds(QStringLiteral("StatementTimeLimit.") + c->m_user, -1); own >= 0)
+        c->m_timeLimitMs = own * 1000;
     c->m_privileges = Privileges::install(*c);
     return c;
 }

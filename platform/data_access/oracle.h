@@ -36,7 +36,8 @@ VORNE_DB_EXPORT void checkSettingsText(const QByteArray &bytes, const QString &p
 // ---- Limits ---------------------------------------------------------------------------------
 // Read from the [Limits] group of the deployment settings when a connection opens:
 //   BusyTimeout=30         seconds a writer waits for another writer before ORA-00054;
-//   StatementTimeLimit=0   seconds a statement may run before ORA-02393 (0: no limit).
+//   StatementTimeLimit=0   seconds a statement may run before ORA-02393 (0: no limit);
+//   StatementTimeLimit.USER=N  the same for the sessions of one account (its profile).
 
 // Watches statements that run long, for a window that offers to cancel them. running() is
 // called from inside the statement, on its thread, about every 50 ms with the time it has

@@ -178,13 +178,18 @@ TEST(Limits, StatementsStopAndTheConnectionGoesOn)
 
 TEST(Limits, TheSessionsTimeLimitStopsALongStatement)
 {
-    const Limits limits("StatementTimeLimit=1\n");
-    DriverFixture fx(QStringLiteral("Lim_Tempo"));
-    const QString db = QStringLiteral("Lim_Tempo");
-    const DatabaseError e = errorOf(db, kEndless);
-    EXPECT_EQ(e.code(), 2393) << e.what();
-    EXPECT_TRUE(e.message().contains(QStringLiteral("tempo limite de 1 s"))) << e.what();
-    EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) FROM VORNE_MAT.FAMILIA")), QStringLiteral("3"));
+    // For every session, or for one account's (the other accounts have none here).
+    for (const QByteArray &settings : {QByteArray("StatementTimeLimit=1\n"),
+                                       QByteArray("StatementTimeLimit=0\nStatementTimeLimit.ANA=1\n")}) {
+        SCOPED_TRACE(settings.toStdString());
+        const Limits limits(settings);
+        DriverFixture fx(QStringLiteral("Lim_Tempo"));
+        const QString db = QStringLiteral("Lim_Tempo");
+        const DatabaseError e = errorOf(db, kEndless);
+        EXPECT_EQ(e.code(), 2393) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("tempo limite de 1 s"))) << e.what();
+        EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) FROM VORNE_MAT.FAMILIA")), QStringLiteral("3"));
+    }
 }
 
 TEST(Limits, ABrokenSchemaFileIsNamedAtLogon)

@@ -92,6 +92,8 @@ TEST_F(VorneDb, CreatePrintsUsersAndWritesPrivateSettings)
     EXPECT_EQ(user, QStringLiteral("DEMO"));
     EXPECT_TRUE(r.out.contains(password));
     EXPECT_FALSE(ini.value(QStringLiteral("Connection/RolePassword")).toString().isEmpty());
+    EXPECT_EQ(ini.value(QStringLiteral("Limits/BusyTimeout")).toString(), QStringLiteral("30"));
+    EXPECT_EQ(ini.value(QStringLiteral("Limits/StatementTimeLimit")).toString(), QStringLiteral("0"));
 
     // The printed credentials work, and the demo rows are there.
     const Result rows = vorneDb({QStringLiteral("sql"), folder, QStringLiteral("--user"), user, QStringLiteral("--password"),
