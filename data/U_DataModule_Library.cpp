@@ -7,6 +7,7 @@
 #include "platform/data_access/error.h"
 #include "platform/data_access/oracle.h"
 #include "platform/data_access/query.h"
+#include "platform/widgets/cancelwindow.h"
 #include "platform/widgets/guarded.h"
 #include "platform/widgets/language.h"
 #include "platform/widgets/localizer.h"
@@ -46,6 +47,21 @@ QStringList TDataModule_Library::ParametrosPadrao(const QMap<QString, QString> &
     };
 }
 
+namespace {
+
+// A statement that runs longer than half a second shows the cancel window; "Cancelar" or Esc
+// stops it with ORA-01013 and the connection stays usable.
+class JanelaCancelamento : public vorne::db::StatementWatcher {
+public:
+    bool running(int elapsedMs) override { return m_janela.poll(elapsedMs); }
+    void finished() override { m_janela.finish(); }
+
+private:
+    vorne::ui::CancelWindow m_janela;
+};
+
+} // namespace
+
 TDataModule_Library::TDataModule_Library(QObject *Owner)
     : QObject(Owner),
       Database1(QStringLiteral("Data_Base")),
@@ -53,6 +69,8 @@ TDataModule_Library::TDataModule_Library(QObject *Owner)
       cxLocalizer(new vorne::ui::Localizer(this))
 {
     setObjectName(QStringLiteral("DataModule_Library"));
+    m_cancelamento = std::make_unique<JanelaCancelamento>();
+    vorne::db::setStatementWatcher(m_cancelamento.get());
     siLangDispatcher_Main->setObjectName(QStringLiteral("siLangDispatcher_Main"));
     cxLocalizer->setObjectName(QStringLiteral("cxLocalizer"));
 
@@ -96,6 +114,8 @@ TDataModule_Library::~TDataModule_Library()
 {
     if (DataModule_Library == this)
         DataModule_Library = nullptr;
+    if (vorne::db::statementWatcher() == m_cancelamento.get())
+        vorne::db::setStatementWatcher(nullptr);
     // Database1's own destructor detaches a borrowed handle without closing it.
 }
 

@@ -12,8 +12,10 @@
 #include <QObject>
 #include <QString>
 #include <QMap>
+#include <memory>
 
 #include "platform/data_access/database.h"
+#include "platform/data_access/oracle.h"
 #include "platform/data_access/session.h"
 
 namespace vorne::ui {
@@ -55,6 +57,11 @@ public:
     // The default parameter list of Database1, for logging on without the host, with the
     // server, user and password of the deployment settings' [Connection] group.
     static QStringList ParametrosPadrao(const QMap<QString, QString> &Configuracao);
+
+private:
+    // Offers "Cancelar" while a statement of the plug-in runs long (the report run, the
+    // lookups' searches); installed for the process while the data module lives.
+    std::unique_ptr<vorne::db::StatementWatcher> m_cancelamento;
 };
 
 // The one data module, created at load and freed by LibExit.

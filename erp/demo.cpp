@@ -684,6 +684,9 @@ DemoResult createDemoDatabase(const QString &folder, const DemoOptions &options)
     db.exec(QStringLiteral("COMMIT"));
     for (const QString &s : schemaNames())
         db.exec(QStringLiteral("ANALYZE %1").arg(s));
+    // Readers keep their snapshot while a writer commits; the mode stays with the file.
+    for (const QString &s : schemaNames())
+        db.exec(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(s));
     return result;
 }
 

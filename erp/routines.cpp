@@ -113,13 +113,19 @@ const char *const kStatementSql[StatementCount] = {
     "SELECT SENHA_HASH, SENHA_SALT, ITERACOES FROM VORNE.PAPEL WHERE NOME_PAPEL = ?1",
     // StPapelUsuario
     "SELECT 1 FROM VORNE.PAPEL_USUARIO WHERE USUARIO = ?1 AND NOME_PAPEL = ?2",
-    // StFalhas
+    // StFalhas: the entries of the session's accounting: of its current company (?2; NULL:
+    // of every company), and only of companies its user ?1 may work with.
     "SELECT CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO"
-    "  FROM VORNE_FIS.FALHA_CONTABILIZACAO ORDER BY ID_FALHA",
-    // StGravaInconsistencia
-    "INSERT INTO VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO"
+    "  FROM VORNE_FIS.FALHA_CONTABILIZACAO"
+    " WHERE CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM VORNE.USUARIO_EMPRESA WHERE USUARIO = ?1)"
+    "   AND (?2 IS NULL OR CODIGO_EMPRESA = ?2)"
+    " ORDER BY ID_FALHA",
+    // StGravaInconsistencia: into the session's own rows (a global temporary table), once.
+    "INSERT INTO temp.INCONSISTENCIA_CONTABILIZACAO"
     " (CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO)"
-    " VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+    " SELECT ?1, ?2, ?3, ?4, ?5, ?6 WHERE NOT EXISTS (SELECT 1 FROM temp.INCONSISTENCIA_CONTABILIZACAO"
+    "  WHERE CODIGO_EMPRESA IS ?1 AND DATA IS ?2 AND CHAVE IS ?3 AND ESPECIE IS ?4 AND DOCUMENTO IS ?5"
+    "    AND DESCRICAO_ERRO IS ?6)",
     // StMateriaisPedidoAberto: materials with an item on an open purchase order
     "SELECT DISTINCT I.CODIGO_MATERIAL FROM VORNE_MAT.PEDIDO_COMPRA_ITEM I"
     "  JOIN VORNE_MAT.PEDIDO_COMPRA P ON P.NUMERO_PEDIDO = I.NUMERO_PEDIDO WHERE P.SITUACAO = 'A'",
@@ -561,7 +567,7 @@ QVariant quantidadeSolicitada(RoutineContext &ctx, const QVariantList &args)
 //     code, up to the end of that line or the next ORA- code;
 //   - any other text: the wording of the longest key of VORNE.MENSAGEM_ERRO found in it (an
 //     error code such as ORA-00942; the key "ORA-" is the fallback for other database
-//     errors);
+//     errors), its %1 replaced by the text after the first "ORA-nnnnn:";
 //   - a text with no key in it is not a database error and is its own wording.
 // NULL gives NULL.
 QVariant mensagemErro(RoutineContext &ctx, const QVariantList &args)
@@ -581,20 +587,34 @@ QVariant mensagemErro(RoutineContext &ctx, const QVariantList &args)
     }
     CachedStatement st(ctx, StMensagemErro);
     st.bind(1, text);
-    if (st.step())
-        return st.text(0);
-    return text;
+    if (!st.step())
+        return text;
+    QString wording = st.text(0);
+    if (wording.contains(QLatin1String("%1"))) {
+        static const QRegularExpression oraCode(QStringLiteral("ORA-\\d+:\\s*"));
+        const QRegularExpressionMatch c = oraCode.match(text);
+        wording.replace(QLatin1String("%1"), c.hasMatch() ? text.mid(c.capturedEnd()).trimmed() : text);
+    }
+    return wording;
 }
 
 // VORNE_FIS.PKG_CONTABILIZACAO.CONTABILIZA_ONLINE: the on-line accounting of the session's
-// pending entries. It fails with "ORA-20500: CTB_ONLINE ..." while VORNE_FIS.
-// FALHA_CONTABILIZACAO holds rows, and keeps those rows in the session as the failed
-// accounting's inconsistencies (for grava_inconsistencia); otherwise it succeeds.
+// pending entries: those of its current company (every company when none is set, or 0),
+// and only of companies its user may work with (VORNE.USUARIO_EMPRESA). It fails with
+// "ORA-20500: CTB_ONLINE ..." while VORNE_FIS.FALHA_CONTABILIZACAO holds rows among them,
+// and keeps those rows in the session as the failed accounting's inconsistencies (for
+// grava_inconsistencia); otherwise it succeeds and the session keeps none.
 void contabilizaOnline(RoutineContext &ctx, const QVariantList &)
 {
     QVariantList failures;
     {
         CachedStatement st(ctx, StFalhas);
+        st.bind(1, ctx.user().toUpper());
+        const QVariant empresa = ctx.sessionValue(kEmpresa);
+        if (isNullArg(empresa) || empresa.toLongLong() <= 0)
+            st.bindNull(2);
+        else
+            st.bind(2, empresa.toLongLong());
         while (st.step()) {
             QVariantList row;
             for (int c = 0; c < 6; ++c)
@@ -612,8 +632,10 @@ void contabilizaOnline(RoutineContext &ctx, const QVariantList &)
 }
 
 // VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia: writes the inconsistencies of
-// the session's last failed accounting into VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO (nothing
-// when there was none). The session keeps them until zera_inconsistencia.
+// the session's last failed accounting into VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO, a
+// session table: only this session sees them, and they go with it (nothing when there was
+// none). A row the session's table holds already is not written again, so recording twice
+// gives the list once. The session keeps them until zera_inconsistencia.
 void gravaInconsistencia(RoutineContext &ctx, const QVariantList &)
 {
     const QVariantList failures = ctx.sessionValue(kInconsistencias).toList();

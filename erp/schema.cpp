@@ -56,6 +56,13 @@ CREATE TABLE VORNE.PRIVILEGIO (
   OBJETO       VARCHAR2(100),
   UNIQUE (GRANTEE, PRIVILEGIO, OBJETO)
 );
+-- Global temporary tables: the file holds their definition, each session its own rows (see
+-- createSessionTables in platform/data_access/sqlite_bridge.h).
+CREATE TABLE VORNE.TABELA_TEMPORARIA (
+  OBJETO       VARCHAR2(100) NOT NULL PRIMARY KEY
+);
+INSERT INTO VORNE.TABELA_TEMPORARIA VALUES ('VORNE.VORNE_SESSION');
+INSERT INTO VORNE.TABELA_TEMPORARIA VALUES ('VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO');
 CREATE TABLE VORNE.MENSAGEM_ERRO (
   CHAVE     VARCHAR2(100) NOT NULL PRIMARY KEY,
   MENSAGEM  VARCHAR2(2000) NOT NULL
@@ -230,11 +237,19 @@ struct Wording {
 };
 
 // The ERP's wordings for the errors a user may meet. The longest key found in the raw error
-// text wins; "ORA-" alone is the fallback for any other database error.
+// text wins; "ORA-" alone is the fallback for any other database error. A %1 in a wording
+// stands for the raw text after its code (the file a message names, for instance).
 const Wording kWordings[] = {
     {"ORA-", "Ocorreu um erro no banco de dados. Se o problema persistir, informe o suporte "
              "técnico copiando as informações técnicas desta mensagem."},
     {"ORA-00001", "Registro já cadastrado."},
+    {"ORA-00054", "Recurso ocupado: outra sessão está gravando no banco de dados. Nada foi gravado; tente "
+                  "novamente em instantes."},
+    {"ORA-01013", "Operação cancelada pelo usuário."},
+    {"ORA-01157", "Arquivo do banco de dados ausente ou vazio: %1"},
+    {"ORA-01578", "Arquivo do banco de dados danificado: %1"},
+    {"ORA-02055", "A operação gravaria mais de um esquema ao mesmo tempo e foi desfeita; nada foi gravado."},
+    {"ORA-02393", "A operação excedeu o tempo limite por comando da sessão e foi cancelada."},
     {"ORA-00904", "Campo inexistente na consulta. Informe o suporte técnico."},
     {"ORA-00942", "Tabela ou visão inexistente, ou sem permissão de acesso."},
     {"ORA-01017", "Usuário ou senha inválidos."},
@@ -363,6 +378,11 @@ void createSchema(const QString &folder)
         grantPrivilege(db.handle(), QStringLiteral("VORNE_USER"), QLatin1String(g.privilege), QLatin1String(g.object));
     // Every session may have an error worded, also one whose role could not be enabled.
     grantPrivilege(db.handle(), QStringLiteral("PUBLIC"), QStringLiteral("EXECUTE"), QStringLiteral("VORNE.PKG_ERRO"));
+    // The main database is in memory, so SQLite never commits attached files together
+    // atomically (no super-journal), whatever the journal mode: a new folder is filled where
+    // nobody uses it until it is complete (vorne-db create renames it into place). The files
+    // stay in rollback-journal mode while they are filled; the demo generator, or the driver
+    // at the first logon, puts them in write-ahead-log mode.
     db.exec(QStringLiteral("COMMIT"));
 }
 

@@ -26,8 +26,12 @@
 #include <cstdio>
 #include <cstring>
 #include <QTemporaryDir>
+#include <atomic>
+#include <csignal>
 #include <iostream>
 #include <optional>
+#include <pthread.h>
+#include <thread>
 
 #include "erp/demo.h"
 #include "platform/core/exception.h"
@@ -163,6 +167,13 @@ void writeSettings(const QString &path, const QString &alias, const QString &fol
     conn[QStringLiteral("UserName")] = demo.users.first().user;
     conn[QStringLiteral("Password")] = demo.users.first().password;
     conn[QStringLiteral("RolePassword")] = demo.rolePassword;
+    // The driver's limits, at their defaults unless the file sets them already: seconds a
+    // writer waits for another, seconds a statement may run (0: no limit).
+    QMap<QString, QString> &limits = groups[QStringLiteral("Limits")];
+    if (!limits.contains(QStringLiteral("BusyTimeout")))
+        limits[QStringLiteral("BusyTimeout")] = QStringLiteral("30");
+    if (!limits.contains(QStringLiteral("StatementTimeLimit")))
+        limits[QStringLiteral("StatementTimeLimit")] = QStringLiteral("0");
 
     const QFileInfo target(path);
     QDir().mkpath(target.absolutePath());
@@ -344,6 +355,37 @@ int create(const QStringList &argv)
     return 0;
 }
 
+// The tool's connection while it runs statements: Ctrl+C stops the running statement
+// (ORA-01013: nothing half-written stays) instead of killing the process in the middle of
+// it; outside a statement it ends the program as usual.
+std::atomic<vorne::db::Database *> g_statements{nullptr};
+
+struct ToolConnection {
+    std::unique_ptr<vorne::db::Database> db;
+    explicit ToolConnection(std::unique_ptr<vorne::db::Database> d) : db(std::move(d)) { g_statements.store(db.get()); }
+    ~ToolConnection() { g_statements.store(nullptr); }
+};
+
+// SIGINT is blocked in every thread (before any starts) and taken here, where it may call
+// into the engine, which a signal handler may not.
+void watchCtrlC()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread([set] {
+        for (;;) {
+            int sig = 0;
+            if (sigwait(&set, &sig) != 0)
+                continue;
+            vorne::db::Database *db = g_statements.load();
+            if (!db || !db->interrupt())
+                std::_Exit(128 + SIGINT);
+        }
+    }).detach();
+}
+
 // Opens a connection as the user, on a Database of its own, and sets the company.
 std::unique_ptr<vorne::db::Database> connect(const Args &args)
 {
@@ -415,7 +457,7 @@ const QSet<QString> kConnectOptions = {QStringLiteral("user"), QStringLiteral("p
 int sql(const QStringList &argv)
 {
     const Args args(argv, kConnectOptions, {});
-    const auto db = connect(args);
+    const ToolConnection tool(connect(args));
     QTextStream out(stdout);
     runStatement(args.positional.at(1), out);
     return 0;
@@ -488,7 +530,7 @@ int script(const QStringList &argv)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         throw vorne::Exception(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
     const QStringList statements = splitScript(QString::fromUtf8(file.readAll()));
-    const auto db = connect(args);
+    const ToolConnection tool(connect(args));
     QTextStream out(stdout);
     bool printed = false;
     for (int i = 0; i < statements.size(); ++i) {
@@ -505,6 +547,7 @@ int script(const QStringList &argv)
 
 int main(int argc, char **argv)
 {
+    watchCtrlC();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     try {

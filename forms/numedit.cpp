@@ -1,8 +1,12 @@
 #include "forms/numedit.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
@@ -198,6 +202,67 @@ void TNumEdit::Beep()
     QApplication::beep();
 }
 
+void TNumEdit::Refuse()
+{
+    if (FPasting)
+        FPasteRefused = true;
+    else
+        Beep();
+}
+
+// A paste is typed through the same filter, character by character; when the filter refuses
+// any of them (a letter, a second sign, more digits than the box holds) the text stays as it
+// was and there is one beep. Blanks around the text (a copied cell's line break) are dropped.
+void TNumEdit::PasteText(const QString &Text)
+{
+    if (isReadOnly())
+        return;
+    const QString OldText = text();
+    const int OldStart = SelStart(), OldLength = SelLength(), OldCursor = cursorPosition();
+    FPasting = true;
+    FPasteRefused = false;
+    for (const QChar C : Text.trimmed()) {
+        QChar Key = C;
+        // Control characters would be clipboard commands to the filter.
+        if (Key.unicode() < 32 || !FilterChar(Key)) {
+            if (Key.unicode() < 32)
+                FPasteRefused = true;
+            if (FPasteRefused)
+                break;
+            continue; // a sign toggled or the caret moved past the separator
+        }
+        InsertChar(Key);
+        if (FPasteRefused)
+            break;
+    }
+    FPasting = false;
+    if (FPasteRefused) {
+        setText(OldText);
+        if (OldLength > 0)
+            setSelection(OldStart, OldLength);
+        else
+            setCursorPosition(OldCursor);
+        Beep();
+    }
+}
+
+void TNumEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The menu's Paste goes through the filter as Ctrl+V does.
+    QMenu *Menu = createStandardContextMenu();
+    Menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Qt names the action in newer versions; before, only its text shows the shortcut.
+    const QString PasteKeys = QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    for (QAction *Action : Menu->actions()) {
+        if (Action->objectName() != QLatin1String("edit-paste") && !Action->text().endsWith(PasteKeys))
+            continue;
+        Action->setObjectName(QStringLiteral("edit-paste"));
+        QObject::disconnect(Action, &QAction::triggered, nullptr, nullptr);
+        connect(Action, &QAction::triggered, this, [this] { PasteText(QApplication::clipboard()->text()); });
+    }
+    Menu->popup(event->globalPos());
+}
+
 void TNumEdit::keyPressEvent(QKeyEvent *event)
 {
     int Key = event->key();
@@ -222,8 +287,11 @@ void TNumEdit::keyPressEvent(QKeyEvent *event)
         return;
 
     switch (Char.unicode()) {
-    case CharCopy:
     case CharPaste:
+        if (Char.unicode() == Code)
+            PasteText(QApplication::clipboard()->text());
+        return;
+    case CharCopy:
     case CharCut:
     case CharBackspace:
         // The edit's own clipboard and delete handling.
@@ -250,18 +318,18 @@ bool TNumEdit::FilterChar(QChar &Key)
                          Code == CharCut || Key == Comma || Key == Minus || Key == Stop ||
                          IsAsciiDigit(Key);
     if (!Allowed) {
-        Beep();
+        Refuse();
         return false;
     }
 
     // Nothing goes in front of the minus sign.
     if (Value() < 0 && SelStart() == 0 && SelLength() == 0 && Key != Minus) {
-        Beep();
+        Refuse();
         return false;
     }
 
     if (Key == Separator && FDecimals == 0) {
-        Beep();
+        Refuse();
         return false;
     }
 
@@ -306,7 +374,7 @@ bool TNumEdit::FilterChar(QChar &Key)
                 setText(Text.left(Text.length() - 1));
                 setCursorPosition(Caret);
             } else {
-                Beep();
+                Refuse();
                 return false;
             }
         }
@@ -320,7 +388,7 @@ void TNumEdit::InsertChar(QChar Key)
     NewText.replace(SelStart(), SelLength(), Key);
     // The box does not scroll: typing stops when it is full.
     if (!Fits(NewText)) {
-        Beep();
+        Refuse();
         return;
     }
     insert(QString(Key));

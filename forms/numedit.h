@@ -53,6 +53,10 @@ public:
     // True when the value lies inside MinValue..MaxValue, or when there is no range.
     bool RangeOk() const;
 
+    // Pastes a text through the key filter, as if typed: all of it, or nothing and a beep
+    // when the filter refuses any character. Ctrl+V and the context menu's Paste use it.
+    void PasteText(const QString &Text);
+
 signals:
     void Enter(QObject *Sender);
     void Exit(QObject *Sender);
@@ -67,6 +71,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
     // The default system beep of a refused key or a failed range check.
     virtual void Beep();
@@ -74,6 +79,8 @@ protected:
 private:
     // Runs the character filter; true when the character should reach the edit.
     bool FilterChar(QChar &Key);
+    // A refused character: the beep, or while pasting the paste's failure.
+    void Refuse();
     void InsertChar(QChar Key);
     bool Fits(const QString &NewText) const;
     QString FormatValue(double Value) const;
@@ -90,4 +97,6 @@ private:
 
     bool FActive = false;          // the window's active control (between Enter and Exit)
     bool FSelectOnClick = false;   // focus came with a mouse press: select all after it
+    bool FPasting = false;         // PasteText is feeding the filter
+    bool FPasteRefused = false;    // ...and the filter refused a character
 };

@@ -44,16 +44,22 @@ struct Demo {
         database.setParamLines({QStringLiteral("SERVER NAME=") + folder, QStringLiteral("USER NAME=") + erptest::kAna,
                                 QStringLiteral("PASSWORD=") + erptest::kAnaPassword});
         database.open();
-        // The role the system's objects are granted to, enabled as the host enables it: the
-        // statements run under the same privilege checks as the plug-in's.
-        vorne::db::Query role(kDatabaseName);
-        role.setText(QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY :SENHA"));
-        role.setParamText(QStringLiteral("SENHA"), erptest::kRolePassword);
-        role.execute();
+        enableRole();
         db = erptest::sqliteOf(kDatabaseName);
         // A statement may ask for a huge text or blob; a few megabytes show the same code paths
         // without running the fuzzer out of memory.
         sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 4 << 20);
+    }
+    // The role the system's objects are granted to, enabled as the host enables it: the
+    // statements run under the same privilege checks as the plug-in's. Enabled again after an
+    // input that set a role: a wrong password leaves the session without it, and each further
+    // wrong one would make the next SET ROLE wait longer.
+    void enableRole()
+    {
+        vorne::db::Query role(kDatabaseName);
+        role.setText(QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY :SENHA"));
+        role.setParamText(QStringLiteral("SENHA"), erptest::kRolePassword);
+        role.execute();
     }
     void exec(const char *sql)
     {
@@ -109,6 +115,8 @@ bool runOne(const uint8_t *data, size_t size)
     if (sqlite3_get_autocommit(d.db))
         finding("the statement ended the transaction it ran in:", sql);
     d.exec("ROLLBACK");
+    if (sql.contains(QLatin1String("ROLE"), Qt::CaseInsensitive))
+        d.enableRole();
     return ran;
 }
 

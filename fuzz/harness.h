@@ -18,6 +18,15 @@ void translateOne(const uint8_t *data, size_t size);
 // the statement ran; false when it failed with the system's own error.
 bool runOne(const uint8_t *data, size_t size);
 
+// Types and pastes the input into the preview's numeric page box (first byte: its decimals;
+// control bytes: minus, backspace, caret keys, select all, pastes; see harness_input.cpp).
+// A finding: a text the filter should never let through, or a value that is not finite.
+void editOne(const uint8_t *data, size_t size);
+
+// Reads the input as the deployment settings file (every group the system reads). A finding:
+// anything but the system's own refusal escaping, or an accepted file read as other text.
+void settingsOne(const uint8_t *data, size_t size);
+
 // The digest of every row of that database (unchanged by any number of runOne calls).
 std::string demoFingerprint();
 

@@ -1,5 +1,7 @@
 #include "host/hostsession.h"
 
+#include "platform/core/exception.h"
+#include "platform/data_access/database.h"
 #include "platform/data_access/query.h"
 
 namespace host {
@@ -46,6 +48,23 @@ void writeHandOver(const QString &databaseName, const QList<QPair<QString, QStri
         q.setParamText(QStringLiteral("valor"), valor);
         q.setParamInteger(QStringLiteral("ordem"), ++ordem);
         q.execute();
+    }
+}
+
+QString errorWording(vorne::db::DbHandle handle, const QString &raw)
+{
+    try {
+        // A name of its own: the host's other Database objects may hold the handle too.
+        vorne::db::Database db(QStringLiteral("Host_Mensagem"));
+        db.attach(handle);
+        vorne::db::Query q(db.databaseName());
+        q.setText(QStringLiteral("select vorne.pkg_erro.mensagem_erro(:1) mensagem from dual"));
+        q.setParamText(QStringLiteral("1"), raw);
+        q.open();
+        const QString wording = q.field(0).asString();
+        return wording.isEmpty() ? raw : wording;
+    } catch (const vorne::Exception &) {
+        return raw; // the database is what failed: its own text is all there is
     }
 }
 

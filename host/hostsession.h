@@ -6,6 +6,8 @@
 #include <QPair>
 #include <QString>
 
+#include "platform/data_access/session.h"
+
 namespace host {
 
 // Runs on the connection that the named Database ("Host_Base" in the host) reaches:
@@ -22,5 +24,10 @@ QList<QPair<QString, QString>> handOverParameters(const QString &folder, const Q
 // Replaces leftover "*BDE*" rows by one row per parameter, named "*BDE*" + name, n_value
 // counting from 1.
 void writeHandOver(const QString &databaseName, const QList<QPair<QString, QString>> &parameters);
+
+// The ERP's wording of a failure for the user (vorne.pkg_erro.mensagem_erro, as the plug-in's
+// error dialog asks for it), on the handle's connection in the default session; the raw text
+// itself when the database cannot word it (or gives nothing).
+QString errorWording(vorne::db::DbHandle handle, const QString &raw);
 
 } // namespace host

@@ -70,7 +70,7 @@ void HostWindow::openReport(bool modal)
         m_plugin.report(modal);
     } catch (const vorne::Abort &) {
     } catch (const std::exception &e) {
-        QMessageBox::critical(this, windowTitle(), vorne::messageOf(e));
+        showFailure(e);
     }
 }
 
@@ -89,6 +89,17 @@ void HostWindow::openArchive()
     }
 }
 
+// A failure in the ERP's words, as the plug-in's error dialog shows it (a busy database or a
+// cancelled statement in Portuguese); the raw text in the details.
+void HostWindow::showFailure(const std::exception &e)
+{
+    const QString raw = vorne::messageOf(e);
+    QMessageBox box(QMessageBox::Critical, windowTitle(), m_wording ? m_wording(raw) : raw, QMessageBox::Ok, this);
+    if (box.text() != raw)
+        box.setDetailedText(raw);
+    box.exec();
+}
+
 void HostWindow::setFailureArming(std::function<void(const QString &)> arm)
 {
     m_arm = std::move(arm);
@@ -100,7 +111,7 @@ void HostWindow::simulateFailure(const QString &kind)
     try {
         m_arm(kind);
     } catch (const std::exception &e) {
-        QMessageBox::critical(this, windowTitle(), vorne::messageOf(e));
+        showFailure(e);
         return;
     }
     QMessageBox::information(this, windowTitle(), QStringLiteral(

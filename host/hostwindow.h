@@ -16,6 +16,9 @@ public:
     // Arms a failure of the database for the plug-in's next report routine call ("CTB_ONLINE"
     // or "BANCO"), on the host's session. Without it the menu "Simulações" is not offered.
     void setFailureArming(std::function<void(const QString &kind)> arm);
+    // Turns a failure's raw text into the words shown to the user (the raw text stays in the
+    // box's details). Without it the raw text is shown.
+    void setErrorWording(std::function<QString(const QString &raw)> wording) { m_wording = std::move(wording); }
 
 signals:
     void closed();
@@ -27,8 +30,10 @@ private:
     void openReport(bool modal);
     void openArchive();
     void simulateFailure(const QString &kind);
+    void showFailure(const std::exception &e);
 
     PluginModule &m_plugin;
     std::function<void(const QString &)> m_arm;
+    std::function<QString(const QString &)> m_wording;
     QMenu *m_simulacoes = nullptr;
 };

@@ -289,6 +289,7 @@ int run(QApplication &app)
             q.setParamText(QStringLiteral("tipo"), kind);
             q.execute();
         });
+        window.setErrorWording([handle](const QString &raw) { return host::errorWording(handle, raw); });
         closeOnSignals(&window);
         window.show();
         std::fprintf(stdout, "vorne-host: pronto; feche a janela para sair.\n");

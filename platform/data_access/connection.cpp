@@ -5,11 +5,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStringDecoder>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/data_access/connection_p.h"
 #include "platform/data_access/privileges_p.h"
@@ -65,6 +68,37 @@ QString resolveFolder(const QString &server)
         12154);
 }
 
+// A commit that would write more than one schema file is refused: SQLite commits each file
+// of a write-ahead log on its own, so a failure between them would keep part of the
+// transaction. Nothing the system does writes two files at once (the session tables live in
+// the connection's TEMP database); a statement that tries is rolled back whole.
+int refuseMultiFileCommit(void *context)
+{
+    auto *db = static_cast<sqlite3 *>(context);
+    QStringList writing;
+    for (const char *schema : kSchemas)
+        if (sqlite3_txn_state(db, schema) == SQLITE_TXN_WRITE)
+            writing << QLatin1String(schema);
+    if (writing.size() < 2)
+        return 0;
+    sqlite::keepError(db, std::make_exception_ptr(DatabaseError(
+        QStringLiteral("ORA-02055: uma transação não pode gravar mais de um esquema ao mesmo tempo (%1); nada foi "
+                       "gravado")
+            .arg(writing.join(QStringLiteral(", "))),
+        2055)));
+    return 1; // SQLite rolls the transaction back
+}
+
+// A whole number of seconds from the [Limits] group of the deployment settings, at most a
+// day; `fallback` when the key is missing, empty or not a number of 0 or more.
+int limitSeconds(const QString &key, int fallback)
+{
+    const QString text = valueNoCase(deploymentSettingsGroup(QStringLiteral("Limits")), key).trimmed();
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    return ok && n >= 0 ? std::min(n, 86400) : fallback;
+}
+
 } // namespace
 
 // ---- Deployment settings --------------------------------------------------------------------
@@ -81,6 +115,33 @@ QString deploymentSettingsPath()
     return QFileInfo(path).isFile() ? path : QString();
 }
 
+void checkSettingsText(const QByteArray &bytes, const QString &path)
+{
+    // QSettings would read other encodings as something else (a UTF-16 file as nothing, a
+    // Latin-1 byte of a user name as a replacement character): refuse, naming the line.
+    QByteArrayView text(bytes);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3);
+    int line = 1;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != '\n')
+            continue;
+        const QByteArrayView current = text.sliced(start, i - start);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = utf8.decode(current);
+        if (utf8.hasError() || current.contains('\0'))
+            throw DatabaseError(QStringLiteral("O arquivo de configuração %1 não é texto UTF-8 válido (linha %2); salve-o "
+                                               "com a codificação UTF-8")
+                                    .arg(path)
+                                    .arg(line),
+                0);
+        Q_UNUSED(decoded);
+        ++line;
+        start = i + 1;
+    }
+}
+
 QMap<QString, QString> deploymentSettingsGroup(const QString &group)
 {
     QMap<QString, QString> out;
@@ -89,6 +150,12 @@ QMap<QString, QString> deploymentSettingsGroup(const QString &group)
         return out;
     // Whoever may change the file chooses the account, the aliases and the module folder.
     requireNotWritableByOthers(path, QStringLiteral("The deployment settings file"), 022);
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw DatabaseError(QStringLiteral("The deployment settings file %1 cannot be read").arg(path));
+        checkSettingsText(file.readAll(), path);
+    }
     QSettings settings(path, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)
         throw DatabaseError(QStringLiteral("The deployment settings file %1 cannot be read").arg(path));
@@ -118,6 +185,18 @@ QMap<QString, QString> deploymentSettingsGroup(const QString &group)
     }
     return out;
 }
+
+// ---- Statement watcher -----------------------------------------------------------------------
+
+namespace {
+std::atomic<StatementWatcher *> g_watcher{nullptr};
+}
+
+StatementWatcher::~StatementWatcher() = default;
+
+void setStatementWatcher(StatementWatcher *watcher) { g_watcher.store(watcher); }
+
+StatementWatcher *statementWatcher() { return g_watcher.load(std::memory_order_relaxed); }
 
 // ---- Connection ----------------------------------------------------------------------------
 
@@ -158,6 +237,9 @@ std::unique_ptr<Connection> Connection::open(const QStringList &params)
         }
     }
     c->m_user = user.toUpper();
+    // The account's own limit, as an Oracle profile gives one, before the deployment's.
+    if (const int own = limitSeconds(QStringLiteral("StatementTimeLimit.") + c->m_user, -1); own >= 0)
+        c->m_timeLimitMs = own * 1000;
     c->m_privileges = Privileges::install(*c);
     return c;
 }
@@ -184,7 +266,11 @@ void Connection::configure(const QString &folder)
     // A double-quoted name that matches nothing must be an error, never a text.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    sqlite3_busy_timeout(m_db, 5000);
+    // A writer that meets another waits this long, then fails with ORA-00054.
+    sqlite3_busy_timeout(m_db, limitSeconds(QStringLiteral("BusyTimeout"), 30) * 1000);
+    // Oracle's resource limit per call: a statement that runs longer is stopped.
+    m_timeLimitMs = limitSeconds(QStringLiteral("StatementTimeLimit"), 0) * 1000;
+    sqlite3_progress_handler(m_db, 1000, &Connection::onProgress, this);
     exec("PRAGMA case_sensitive_like = ON"); // LIKE compares case as Oracle does
     exec("PRAGMA temp_store = MEMORY");
     // A SQLite built without that pragma would silently compare LIKE without case.
@@ -199,16 +285,57 @@ void Connection::configure(const QString &folder)
 
     // The schemas: one file each, attached under its name, so SCHEMA.TABLE resolves natively.
     int attached = 0;
+    QStringList missing;
     for (const char *schema : kSchemas) {
         const QString file = QDir(folder).absoluteFilePath(QLatin1String(schema) + QStringLiteral(".sqlite"));
-        if (!QFileInfo(file).isFile())
+        if (!QFileInfo(file).isFile()) {
+            missing << file;
             continue;
+        }
+        // SQLite would open a zero-length file as an empty schema, and every query would
+        // then say ORA-00942: name the file instead.
+        if (QFileInfo(file).size() == 0)
+            throw DatabaseError(QStringLiteral("ORA-01157: o arquivo de esquema %1 está vazio; restaure-o de uma cópia de "
+                                               "segurança")
+                                    .arg(file),
+                1157);
         TranslatedStatement attach;
         TranslatedStep step;
         step.sql = QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(QLatin1String(schema));
         attach.steps.push_back(step);
         attach.paramNames = {QStringLiteral("FILE")};
-        run(attach, {file}, nullptr);
+        // A damaged file (or one that is no database) fails when attached or on its first
+        // read: at logon, naming the file.
+        QString mode;
+        try {
+            run(attach, {file}, nullptr);
+            sqlite::Statement tables(m_db, QStringLiteral("SELECT COUNT(*) FROM %1.sqlite_schema WHERE type = 'table'")
+                                               .arg(QLatin1String(schema)));
+            if (tables.step() && tables.int64(0) == 0)
+                throw DatabaseError(QStringLiteral("ORA-01157: o arquivo de esquema %1 está vazio (não tem tabelas); "
+                                                   "restaure-o de uma cópia de segurança")
+                                        .arg(file),
+                    1157);
+            sqlite::Statement journal(m_db, QStringLiteral("PRAGMA %1.journal_mode").arg(QLatin1String(schema)));
+            if (journal.step())
+                mode = journal.text(0);
+        } catch (const DatabaseError &e) {
+            if (e.code() != 1578)
+                throw;
+            throw DatabaseError(QStringLiteral("ORA-01578: o arquivo de esquema %1 está danificado ou não é um banco de "
+                                               "dados; restaure-o de uma cópia de segurança (%2)")
+                                    .arg(file, e.message()),
+                1578);
+        }
+        // Readers keep their snapshot while a writer commits, and never block it. A file
+        // that cannot change its mode (read-only folder) stays as it is.
+        if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+            sqlite3_stmt *wal = nullptr;
+            const QByteArray sql = QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(QLatin1String(schema)).toUtf8();
+            if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &wal, nullptr) == SQLITE_OK)
+                sqlite3_step(wal);
+            sqlite3_finalize(wal);
+        }
         // The stored routines read many pages per report row: keep them in memory.
         exec(QStringLiteral("PRAGMA %1.cache_size = -65536").arg(QLatin1String(schema)).toUtf8().constData());
         exec(QStringLiteral("PRAGMA %1.mmap_size = 1073741824").arg(QLatin1String(schema)).toUtf8().constData());
@@ -219,6 +346,11 @@ void Connection::configure(const QString &folder)
                                            "VORNE_FIS.sqlite)")
                                 .arg(folder),
             1034);
+    if (!missing.isEmpty())
+        throw DatabaseError(QStringLiteral("ORA-01157: falta o arquivo de esquema %1 em %2").arg(missing.join(QStringLiteral(", ")), folder),
+            1157);
+    sqlite::createSessionTables(m_db);
+    sqlite3_commit_hook(m_db, refuseMultiFileCommit, m_db);
 }
 
 QVariant Connection::sessionValue(const QString &key) const { return m_session.value(key.toUpper()); }
@@ -264,7 +396,65 @@ void Connection::release(sqlite3_stmt *stmt, bool cached)
 void Connection::fail(int rc, const QString &sql)
 {
     Q_UNUSED(sql);
+    // A stopped statement reads as stopped, also when a routine inside it failed first
+    // because its own statement was interrupted.
+    if (m_cancelled.load() || m_timedOut || (rc & 0xff) == SQLITE_INTERRUPT)
+        failStopped();
     sqlite::throwError(m_db, rc);
+}
+
+void Connection::failStopped()
+{
+    sqlite::clearPendingError(m_db);
+    if (m_timedOut)
+        throw DatabaseError(QStringLiteral("ORA-02393: o comando excedeu o tempo limite de %1 s por comando da sessão e "
+                                           "foi cancelado")
+                                .arg(m_timeLimitMs / 1000),
+            2393);
+    throw sqlite::error(SQLITE_INTERRUPT, QString());
+}
+
+bool Connection::interrupt()
+{
+    if (!m_running.load())
+        return false;
+    m_cancelled.store(true);
+    if (m_db)
+        sqlite3_interrupt(m_db);
+    return true;
+}
+
+int Connection::onProgress(void *self)
+{
+    auto *c = static_cast<Connection *>(self);
+    if (!c->m_running.load(std::memory_order_relaxed)) // the connection's own set-up
+        return 0;
+    if (c->m_cancelled.load(std::memory_order_relaxed))
+        return 1;
+    StatementWatcher *watcher = statementWatcher();
+    if (!c->m_timeLimitMs && !watcher)
+        return 0;
+    const auto now = std::chrono::steady_clock::now();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - c->m_started);
+    if (c->m_timeLimitMs && elapsed.count() >= c->m_timeLimitMs) {
+        c->m_timedOut = true;
+        return 1;
+    }
+    if (!watcher || c->m_inWatcher || now < c->m_nextWatch)
+        return 0;
+    c->m_nextWatch = now + std::chrono::milliseconds(50);
+    c->m_inWatcher = true;
+    c->m_watched = true;
+    bool stop = false;
+    try {
+        stop = watcher->running(int(elapsed.count()));
+    } catch (...) { // never through SQLite's C frames
+        stop = true;
+    }
+    c->m_inWatcher = false;
+    if (stop)
+        c->m_cancelled.store(true);
+    return stop ? 1 : 0;
 }
 
 namespace {
@@ -287,6 +477,27 @@ const QByteArray &Connection::sysdate()
 
 void Connection::run(const TranslatedStatement &statement, const QVariantList &values, ResultSet *out)
 {
+    // A statement started while another runs on this connection (from a window's events
+    // processed inside the running one) would corrupt it.
+    if (m_running.load())
+        throw DatabaseError(QStringLiteral("ORA-00054: Recurso ocupado: esta conexão está executando outro comando"), 54);
+    m_running.store(true);
+    m_cancelled.store(false);
+    m_timedOut = false;
+    m_started = std::chrono::steady_clock::now();
+    m_nextWatch = m_started + std::chrono::milliseconds(50);
+    struct End {
+        Connection *c;
+        ~End()
+        {
+            c->m_running.store(false);
+            if (c->m_watched) {
+                c->m_watched = false;
+                if (StatementWatcher *w = statementWatcher())
+                    w->finished();
+            }
+        }
+    } end{this};
     sqlite::clearPendingError(m_db);
     m_sysdate.clear(); // read again, once, by the first SYSDATE of this statement
     if (statement.steps.size() < 2) {
@@ -387,6 +598,15 @@ void Connection::runSteps(const TranslatedStatement &statement, const QVariantLi
     }
 }
 
+// Each wrong role password of the session makes SET ROLE wait longer before it answers
+// (0.25 s, doubling up to 8 s), as servers do against password guessing; a success starts
+// again. Only a wrong password counts, not a failure of the check itself.
+void Connection::slowDownRoleGuessing()
+{
+    ++m_failedRoleAttempts;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250 << std::min(m_failedRoleAttempts - 1, 5)));
+}
+
 void Connection::setRole(const TranslatedStep &step, const TranslatedStatement &st, const QVariantList &values)
 {
     Q_UNUSED(st);
@@ -399,12 +619,15 @@ void Connection::setRole(const TranslatedStep &step, const TranslatedStatement &
     try {
         check(*this, step.role, password);
     } catch (const DatabaseError &e) {
+        if (e.code() == 1979)
+            slowDownRoleGuessing();
         if (!password.isEmpty() && e.message().contains(password))
             throw DatabaseError(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(step.role), 1979);
         throw;
     } catch (const std::exception &) {
         throw DatabaseError(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(step.role), 1979);
     }
+    m_failedRoleAttempts = 0;
     if (m_privileges)
         m_privileges->reload(); // the enabled role's grants, in place of the previous role's
 }

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <atomic>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -64,6 +66,10 @@ public:
     // statement, as Oracle does, and not once per row (reading the clock is costly).
     const QByteArray &sysdate();
 
+    // Stops the running statement (ORA-01013); safe from another thread. False when none
+    // was running.
+    bool interrupt();
+
     // The session's grants, checked on every statement; null until the logon succeeded.
     Privileges *privileges() const { return m_privileges.get(); }
 
@@ -80,7 +86,22 @@ private:
     [[noreturn]] void fail(int rc, const QString &sql);
     void setRole(const TranslatedStep &step, const TranslatedStatement &st, const QVariantList &values);
 
+    static int onProgress(void *self);
+    void slowDownRoleGuessing();
+    [[noreturn]] void failStopped();
+
     sqlite3 *m_db = nullptr;
+    // Stopping statements: the per-statement time limit (0: none), when the running one
+    // started, whether it was cancelled or ran out of time, and the watcher's state.
+    int m_timeLimitMs = 0;
+    std::chrono::steady_clock::time_point m_started;
+    std::chrono::steady_clock::time_point m_nextWatch;
+    std::atomic<bool> m_cancelled{false};
+    bool m_timedOut = false;
+    std::atomic<bool> m_running{false};
+    bool m_inWatcher = false;
+    bool m_watched = false;
+    int m_failedRoleAttempts = 0;
     QString m_user;
     QVariantMap m_session;
     QByteArray m_sysdate;

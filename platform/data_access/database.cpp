@@ -195,6 +195,12 @@ Connection &Database::connection()
     return connectionOf(m_handle, m_sessionName);
 }
 
+bool Database::interrupt()
+{
+    const DbHandle h = m_handle;
+    return h && connectionOf(h, m_sessionName).interrupt();
+}
+
 void Database::registerQuery(Query *q)
 {
     if (!m_queries.contains(q))

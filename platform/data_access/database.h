@@ -82,6 +82,10 @@ public:
 
     bool isConnected() const { return m_handle != 0; }
     bool isBorrowed() const { return m_handle != 0 && m_borrowed; }
+    // Stops the statement running on this Database's connection (own or borrowed): it fails
+    // with ORA-01013 and the connection stays usable. Safe from another thread. False (and
+    // nothing done) while closed or idle.
+    bool interrupt();
     // The handle in use (own or borrowed), 0 when closed.
     DbHandle handle() const { return m_handle; }
 

@@ -24,10 +24,35 @@ namespace vorne::db {
 // host program. Empty path when neither exists.
 VORNE_DB_EXPORT QString deploymentSettingsPath();
 // The keys and values of one group ("Aliases", "Modules", "Connection") of that file; empty
-// when there is no file. A file that holds a password (a key named Password or
+// when there is no file; a file that is not UTF-8 text is refused (checkSettingsText). A
+// file that holds a password (a key named Password or
 // RolePassword) while group or others may read it (mode & 077) is refused with a
 // DatabaseError that names the file and says how to fix it.
 VORNE_DB_EXPORT QMap<QString, QString> deploymentSettingsGroup(const QString &group);
+// Refuses (DatabaseError naming `path` and the line) a settings text that is not UTF-8: a
+// UTF-16 file, a Latin-1 byte, a NUL. A UTF-8 byte-order mark is allowed.
+VORNE_DB_EXPORT void checkSettingsText(const QByteArray &bytes, const QString &path);
+
+// ---- Limits ---------------------------------------------------------------------------------
+// Read from the [Limits] group of the deployment settings when a connection opens:
+//   BusyTimeout=30         seconds a writer waits for another writer before ORA-00054;
+//   StatementTimeLimit=0   seconds a statement may run before ORA-02393 (0: no limit);
+//   StatementTimeLimit.USER=N  the same for the sessions of one account (its profile).
+
+// Watches statements that run long, for a window that offers to cancel them. running() is
+// called from inside the statement, on its thread, about every 50 ms with the time it has
+// run; returning true stops it with ORA-01013. It must not use the database (a statement
+// started from inside fails with ORA-00054); processing the events of a modal window is
+// what it is for. finished() follows the last running() of a statement.
+class VORNE_DB_EXPORT StatementWatcher {
+public:
+    virtual ~StatementWatcher();
+    virtual bool running(int elapsedMs) = 0;
+    virtual void finished() = 0;
+};
+// The process's watcher (not owned; nullptr removes it).
+VORNE_DB_EXPORT void setStatementWatcher(StatementWatcher *watcher);
+VORNE_DB_EXPORT StatementWatcher *statementWatcher();
 
 // ---- Routine modules -----------------------------------------------------------------------
 // Loads the routine module once per process: from the folder named by [Modules] Folder of

@@ -134,9 +134,13 @@ int Privileges::check(int action, const char *a1, const char *a2, const char *sc
 int Privileges::tableAccess(const QString &privilege, const char *table, const char *schema)
 {
     const QString s = upper(schema);
-    if (sessionSchema(s))
+    // A session table's rows are the session's own, but who may use it is granted on its
+    // schema's name.
+    QString object = s == QLatin1String("TEMP") ? sqlite::sessionTableOf(upper(table)) : QString();
+    if (object.isEmpty() && sessionSchema(s))
         return SQLITE_OK;
-    const QString object = s + QLatin1Char('.') + upper(table);
+    if (object.isEmpty())
+        object = s + QLatin1Char('.') + upper(table);
     if (!m_objects.contains(object))
         return deny(QStringLiteral("ORA-00942: table or view does not exist: %1").arg(object), 942);
     if (privilege != QLatin1String("SELECT") && kSecurityTables.contains(object))

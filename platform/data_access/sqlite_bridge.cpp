@@ -1,9 +1,12 @@
 #include "platform/data_access/sqlite_bridge.h"
 
+#include <QHash>
+#include <QStringList>
 #include <mutex>
 #include <unordered_map>
 
 #include "platform/core/value.h"
+#include "platform/data_access/oracle.h"
 
 namespace vorne::db {
 
@@ -86,7 +89,13 @@ DatabaseError error(int rc, const QString &detail)
         }
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return DatabaseError(QStringLiteral("ORA-00054: resource busy, another program is using the database (%1)").arg(detail), 54);
+        // The busy handler has waited the session's limit already: the write was not done.
+        return DatabaseError(QStringLiteral("ORA-00054: Recurso ocupado: outra sessão está gravando no banco de dados e o "
+                                            "tempo de espera acabou; nada foi gravado (%1)")
+                                 .arg(detail),
+                             54);
+    case SQLITE_INTERRUPT:
+        return DatabaseError(QStringLiteral("ORA-01013: o usuário pediu o cancelamento da operação em andamento"), 1013);
     case SQLITE_READONLY:
         return DatabaseError(QStringLiteral("ORA-16000: database open for read-only access; check the permissions of the "
                                             "database folder (%1)")
@@ -346,6 +355,88 @@ QByteArray Statement::blob(int col) const
 {
     const auto *p = static_cast<const char *>(sqlite3_column_blob(m_stmt, col));
     return QByteArray(p, sqlite3_column_bytes(m_stmt, col));
+}
+
+// ---- Session tables ---------------------------------------------------------------------------
+
+namespace {
+
+std::mutex g_sessionTablesMutex;
+// TEMP table name -> qualified name, for every session table any connection of the process made.
+QHash<QString, QString> g_sessionTables;
+
+} // namespace
+
+void createSessionTables(sqlite3 *db)
+{
+    QStringList qualified;
+    if (!sqlite3_db_filename(db, "VORNE"))
+        return;
+    {
+        Statement dictionary(db, QStringLiteral("SELECT name FROM VORNE.sqlite_schema WHERE type = 'table' AND name = "
+                                                "'TABELA_TEMPORARIA'"));
+        if (!dictionary.step())
+            return;
+    }
+    {
+        Statement st(db, QStringLiteral("SELECT UPPER(TRIM(OBJETO)) FROM VORNE.TABELA_TEMPORARIA ORDER BY 1"));
+        while (st.step())
+            qualified << st.text(0);
+    }
+    for (const QString &name : qualified) {
+        const QString schema = name.section(QLatin1Char('.'), 0, 0);
+        const QString table = name.section(QLatin1Char('.'), 1);
+        if (schema.isEmpty() || table.isEmpty() || table.contains(QLatin1Char('.')) || table.contains(QLatin1Char('"'))
+            || schema.contains(QLatin1Char('"')))
+            throw DatabaseError(QStringLiteral("ORA-00903: invalid table name in VORNE.TABELA_TEMPORARIA: %1").arg(name), 903);
+        QString definition;
+        {
+            // The schema name cannot be bound; it was checked above and is quoted.
+            Statement st(db, QStringLiteral("SELECT sql FROM \"%1\".sqlite_schema WHERE type = 'table' AND UPPER(name) = ?1")
+                                 .arg(schema));
+            st.bind(1, table);
+            if (st.step())
+                definition = st.text(0);
+        }
+        const int columns = int(definition.indexOf(QLatin1Char('(')));
+        if (columns < 0)
+            throw DatabaseError(QStringLiteral("ORA-00942: table or view does not exist: %1 (named in "
+                                               "VORNE.TABELA_TEMPORARIA)")
+                                    .arg(name),
+                942);
+        // Same columns and declared types (a DATE column reads as a date), rows of this
+        // connection only.
+        exec(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS \"%1\" ").arg(table) + definition.mid(columns));
+        bool added = false;
+        {
+            std::lock_guard lock(g_sessionTablesMutex);
+            const auto known = g_sessionTables.constFind(table);
+            if (known != g_sessionTables.constEnd() && *known != name)
+                throw DatabaseError(QStringLiteral("ORA-00955: name is already used by an existing object: %1 and %2 "
+                                                   "cannot both be session tables")
+                                        .arg(*known, name),
+                    955);
+            added = known == g_sessionTables.constEnd();
+            g_sessionTables.insert(table, name);
+        }
+        // Texts translated before the name was known still name the file's table.
+        if (added)
+            SqlTranslator::clearCache();
+    }
+}
+
+QString sessionTableOf(const QString &tempTable)
+{
+    std::lock_guard lock(g_sessionTablesMutex);
+    return g_sessionTables.value(tempTable.toUpper());
+}
+
+bool isSessionTable(const QString &qualified)
+{
+    const QString table = qualified.section(QLatin1Char('.'), 1).toUpper();
+    std::lock_guard lock(g_sessionTablesMutex);
+    const auto it = g_sessionTables.constFind(table);
+    return it != g_sessionTables.constEnd() && *it == qualified.toUpper();
 }
 
 // ---- Savepoint --------------------------------------------------------------------------------

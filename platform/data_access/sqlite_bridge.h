@@ -12,6 +12,7 @@
 //     called the function raises that same exception, code and type unchanged, instead of
 //     anything read back from SQLite's message.
 //   - Savepoint: a scope that undoes what ran in it unless commit() was reached.
+//   - Session tables: Oracle's global temporary tables (see createSessionTables).
 
 #include <QByteArray>
 #include <QString>
@@ -124,6 +125,26 @@ private:
     bool m_owned;
     ErrorHandler m_onError = throwError;
 };
+
+// ---- Session tables ---------------------------------------------------------------------------
+//
+// A table that the dictionary VORNE.TABELA_TEMPORARIA (OBJETO 'SCHEMA.TABLE') lists is a
+// global temporary table, as on Oracle: its definition stays in its schema file, its rows
+// belong to one connection. Every connection gets a TEMP table of the same name, columns and
+// declared types; statements keep naming it SCHEMA.TABLE, the driver reads that as
+// temp.TABLE, and grants are checked against SCHEMA.TABLE. The rows are seen and deleted by
+// that connection alone (and by whoever borrows it) and go when it closes, also when the
+// process dies. The file's own table is never written. A database without the dictionary
+// has no session tables.
+
+// Makes the connection's session tables (once, after the schema files are attached) and
+// adds their names to the process's list. Throws when the dictionary names a table that the
+// file does not define.
+VORNE_DB_EXPORT void createSessionTables(sqlite3 *db);
+// The qualified name ("VORNE.VORNE_SESSION") of the session table whose TEMP table has this
+// name, or an empty text; and whether a qualified name is one (both upper case).
+VORNE_DB_EXPORT QString sessionTableOf(const QString &tempTable);
+VORNE_DB_EXPORT bool isSessionTable(const QString &qualified);
 
 // ---- Savepoint --------------------------------------------------------------------------------
 

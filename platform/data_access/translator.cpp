@@ -20,7 +20,9 @@
 //   - dotted routine names (with or without parentheses) become their registered names;
 //   - '' becomes NULL; unquoted names become upper case; an unaliased result expression gets
 //     the name Oracle gives it;
-//   - DELETE t WHERE gains FROM; blocks split into steps; SET ROLE becomes a role step.
+//   - DELETE t WHERE gains FROM; blocks split into steps; SET ROLE becomes a role step;
+//   - SCHEMA.TABLE of a session table (a global temporary table) names the connection's own
+//     TEMP table (see createSessionTables in sqlite_bridge.h).
 // Anything else that Oracle and SQLite would read differently is refused by name.
 
 #include <QHash>
@@ -104,6 +106,32 @@ void fenceDerivedTables(Nodes &v, int from, int end)
             hasLimit = hasLimit || k.isWord("LIMIT");
         if (!hasLimit && callsRoutines(kids))
             kids.push_back(raw(QStringLiteral("LIMIT -1")));
+    }
+}
+
+// A session table's rows live in the connection's TEMP table of the same name.
+void sessionTables(Nodes &v)
+{
+    for (int i = 0; i < int(v.size()); ++i) {
+        Node &n = v[i];
+        if (n.isNested()) {
+            sessionTables(n.kids);
+            continue;
+        }
+        if (!n.isName() || (i > 0 && v[i - 1].isOp(".")) || i + 2 >= int(v.size()) || !v[i + 1].isOp(".")
+            || !v[i + 2].isName())
+            continue;
+        const QString qualified = n.upper() + QLatin1Char('.') + v[i + 2].upper();
+        if (!sqlite::isSessionTable(qualified))
+            continue;
+        Node temp;
+        temp.setIdent(QStringLiteral("temp"));
+        n = std::move(temp);
+        Node table;
+        table.tk = TK::QIdent;
+        table.text = v[i + 2].upper();
+        v[i + 2] = std::move(table);
+        i += 2;
     }
 }
 
@@ -278,6 +306,7 @@ int Translator::paramIndex(const QString &name) { return parameterIndex(m_params
 // Parameter numbering, then the text.
 QString Translator::finish(Nodes &v)
 {
+    sessionTables(v);
     numberParameters(v, m_params);
     return print(v);
 }

@@ -2,9 +2,14 @@
 // the hand-over rows, the language selection and the localiser file.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include "data/U_DataModule_Library.h"
 #include "data/U_VORNE.h"
@@ -181,9 +186,12 @@ TEST_F(Adocao, FailingHandOverQueryKeepsTheHandleAndEarlierParameters)
     dm->AdotarSessaoHost(handle);
     const QString antes = dm->Database1.params();
     {
+        // The session may no longer read the hand-over rows (from its next SET ROLE).
         vorne::erp::ErpDatabase direto(erp.folder());
-        direto.exec(QStringLiteral("DROP TABLE VORNE.VORNE_SESSION"));
+        direto.exec(QStringLiteral("DELETE FROM VORNE.PRIVILEGIO WHERE OBJETO = 'VORNE.VORNE_SESSION' AND "
+                                   "PRIVILEGIO = 'SELECT'"));
     }
+    ErpFolder::execute(handle, QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY ") + erp.rolePassword());
     EXPECT_THROW(dm->AdotarSessaoHost(handle), vorne::db::DatabaseError);
     EXPECT_TRUE(dm->Database1.isBorrowed());
     EXPECT_EQ(dm->Database1.params(), antes);
@@ -339,6 +347,49 @@ TEST(DataModuleLocalizer, UnreadableTranslationFileFails)
     TDataModule_Library dm;
     EXPECT_THROW(dm.CarregarTraducao(pasta.path()), vorne::Exception);
     EXPECT_FALSE(dm.cxLocalizer->isActive());
+}
+
+} // namespace
+
+namespace {
+
+// A query of the plug-in that runs long shows the cancel window; its "Cancelar" stops the
+// query with ORA-01013 and the borrowed connection serves the next query.
+TEST_F(Adocao, ALongQueryCanBeCancelledFromItsWindow)
+{
+    dm->AdotarSessaoHost(handle);
+    bool clicked = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto *janela = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!janela || janela->objectName() != QLatin1String("CancelWindow") || clicked)
+            return;
+        clicked = true;
+        QTest::mouseClick(janela->findChild<QPushButton *>(QStringLiteral("Cancelar")), Qt::LeftButton);
+    });
+    watcher.start(20);
+    vorne::db::Query q(QStringLiteral("Data_Base"));
+    // Every combination of nine lists of ten numbers: minutes, unless stopped.
+    QString dez = QStringLiteral("(SELECT 0 N FROM DUAL");
+    for (int i = 1; i < 10; ++i)
+        dez += QStringLiteral(" UNION ALL SELECT %1 FROM DUAL").arg(i);
+    dez += QLatin1Char(')');
+    QStringList listas;
+    for (char c = 'A'; c <= 'I'; ++c)
+        listas << dez + QLatin1Char(' ') + QLatin1Char(c);
+    q.setText(QStringLiteral("SELECT COUNT(*) FROM ") + listas.join(QStringLiteral(", ")));
+    try {
+        q.open();
+        FAIL() << "the query was not cancelled";
+    } catch (const vorne::db::DatabaseError &e) {
+        EXPECT_EQ(e.code(), 1013) << qPrintable(e.message());
+    }
+    watcher.stop();
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr); // the window went with the query
+    q.setText(QStringLiteral("select 1 X from dual"));
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("1"));
 }
 
 } // namespace

@@ -112,10 +112,6 @@ INSERT INTO VORNE_MAT.SOLICITACAO_COMPRA VALUES (2, 1, '2024-04-11 09:00:00', 'A
 INSERT INTO VORNE_MAT.SOLICITACAO_COMPRA_ITEM VALUES (1, 1, 100, 10, 40, 10);
 INSERT INTO VORNE_MAT.SOLICITACAO_COMPRA_ITEM VALUES (1, 2, 101, 10, 5, 0);
 INSERT INTO VORNE_MAT.SOLICITACAO_COMPRA_ITEM VALUES (2, 1, 100, 10, 500, 0);
--- Session hand-over rows.
-INSERT INTO VORNE.VORNE_SESSION VALUES ('*BDE*USER NAME', 'ANA', 2);
-INSERT INTO VORNE.VORNE_SESSION VALUES ('*BDE*LANGUAGE', '1', 1);
-INSERT INTO VORNE.VORNE_SESSION VALUES ('X*BDE*OTHER', 'keep', 3);
 )SQL"));
     // Few iterations: the fixture is rebuilt by many tests and the hash's strength is not
     // what they check.
@@ -157,6 +153,7 @@ void RoutineModule::addProcedure(const QString &name, int, int, vorne::db::Proce
 Connection::Connection(const QString &folder, const QString &user)
     : m_db(std::make_unique<vorne::erp::ErpDatabase>(folder)), m_user(user.toUpper())
 {
+    vorne::db::sqlite::createSessionTables(m_db->handle());
 }
 
 void Connection::close()

@@ -146,6 +146,10 @@ const Case kCases[] = {
     {"wording_not_a_database_error", "VORNE.PKG_ERRO.MENSAGEM_ERRO", {QStringLiteral("'abc' is not a valid integer")},
      QStringLiteral("'abc' is not a valid integer")},
     {"wording_null", "VORNE.PKG_ERRO.MENSAGEM_ERRO", {kNull}, kNull},
+    // A wording with %1 keeps what the raw text says after its code: the file at fault.
+    {"wording_names_the_file", "VORNE.PKG_ERRO.MENSAGEM_ERRO",
+     {QStringLiteral("ORA-01157: o arquivo de esquema /srv/erp/VORNE_MAT.sqlite está vazio")},
+     QStringLiteral("Arquivo do banco de dados ausente ou vazio: o arquivo de esquema /srv/erp/VORNE_MAT.sqlite está vazio")},
 };
 // clang-format on
 
@@ -204,7 +208,7 @@ TEST_F(Routines, OnlineAccountingFailureIsRecordedAndReset)
     // Nothing pending: the accounting passes and there is nothing to record.
     run("VORNE_FIS.PKG_CONTABILIZACAO.CONTABILIZA_ONLINE");
     run("VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA");
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM temp.INCONSISTENCIA_CONTABILIZACAO")), 0);
 
     vorne::erp::execSql(conn->sqlite(), QStringLiteral(
         "INSERT INTO VORNE_FIS.FALHA_CONTABILIZACAO VALUES (1, 1, '2024-04-15 00:00:00', 77, 'NF Entrada', '000123', 'Conta contábil não parametrizada');"
@@ -217,13 +221,13 @@ TEST_F(Routines, OnlineAccountingFailureIsRecordedAndReset)
         EXPECT_EQ(e.code(), 20500);
     }
     run("vorne_fis.pkg_inconsistencia_contabil.grava_inconsistencia");
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO "
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM temp.INCONSISTENCIA_CONTABILIZACAO "
                                    "WHERE CHAVE IN (77, 78) AND CODIGO_EMPRESA = 1")), 2);
     run("VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA");
-    vorne::erp::execSql(conn->sqlite(), QStringLiteral("DELETE FROM VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO"));
+    vorne::erp::execSql(conn->sqlite(), QStringLiteral("DELETE FROM temp.INCONSISTENCIA_CONTABILIZACAO"));
     // Reset: recording again writes nothing.
     run("VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA");
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM temp.INCONSISTENCIA_CONTABILIZACAO")), 0);
     vorne::erp::execSql(conn->sqlite(), QStringLiteral("DELETE FROM VORNE_FIS.FALHA_CONTABILIZACAO"));
 }
 
@@ -249,7 +253,7 @@ TEST_F(Routines, ArmedFailureHitsTheNextReportRoutineOnce)
     EXPECT_EQ(codigo([&] { call("VORNE.PKG_VORNE.GET_EMPRESA"); }), 0);
     EXPECT_EQ(codigo([&] { call("VORNE_MAT.F_QUANTIDADE_PENDENTE", {1.0, 0.0, 0.0, QStringLiteral("2024-04-15")}); }), 20500);
     run("VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA");
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO WHERE CHAVE = 77")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM temp.INCONSISTENCIA_CONTABILIZACAO WHERE CHAVE = 77")), 1);
 
     run("VORNE.PKG_SIMULACAO.FALHAR_PROXIMA", {QStringLiteral("BANCO")});
     run("VORNE.PKG_SIMULACAO.FALHAR_PROXIMA", {QVariant()});
@@ -257,7 +261,7 @@ TEST_F(Routines, ArmedFailureHitsTheNextReportRoutineOnce)
     EXPECT_EQ(codigo([&] { run("VORNE.PKG_SIMULACAO.FALHAR_PROXIMA", {QStringLiteral("outra")}); }), 20001);
 
     run("VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA");
-    vorne::erp::execSql(conn->sqlite(), QStringLiteral("DELETE FROM VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO;"
+    vorne::erp::execSql(conn->sqlite(), QStringLiteral("DELETE FROM temp.INCONSISTENCIA_CONTABILIZACAO;"
                                                        "DELETE FROM VORNE_FIS.FALHA_CONTABILIZACAO;"));
 }
 
@@ -267,7 +271,7 @@ TEST_F(Routines, SqliteFailureReadsAsInternalError)
 {
     vorne::erp::execSql(conn->sqlite(), QStringLiteral(
         "INSERT INTO VORNE_FIS.FALHA_CONTABILIZACAO VALUES (1, 1, '2024-04-15 00:00:00', 77, 'NF Entrada', '000123', 'x');"
-        "CREATE TEMP TRIGGER RECUSA BEFORE INSERT ON VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO"
+        "CREATE TEMP TRIGGER RECUSA BEFORE INSERT ON temp.INCONSISTENCIA_CONTABILIZACAO"
         " BEGIN SELECT RAISE(ABORT, 'gravacao recusada'); END;"));
     EXPECT_THROW(run("VORNE_FIS.PKG_CONTABILIZACAO.CONTABILIZA_ONLINE"), DatabaseError);
     try {
@@ -279,9 +283,9 @@ TEST_F(Routines, SqliteFailureReadsAsInternalError)
     }
     vorne::erp::execSql(conn->sqlite(), QStringLiteral("DROP TRIGGER temp.RECUSA"));
     run("VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA");
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO WHERE CHAVE = 77")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM temp.INCONSISTENCIA_CONTABILIZACAO WHERE CHAVE = 77")), 1);
     vorne::erp::execSql(conn->sqlite(), QStringLiteral(
-        "DELETE FROM VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO; DELETE FROM VORNE_FIS.FALHA_CONTABILIZACAO"));
+        "DELETE FROM temp.INCONSISTENCIA_CONTABILIZACAO; DELETE FROM VORNE_FIS.FALHA_CONTABILIZACAO"));
     run("VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA");
 }
 

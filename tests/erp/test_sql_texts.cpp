@@ -8,7 +8,9 @@
 
 #include "erp/schema.h"
 #include "platform/data_access/error.h"
+#include "erp/sqlite_util.h"
 #include "tests/erp/driver_fixture.h"
+#include "tests/erp/sqlite_probe.h"
 
 using namespace erptest;
 
@@ -25,6 +27,7 @@ struct SqlCase {
     Values rows;                                  // expected rows, in order
     bool execute = false;                         // a statement without rows
     QString setup;                                // SQLite text run on the files first
+    QString sessionSetup;                         // SQLite text run on the session's connection
     QStringList before;                           // Oracle statements run first (session state)
     QString error;                                // expected error text fragment
     QString afterQuery;                           // a one-value query run afterwards...
@@ -107,6 +110,11 @@ const QStringList kFamiliaLookup = {QStringLiteral("SELECT Nome \"Descrição\",
                                     QStringLiteral("  FROM VORNE_MAT.Familia"),
                                     QStringLiteral(" WHERE nome like :wordsearch ")};
 const QString kHandOver = QStringLiteral("select * from vorne.vorne_session where name like '*BDE*%' order by n_value");
+// The host's hand-over rows, written on the session that reads them (a session table).
+const QStringList kHandOverRows = {
+    QStringLiteral("insert into vorne.vorne_session (name, c_value, n_value) values ('*BDE*USER NAME', 'ANA', 2)"),
+    QStringLiteral("insert into vorne.vorne_session (name, c_value, n_value) values ('*BDE*LANGUAGE', '1', 1)"),
+    QStringLiteral("insert into vorne.vorne_session (name, c_value, n_value) values ('X*BDE*OTHER', 'keep', 3)")};
 const QString kSetEmpresa1 = QStringLiteral("BEGIN VORNE.PKG_VORNE.SET_EMPRESA(1); END;");
 const QString kLongText = QString(300, QLatin1Char('x'));
 
@@ -143,11 +151,13 @@ std::vector<SqlCase> cases()
 {
     std::vector<SqlCase> v;
     // ---- Session hand-over and connection set-up -------------------------------------------
-    v.push_back(q("handover_select", {kHandOver}, {"NAME", "C_VALUE", "N_VALUE"},
-                  {{QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("1"), 1},
-                   {QStringLiteral("*BDE*USER NAME"), QStringLiteral("ANA"), 2}}));
-    v.push_back(exec("handover_delete", {QStringLiteral("delete vorne.vorne_session where name like '*BDE*%'")},
-                     QStringLiteral("select count(*) N from vorne.vorne_session"), 1));
+    v.push_back(with(q("handover_select", {kHandOver}, {"NAME", "C_VALUE", "N_VALUE"},
+                       {{QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("1"), 1},
+                        {QStringLiteral("*BDE*USER NAME"), QStringLiteral("ANA"), 2}}),
+                     [](SqlCase &c) { c.before = kHandOverRows; }));
+    v.push_back(with(exec("handover_delete", {QStringLiteral("delete vorne.vorne_session where name like '*BDE*%'")},
+                          QStringLiteral("select count(*) N from vorne.vorne_session"), 1),
+                     [](SqlCase &c) { c.before = kHandOverRows; }));
     v.push_back(exec("set_role", {QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY ") + kRolePassword}));
     v.push_back(with(exec("set_role_wrong_password", {QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY Errada1")}),
                      [](SqlCase &c) { c.error = QStringLiteral("ORA-01979"); }));
@@ -339,7 +349,7 @@ std::vector<SqlCase> cases()
                                           "VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO;END;")},
                           QStringLiteral("select count(*) from VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO"), 0),
                      [](SqlCase &c) {
-                         c.setup = QStringLiteral("INSERT INTO VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO VALUES "
+                         c.sessionSetup = QStringLiteral("INSERT INTO temp.INCONSISTENCIA_CONTABILIZACAO VALUES "
                                                   "(1, '2024-04-15 00:00:00', 5, 'NF', '1', 'x')");
                      }));
     v.push_back(with(q("inconsistencia_list",
@@ -353,10 +363,10 @@ std::vector<SqlCase> cases()
                          kLongText, kLongText.left(250)},
                         {2, QStringLiteral("2024-04-15 00:00:00"), 8, QStringLiteral("Requisição"), QStringLiteral("REQ-2"), N, N}}),
                      [](SqlCase &c) {
-                         c.setup = QStringLiteral(
-                                       "INSERT INTO VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO VALUES (2, '2024-04-15 00:00:00', 8, 'Requisição', 'REQ-2', NULL);"
-                                       "INSERT INTO VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO VALUES (1, '2024-04-15 00:00:00', 7, 'NF Entrada', '123', '%1');"
-                                       "INSERT INTO VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO VALUES (1, '2024-04-14 00:00:00', 9, 'Requisição', 'REQ-1', 'curta');")
+                         c.sessionSetup = QStringLiteral(
+                                       "INSERT INTO temp.INCONSISTENCIA_CONTABILIZACAO VALUES (2, '2024-04-15 00:00:00', 8, 'Requisição', 'REQ-2', NULL);"
+                                       "INSERT INTO temp.INCONSISTENCIA_CONTABILIZACAO VALUES (1, '2024-04-15 00:00:00', 7, 'NF Entrada', '123', '%1');"
+                                       "INSERT INTO temp.INCONSISTENCIA_CONTABILIZACAO VALUES (1, '2024-04-14 00:00:00', 9, 'Requisição', 'REQ-1', 'curta');")
                                        .arg(kLongText);
                      }));
     return v;
@@ -379,10 +389,21 @@ class SqlTexts : public ::testing::TestWithParam<SqlCase> {};
 TEST_P(SqlTexts, HasItsOracleResult)
 {
     const SqlCase &c = GetParam();
+    erptest::installSqliteProbe();
     DriverFixture fx(QStringLiteral("Sql_Texts"), kAna, kAnaPassword, fixtureTemplate());
     if (!c.setup.isEmpty()) {
         vorne::erp::ErpDatabase direct(fx.folder);
         direct.exec(c.setup);
+    }
+    if (!c.sessionSetup.isEmpty()) {
+        // Past the session's grants (it may only read and delete its session tables); its
+        // SET ROLE afterwards checks them again.
+        sqlite3 *db = erptest::sqliteOf(QStringLiteral("Sql_Texts"));
+        sqlite3_set_authorizer(db, nullptr, nullptr);
+        vorne::erp::execSql(db, c.sessionSetup);
+        vorne::db::Query role(QStringLiteral("Sql_Texts"));
+        role.setText(QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY ") + kRolePassword);
+        role.execute();
     }
     for (const QString &b : c.before) {
         vorne::db::Query pre(QStringLiteral("Sql_Texts"));

@@ -92,6 +92,8 @@ TEST_F(VorneDb, CreatePrintsUsersAndWritesPrivateSettings)
     EXPECT_EQ(user, QStringLiteral("DEMO"));
     EXPECT_TRUE(r.out.contains(password));
     EXPECT_FALSE(ini.value(QStringLiteral("Connection/RolePassword")).toString().isEmpty());
+    EXPECT_EQ(ini.value(QStringLiteral("Limits/BusyTimeout")).toString(), QStringLiteral("30"));
+    EXPECT_EQ(ini.value(QStringLiteral("Limits/StatementTimeLimit")).toString(), QStringLiteral("0"));
 
     // The printed credentials work, and the demo rows are there.
     const Result rows = vorneDb({QStringLiteral("sql"), folder, QStringLiteral("--user"), user, QStringLiteral("--password"),
@@ -224,7 +226,10 @@ TEST_F(VorneDb, ScriptRunsStatementsInOrder)
     QTemporaryDir dir;
     QFile f(dir.filePath(QStringLiteral("s.sql")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("-- hand-over rows of the host\n"
+    f.write("-- hand-over rows, as a host writes them on its own session\n"
+            "insert into vorne.vorne_session (name, c_value, n_value) values ('*BDE*USER NAME', 'ANA', 2);\n"
+            "insert into vorne.vorne_session (name, c_value, n_value) values ('*BDE*LANGUAGE', '1', 1);\n"
+            "insert into vorne.vorne_session (name, c_value, n_value) values ('X*BDE*OTHER', 'keep', 3);\n"
             "select name, n_value from vorne.vorne_session where name like '*BDE*%' order by n_value;\n"
             "delete vorne.vorne_session where name like '*BDE*%';\n"
             "BEGIN\n"

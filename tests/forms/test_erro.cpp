@@ -27,12 +27,14 @@
 #include "platform/data_access/query.h"
 #include "platform/data_access/savepoint.h"
 #include "platform/data_access/session.h"
+#include "platform/data_access/sqlite_bridge.h"
 #include "platform/report_engine/output.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/guarded.h"
 #include "platform/widgets/messagebox.h"
 #include "platform/widgets/toolbar.h"
+#include "tests/erp/sqlite_probe.h"
 #include "tests/support/erp_fixture.h"
 #include "tests/support/pdf_words.h"
 
@@ -89,6 +91,7 @@ protected:
         fixture::application();
         vorne::formatSettings() = vorne::FormatSettings::brazil();
         U_Library::Inicializar();
+        erptest::installSqliteProbe();
         handle = erp.openHostConnection();
         DBSync(0, handle, 0);
         ASSERT_NE(F_Erro, nullptr);
@@ -340,13 +343,16 @@ class FalhaNaGravacao : public Erro, public ::testing::WithParamInterface<CasoLi
 TEST_P(FalhaNaGravacao, LeavesTheTableWhole)
 {
     const CasoLimpeza &c = GetParam();
-    // A row the ERP left in the table before the failure.
-    // Written by the ERP itself: the plug-in's session may only read and delete these rows.
-    vorne::erp::ErpDatabase(erp.folder()).exec(QStringLiteral(
-        "insert into VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, CHAVE, "
-        "DESCRICAO_ERRO) values (9, 1, 'anterior')"));
+    // On the session's own connection, past its grants (the plug-in's session may only read
+    // and delete these rows): a row recorded before the failure, and a trigger that makes
+    // one step fail. The SET ROLE after it checks the grants again.
+    sqlite3 *db = erptest::sqliteOf(handle);
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    vorne::db::sqlite::exec(db, QStringLiteral("insert into temp.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, CHAVE, "
+                                               "DESCRICAO_ERRO) values (9, 1, 'anterior'); ")
+                                    + QString::fromUtf8(c.gatilho));
+    ErpFolder::execute(handle, QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY ") + erp.rolePassword());
     falhasDeContabilizacao(3, QStringLiteral("curta"));
-    vorne::erp::ErpDatabase(erp.folder()).exec(QString::fromUtf8(c.gatilho));
     vorne::ui::MessageBoxInterceptor caixas;
     const int abertas = comJanelasModais([&] { contabilizar(); }, [](QWidget *w) { w->close(); });
     EXPECT_EQ(abertas, c.listas);
@@ -359,10 +365,10 @@ TEST_P(FalhaNaGravacao, LeavesTheTableWhole)
 INSTANTIATE_TEST_SUITE_P(Erro, FalhaNaGravacao, ::testing::Values(
     // The third of three rows is refused: the two written before it go too, no list, no
     // clean-up; the earlier row stays.
-    CasoLimpeza{"recording", "CREATE TRIGGER VORNE_FIS.RECUSA BEFORE INSERT ON INCONSISTENCIA_CONTABILIZACAO "
+    CasoLimpeza{"recording", "CREATE TEMP TRIGGER RECUSA BEFORE INSERT ON INCONSISTENCIA_CONTABILIZACAO "
                              "WHEN NEW.CHAVE = 1003 BEGIN SELECT RAISE(ABORT, 'gravacao recusada'); END", 0, 1},
     // The clean-up's delete is refused after the list: all four rows stay, none half deleted.
-    CasoLimpeza{"cleaning_up", "CREATE TRIGGER VORNE_FIS.RECUSA BEFORE DELETE ON INCONSISTENCIA_CONTABILIZACAO "
+    CasoLimpeza{"cleaning_up", "CREATE TEMP TRIGGER RECUSA BEFORE DELETE ON INCONSISTENCIA_CONTABILIZACAO "
                                "WHEN OLD.CHAVE = 1002 BEGIN SELECT RAISE(ABORT, 'limpeza recusada'); END", 1, 4}),
     [](const auto &info) { return std::string(info.param.nome); });
 

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -464,3 +467,69 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+namespace {
+
+// Pasting goes through the same filter as typing: all of the text, or nothing and one beep.
+struct PasteCase {
+    const char *name;
+    int decimals;
+    const char *before; // selected whole before the paste
+    QString pasted;
+    const char *expectText;
+    int expectBeeps;
+};
+
+const PasteCase pasteCases[] = {
+    {"Digits", 0, "1", QStringLiteral("12"), "12", 0},
+    {"DigitsAndLettersRefusedWhole", 0, "1", QStringLiteral("12abc"), "1", 1},
+    // 5,000 digits would not fit the box: never "INF".
+    {"MoreThanTheBoxHoldsRefusedWhole", 0, "1", QString(5000, QLatin1Char('9')), "1", 1},
+    {"LineBreakOfACopiedCellDropped", 0, "1", QStringLiteral(" 7\r\n"), "7", 0},
+    {"SeparatorWithoutDecimalsRefused", 0, "1", QStringLiteral("1,5"), "1", 1},
+    {"DecimalsKept", 2, "1,00", QStringLiteral("3,25"), "3,25", 0},
+    {"TooManyDecimalsRefused", 2, "1,00", QStringLiteral("3,255"), "1,00", 1},
+    {"ControlCharacterRefused", 0, "1", QStringLiteral("1\x16" "2"), "1", 1},
+    {"Negative", 2, "1,00", QStringLiteral("-4,5"), "-4,5", 0},
+};
+
+class NumEditPaste : public NumEditTest, public ::testing::WithParamInterface<PasteCase> {};
+
+TEST_P(NumEditPaste, GoesThroughTheFilter)
+{
+    const PasteCase &c = GetParam();
+    // The preview's page box: 34 pixels, bold 13-pixel font.
+    edit->setMinimumWidth(0);
+    edit->setFixedWidth(c.decimals ? 120 : 34);
+    QFont font = edit->font();
+    font.setBold(true);
+    font.setPixelSize(13);
+    edit->setFont(font);
+    edit->SetDecimals(quint8(c.decimals));
+    focusEdit();
+    // Ctrl+V, as the user pastes.
+    edit->setText(QString::fromUtf8(c.before));
+    edit->selectAll();
+    QApplication::clipboard()->setText(c.pasted);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), QString::fromUtf8(c.expectText));
+    EXPECT_EQ(edit->Beeps, c.expectBeeps);
+    // The context menu's Paste does the same.
+    edit->setText(QString::fromUtf8(c.before));
+    edit->selectAll();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(2, 2), edit->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(edit, &menuEvent);
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; }));
+    QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    menu->close();
+    EXPECT_EQ(edit->text(), QString::fromUtf8(c.expectText));
+    EXPECT_EQ(edit->Beeps, 2 * c.expectBeeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NumEditPaste, ::testing::ValuesIn(pasteCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -40,6 +40,10 @@ TEST(FuzzReplay, KeptInputsTranslateAndRunWithoutChangingTheDatabase)
             SCOPED_TRACE(file.fileName().toStdString());
             const QByteArray data = contents(file);
             const auto *bytes = reinterpret_cast<const uint8_t *>(data.constData());
+            // Each kept input goes through every target: a seed of one is a strange input
+            // for the others.
+            fuzzharness::editOne(bytes, size_t(data.size()));
+            fuzzharness::settingsOne(bytes, size_t(data.size()));
             fuzzharness::translateOne(bytes, size_t(data.size()));
             const bool ran = fuzzharness::runOne(bytes, size_t(data.size()));
             // The system's own statements (seeds named after them) run with every parameter 1;

@@ -115,6 +115,34 @@ TEST_F(Hospedeiro, PluginRunsItsWholeLifecycleAndLeavesNothingBehind)
               QStringList{QStringLiteral("2")});
 }
 
+// The host words a failure as the plug-in's error dialog does: a busy database or a stopped
+// statement in Portuguese; the raw text when the database cannot word it.
+TEST_F(Hospedeiro, FailuresAreWordedByTheDatabase)
+{
+    struct Caso {
+        const char *nome;
+        QString bruto;
+        QString mostrado;
+    };
+    const QString ocupado = QStringLiteral("ORA-00054: Recurso ocupado: outra sessão está gravando no banco de dados e o "
+                                           "tempo de espera acabou; nada foi gravado (database is locked)");
+    const Caso casos[] = {
+        {"busy", ocupado,
+         QStringLiteral("Recurso ocupado: outra sessão está gravando no banco de dados. Nada foi gravado; tente "
+                        "novamente em instantes.")},
+        {"cancelled", QStringLiteral("ORA-01013: o usuário pediu o cancelamento da operação em andamento"),
+         QStringLiteral("Operação cancelada pelo usuário.")},
+        {"not_a_database_error", QStringLiteral("Arquivo de relatório ilegível"), QStringLiteral("Arquivo de relatório ilegível")},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(host::errorWording(handle, c.bruto), c.mostrado);
+    }
+    // A closed connection cannot word anything: the raw text.
+    vorne::db::Session::defaultSession().closeConnection(handle);
+    EXPECT_EQ(host::errorWording(handle, ocupado), ocupado);
+}
+
 TEST_F(Hospedeiro, OpenNonModalWindowsGoAtUnload)
 {
     const int widgetsAntes = QApplication::allWidgets().size();
