@@ -120,6 +120,19 @@ QString Measurer::visiblePart(const QFont &font, int fontId, const QString &text
     }
     if (latin && bound * 1.02 <= limit)
         return text;
+    const CutKey key{fontId, widthMm, int(alignment), text};
+    if (auto it = m_cuts.constFind(key); it != m_cuts.constEnd())
+        return *it;
+    if (m_cuts.size() > 4096)  // bounded: most overflowing values of a report repeat
+        m_cuts.clear();
+    const QString cut = cutToWidth(font, fontId, text, limit, alignment);
+    m_cuts.insert(key, cut);
+    return cut;
+}
+
+QString Measurer::cutToWidth(const QFont &font, int fontId, const QString &text, double limit,
+                             Qt::Alignment alignment)
+{
     QFontMetricsF &fm = metrics(font, fontId);
     if (fm.horizontalAdvance(text) <= limit)
         return text;

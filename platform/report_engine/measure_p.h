@@ -31,10 +31,28 @@ public:
 
 private:
     QFontMetricsF &metrics(const QFont &font, int fontId);
+    QString cutToWidth(const QFont &font, int fontId, const QString &text, double limit,
+                       Qt::Alignment alignment);
     // Widths of the Latin-1 characters, in device units, by font id (computed on first use).
     const std::vector<double> &latin1Widths(const QFont &font, int fontId);
 
     std::vector<std::vector<double>> m_latin1;
+    // Cut texts already found: a column's overflowing values (addresses, names) repeat.
+    struct CutKey {
+        int fontId;
+        double width;
+        int alignment;
+        QString text;
+        bool operator==(const CutKey &o) const
+        {
+            return fontId == o.fontId && width == o.width && alignment == o.alignment && text == o.text;
+        }
+    };
+    friend size_t qHash(const CutKey &k, size_t seed) noexcept
+    {
+        return qHashMulti(seed, k.fontId, k.width, k.alignment, k.text);
+    }
+    QHash<CutKey, QString> m_cuts;
 
     QImage m_device;
     std::vector<std::unique_ptr<QFontMetricsF>> m_metrics;  // by font id
