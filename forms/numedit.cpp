@@ -322,8 +322,8 @@ bool TNumEdit::FilterChar(QChar &Key)
         return false;
     }
 
-    // Nothing goes in front of the minus sign.
-    if (Value() < 0 && SelStart() == 0 && SelLength() == 0 && Key != Minus) {
+    // Nothing goes in front of the minus sign, also while it stands alone (a value of 0).
+    if ((Value() < 0 || text().startsWith(Minus)) && SelStart() == 0 && SelLength() == 0 && Key != Minus) {
         Refuse();
         return false;
     }

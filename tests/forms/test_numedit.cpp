@@ -532,4 +532,24 @@ TEST_P(NumEditPaste, GoesThroughTheFilter)
 INSTANTIATE_TEST_SUITE_P(Cases, NumEditPaste, ::testing::ValuesIn(pasteCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A lone minus sign (what is left of "-5" after a backspace) is a sign too: nothing goes in
+// front of it, typed or pasted ("25-" is no number). Found by fuzz_numedit.
+TEST_F(NumEditTest, NothingInFrontOfALoneMinus)
+{
+    edit->SetDecimals(0);
+    focusEdit();
+    edit->setText(QStringLiteral("-"));
+    edit->setCursorPosition(0);
+    QTest::keyClick(edit, Qt::Key_2);
+    EXPECT_EQ(edit->text(), QStringLiteral("-"));
+    edit->setCursorPosition(0);
+    edit->PasteText(QStringLiteral("25"));
+    EXPECT_EQ(edit->text(), QStringLiteral("-"));
+    EXPECT_EQ(edit->Beeps, 2);
+    // After the sign, digits go in as usual.
+    edit->setCursorPosition(1);
+    edit->PasteText(QStringLiteral("25"));
+    EXPECT_EQ(edit->text(), QStringLiteral("-25"));
+}
+
 } // namespace
