@@ -484,23 +484,18 @@ TEST(ReportItems, CountOnceSumsARepeatedValueOncePerKey)
         auto &label = band.addItem<Label>();
         label.setCaption(reset.isEmpty() ? QStringLiteral("Total") : QStringLiteral("Grupo"));
         label.setGeometry(QRectF(0, 0, 20, 4));
-        auto &stock = band.addItem<Sum>();
-        stock.setField(QStringLiteral("ESTOQUE"));
-        stock.setMask(QStringLiteral("#,0.000"));
-        stock.setResetGroup(reset);
-        stock.setCountOnce(QStringLiteral("ESTOQUE"), key);
-        stock.setGeometry(QRectF(30, 0, 30, 4));
-        auto &difference = band.addItem<Sum>();
-        difference.setField(QStringLiteral("DIF"));
-        difference.setMask(QStringLiteral("#,0.000"));
-        difference.setResetGroup(reset);
-        difference.setCountOnce(QStringLiteral("ESTOQUE"), key);
-        difference.setGeometry(QRectF(70, 0, 30, 4));
-        auto &minimum = band.addItem<Sum>();  // a per-row value: every row counts
-        minimum.setField(QStringLiteral("MINIMO"));
-        minimum.setMask(QStringLiteral("#,0.000"));
-        minimum.setResetGroup(reset);
-        minimum.setGeometry(QRectF(110, 0, 30, 4));
+        auto sum = [&](const char *field, bool once, double left) {
+            auto &s = band.addItem<Sum>();
+            s.setField(QString::fromLatin1(field));
+            s.setMask(QStringLiteral("#,0.000"));
+            s.setResetGroup(reset);
+            if (once)
+                s.setCountOnce(QStringLiteral("ESTOQUE"), key);
+            s.setGeometry(QRectF(left, 0, 30, 4));
+        };
+        sum("ESTOQUE", true, 30);
+        sum("DIF", true, 70);
+        sum("MINIMO", false, 110);  // a per-row value: every row counts
     };
     addSums(group.footer(), QStringLiteral("grpGrupo"));
     addSums(report.summary(), QString());
