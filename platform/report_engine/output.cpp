@@ -12,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProgressDialog>
 #include <QStandardPaths>
 #include <QTextLayout>
 
@@ -35,6 +36,13 @@ std::function<bool(QPrinter &)> &printDialogHook()
 {
     static std::function<bool(QPrinter &)> hook;
     return hook;
+}
+
+// How long printing runs before its progress window shows: short jobs never flash one.
+int &printProgressDelay()
+{
+    static int delayMs = 800;
+    return delayMs;
 }
 
 } // namespace
@@ -339,6 +347,16 @@ static bool printStreamed(Report &report, QWidget *parent)
     QPainter painter;
     if (!painter.begin(&printer))
         throw Exception(QStringLiteral("Não foi possível imprimir o relatório"));
+    // A long report takes a while: the pages done so far, and a way to stop.
+    const int total = std::max(0, range.to - range.from + 1) * range.copies;
+    QProgressDialog progress(QStringLiteral("Imprimindo o relatório..."), QStringLiteral("Cancelar"), 0,
+                             std::max(1, total), parent);
+    progress.setWindowTitle(report.title());
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(printProgressDelay());
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    int done = 0;
     bool first = true;
     for (int copy = 0; copy < range.copies; ++copy) {
         ReportGenerator generator(report);
@@ -355,6 +373,15 @@ static bool printStreamed(Report &report, QWidget *parent)
                 throw Exception(QStringLiteral("Não foi possível imprimir o relatório"));
             first = false;
             pages.paint(*page);
+            ++done;
+            progress.setLabelText(QStringLiteral("Imprimindo página %1 de %2").arg(done).arg(total));
+            progress.setValue(done);
+            if (progress.wasCanceled()) {
+                // Nothing more reaches the printer; what it has is dropped with the job.
+                printer.abort();
+                painter.end();
+                return false;
+            }
         }
     }
     if (!painter.end())
@@ -370,6 +397,11 @@ bool printReport(Report &report, QWidget *parent)
 void setPrintDialogHook(std::function<bool(QPrinter &)> hook)
 {
     printDialogHook() = std::move(hook);
+}
+
+void setPrintProgressDelay(int ms)
+{
+    printProgressDelay() = std::max(0, ms);
 }
 
 static bool writableFolder(const QString &folder)

@@ -91,13 +91,17 @@ VORNE_REPORT_EXPORT bool printWithDialog(const ReportDocument &document, QWidget
 // The print operation of a report: counts its pages, shows the print dialog as
 // printWithDialog does, then makes the pages again and prints each as soon as it is made,
 // keeping none (the report's handlers run in both passes, its before-print handler once).
-// False when the user cancels; throws vorne::Exception when printing fails.
+// A job that runs longer than the progress delay shows the pages printed so far and a
+// "Cancelar" button, which aborts the job. False when the user cancels (in the print dialog
+// or while printing); throws vorne::Exception when printing fails.
 VORNE_REPORT_EXPORT bool printReport(Report &report, QWidget *parent = nullptr);
 
 // Replaces the print dialog of printWithDialog (for tests and unattended printing): the hook
 // gets the printer as the dialog would show it and may change it (a printer name, an output
 // file); true prints, false cancels. An empty function restores the dialog.
 VORNE_REPORT_EXPORT void setPrintDialogHook(std::function<bool(QPrinter &)> hook);
+// How long printReport runs before its progress window shows (default 800 ms).
+VORNE_REPORT_EXPORT void setPrintProgressDelay(int ms);
 
 // The folder where output files go by default: the user's documents folder, created when it
 // is missing (as desktops do); the home folder when that cannot be created or written, and the

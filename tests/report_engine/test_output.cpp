@@ -11,9 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -168,6 +171,55 @@ private:
 
 // A new account has no documents folder yet: printing to a file must still find a folder it
 // can write, or the print dialog refuses the file it offers.
+// A print job shows the pages done so far; "Cancelar" stops it and the operation says it did
+// not print.
+TEST_F(PdfOutput, PrintingShowsItsProgressAndCanBeCancelled)
+{
+    const int pages = generateReport(*report)->pageCount();
+    ASSERT_GT(pages, 2);
+    const QString file = dir.filePath("impresso.pdf");
+    setPrintDialogHook([&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return true;
+    });
+    setPrintProgressDelay(0);
+    struct Restore {
+        ~Restore()
+        {
+            setPrintDialogHook({});
+            setPrintProgressDelay(800);
+        }
+    } restore;
+
+    // Left alone, the job prints every page and the window counts them all.
+    QStringList seen;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto *p = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget()))
+            if (seen.isEmpty() || seen.last() != p->labelText())
+                seen << p->labelText();
+    });
+    watch.start();
+    EXPECT_TRUE(printReport(*report));
+    EXPECT_EQ(pdfPages(file), pages);
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last(), QStringLiteral("Imprimindo página %1 de %1").arg(pages));
+
+    // "Cancelar" on the first page stops the job.
+    watch.disconnect();
+    bool cancelled = false;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto *p = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget()); p && !cancelled) {
+            cancelled = true;
+            p->cancel();
+        }
+    });
+    EXPECT_FALSE(printReport(*report));
+    EXPECT_TRUE(cancelled);
+}
+
 TEST(PrintDefaults, DefaultFilesGoToAFolderThatExistsAndCanBeWritten)
 {
     app();
