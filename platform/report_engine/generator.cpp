@@ -154,7 +154,7 @@ public:
     static bool repeatsKey(CountOnce &once, const std::vector<QVariant> &row)
     {
         const QVariant &first = row[size_t(once.key.front())];
-        if (!(first == once.run) || once.run.isNull() != first.isNull()) {
+        if (!(first == once.run)) {
             once.run = first;
             once.seen.clear();
         }
@@ -402,6 +402,7 @@ std::unique_ptr<PreparedBand> GeneratorPrivate::prepare(Band &band, int snapshot
             p.number = true;
         } else if (kind == ComponentKind::SystemVariable) {
             auto &v = static_cast<SystemVariable &>(item);
+            p.number = v.variable() != SystemVariableKind::PrintDateTime;  // page numbers
             if (v.variable() == SystemVariableKind::PrintDateTime && needsText)
                 p.text = formatDateTime(v.format().isEmpty() ? QStringLiteral("dd/mm/yyyy hh:nn")
                                                              : v.format(),
@@ -545,7 +546,6 @@ void GeneratorPrivate::place(PreparedBand &band, double top, bool isContent)
             if (kind == ComponentKind::SystemVariable) {
                 const auto v = static_cast<const SystemVariable &>(item).variable();
                 if (v != SystemVariableKind::PrintDateTime) {
-                    c.flags |= DrawCommand::Condense;  // page numbers are numbers too
                     c.textKind = v == SystemVariableKind::PageNumber ? DrawCommand::PageNumber
                                  : v == SystemVariableKind::PageCount ? DrawCommand::PageCount
                                                                       : DrawCommand::PageNofM;

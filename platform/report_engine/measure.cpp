@@ -1,12 +1,30 @@
 #include "measure_p.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace vorne::report {
 
 namespace {
 constexpr double kDpi = 1200.0;
 constexpr double kMmPerUnit = 25.4 / kDpi;
+
+// How many characters of `text`, from its start, fit in `limit` device units (0 when not even
+// the first does); a surrogate pair is never split.
+int headThatFits(const QFontMetricsF &fm, const QString &text, double limit)
+{
+    int lo = 0, hi = int(text.size());
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (fm.horizontalAdvance(text.left(mid)) <= limit)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    while (lo > 0 && lo < text.size() && text.at(lo).isLowSurrogate())
+        --lo;
+    return lo;
+}
 } // namespace
 
 Measurer::Measurer() : m_device(1, 1, QImage::Format_ARGB32)
@@ -74,9 +92,7 @@ std::vector<QString> Measurer::wrap(const QFont &font, int fontId, const QString
             }
             // A word wider than the box on its own: break it between characters.
             while (!word.isEmpty() && fm.horizontalAdvance(word) > limit) {
-                int n = 1;
-                while (n < word.size() && fm.horizontalAdvance(word.left(n + 1)) <= limit)
-                    ++n;
+                const int n = std::max(1, headThatFits(fm, word, limit));
                 lines.push_back(word.left(n));
                 word = word.mid(n);
             }
@@ -170,18 +186,7 @@ QString Measurer::cutToWidth(const QFont &font, int fontId, const QString &text,
         }
         return text.mid(from, to - from);
     }
-    // The longest head that fits.
-    int lo = 0, hi = n - 1;
-    while (lo < hi) {
-        const int mid = (lo + hi + 1) / 2;
-        if (fm.horizontalAdvance(text.left(mid)) <= limit)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    while (lo > 0 && !boundary(lo))
-        --lo;
-    return text.left(lo);
+    return text.left(headThatFits(fm, text, limit));
 }
 
 } // namespace vorne::report

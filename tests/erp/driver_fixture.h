@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/data_access/database.h"
+#include "platform/data_access/error.h"
+#include "platform/data_access/oracle.h"
 #include "platform/data_access/query.h"
 #include "tests/erp/fixture.h"
 
@@ -61,6 +63,32 @@ inline std::vector<QVariantMap> allRows(vorne::db::Query &q)
         rows.push_back(row);
     }
     return rows;
+}
+
+// The error a statement raises on a named database (code and message); code 0 and an empty
+// message when it runs.
+inline vorne::db::DatabaseError errorOf(const QString &databaseName, const QString &sql)
+{
+    try {
+        vorne::db::Query q(databaseName);
+        q.setText(sql);
+        if (vorne::db::SqlTranslator::translateCached(sql)->returnsRows)
+            q.open();
+        else
+            q.execute();
+    } catch (const vorne::db::DatabaseError &e) {
+        return e;
+    }
+    return vorne::db::DatabaseError(QString(), 0);
+}
+
+// The first column of the first row a query gives, as text.
+inline QString scalar(const QString &databaseName, const QString &sql)
+{
+    vorne::db::Query q(databaseName);
+    q.setText(sql);
+    q.open();
+    return q.field(0).asString();
 }
 
 inline bool isNullValue(const QVariant &v)

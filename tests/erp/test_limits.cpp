@@ -21,31 +21,9 @@
 namespace {
 
 using erptest::DriverFixture;
+using erptest::errorOf;
+using erptest::scalar;
 using vorne::db::DatabaseError;
-
-// The error a statement raises (code and message), code 0 and "" when it runs.
-DatabaseError errorOf(const QString &db, const QString &sql)
-{
-    try {
-        vorne::db::Query q(db);
-        q.setText(sql);
-        if (vorne::db::SqlTranslator::translateCached(sql)->returnsRows)
-            q.open();
-        else
-            q.execute();
-    } catch (const DatabaseError &e) {
-        return e;
-    }
-    return DatabaseError(QString(), 0);
-}
-
-QString scalar(const QString &db, const QString &sql)
-{
-    vorne::db::Query q(db);
-    q.setText(sql);
-    q.open();
-    return q.field(0).asString();
-}
 
 // The ERP's wording of an error text, as the error dialog asks for it.
 QString wording(const QString &db, const QString &text)

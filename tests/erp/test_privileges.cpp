@@ -12,29 +12,12 @@
 namespace {
 
 using erptest::DriverFixture;
+using erptest::scalar;
 
 // The message of the DatabaseError the statement raises, "" when it runs.
-QString errorOf(const QString &databaseName, const QString &sql)
+QString errorMessage(const QString &databaseName, const QString &sql)
 {
-    try {
-        vorne::db::Query q(databaseName);
-        q.setText(sql);
-        if (vorne::db::SqlTranslator::translateCached(sql)->returnsRows)
-            q.open();
-        else
-            q.execute();
-    } catch (const vorne::db::DatabaseError &e) {
-        return e.message();
-    }
-    return QString();
-}
-
-QString scalar(const QString &databaseName, const QString &sql)
-{
-    vorne::db::Query q(databaseName);
-    q.setText(sql);
-    q.open();
-    return q.field(0).asString();
+    return erptest::errorOf(databaseName, sql).message();
 }
 
 // The count a statement gives on the files themselves, past every check.
@@ -91,7 +74,7 @@ TEST(Privileges, RoleVorneUserGivesThePluginsPathAndNothingMore)
     const QString folder = fx.folder;
     const qint64 companies = rawCount(folder, QStringLiteral("SELECT COUNT(*) FROM VORNE.USUARIO_EMPRESA"));
     for (const Case &c : kRoleUser) {
-        const QString error = errorOf(QStringLiteral("Priv_Role"), QString::fromUtf8(c.sql));
+        const QString error = errorMessage(QStringLiteral("Priv_Role"), QString::fromUtf8(c.sql));
         if (*c.error)
             EXPECT_TRUE(error.startsWith(QLatin1String(c.error))) << c.name << ": " << error.toStdString();
         else
@@ -111,16 +94,16 @@ TEST(Privileges, RoleGrantsNeedTheRolesPassword)
     const QString db = QStringLiteral("Priv_Gate");
     const QString material = QStringLiteral("SELECT COUNT(*) FROM VORNE_MAT.MATERIAL");
     // Without the role the objects do not even show.
-    EXPECT_TRUE(errorOf(db, material).startsWith(QLatin1String("ORA-00942"))) << errorOf(db, material).toStdString();
-    EXPECT_TRUE(errorOf(db, QStringLiteral("SELECT VORNE.PKG_VORNE.GET_EMPRESA FROM DUAL")).startsWith(QLatin1String("ORA-00904")));
-    EXPECT_TRUE(errorOf(db, QStringLiteral("BEGIN VORNE.PKG_VORNE.SET_EMPRESA(1); END;")).startsWith(QLatin1String("PLS-00201")));
+    EXPECT_TRUE(errorMessage(db, material).startsWith(QLatin1String("ORA-00942"))) << errorMessage(db, material).toStdString();
+    EXPECT_TRUE(errorMessage(db, QStringLiteral("SELECT VORNE.PKG_VORNE.GET_EMPRESA FROM DUAL")).startsWith(QLatin1String("ORA-00904")));
+    EXPECT_TRUE(errorMessage(db, QStringLiteral("BEGIN VORNE.PKG_VORNE.SET_EMPRESA(1); END;")).startsWith(QLatin1String("PLS-00201")));
     // A wrong password enables nothing; its error can still be worded for the user.
-    EXPECT_TRUE(errorOf(db, QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY errada")).startsWith(QLatin1String("ORA-01979")));
+    EXPECT_TRUE(errorMessage(db, QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY errada")).startsWith(QLatin1String("ORA-01979")));
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT vorne.pkg_erro.mensagem_erro('ORA-01979: x') FROM DUAL")),
               QStringLiteral("Senha do papel de acesso inválida."));
-    EXPECT_TRUE(errorOf(db, material).startsWith(QLatin1String("ORA-00942")));
+    EXPECT_TRUE(errorMessage(db, material).startsWith(QLatin1String("ORA-00942")));
     // The right one adds the role's grants to the session.
-    EXPECT_EQ(errorOf(db, QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY %1").arg(erptest::kRolePassword)), QString());
+    EXPECT_EQ(errorMessage(db, QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY %1").arg(erptest::kRolePassword)), QString());
     EXPECT_EQ(scalar(db, material), QStringLiteral("9"));
 
     // Another role replaces it: a statement prepared under the old grants is checked again.
@@ -131,8 +114,8 @@ TEST(Privileges, RoleGrantsNeedTheRolesPassword)
         vorne::erp::grantPrivilege(raw.handle(), QStringLiteral("CONSULTA"), QStringLiteral("SELECT"),
                                    QStringLiteral("VORNE_FIS.EMPRESA"));
     }
-    EXPECT_EQ(errorOf(db, QStringLiteral("SET ROLE CONSULTA IDENTIFIED BY SoEmpresas5")), QString());
-    EXPECT_TRUE(errorOf(db, material).startsWith(QLatin1String("ORA-00942"))) << errorOf(db, material).toStdString();
+    EXPECT_EQ(errorMessage(db, QStringLiteral("SET ROLE CONSULTA IDENTIFIED BY SoEmpresas5")), QString());
+    EXPECT_TRUE(errorMessage(db, material).startsWith(QLatin1String("ORA-00942"))) << errorMessage(db, material).toStdString();
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) FROM VORNE_FIS.EMPRESA")), QStringLiteral("2"));
 }
 
@@ -140,28 +123,28 @@ TEST(Privileges, OnlyTheAdministratorWritesTheSecurityTables)
 {
     DriverFixture admin(QStringLiteral("Priv_Admin"), erptest::kAdmin, erptest::kAdminPassword, QString(), QString());
     const QString db = QStringLiteral("Priv_Admin");
-    EXPECT_EQ(errorOf(db, QStringLiteral("INSERT INTO VORNE.USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES ('ANA', 2)")),
+    EXPECT_EQ(errorMessage(db, QStringLiteral("INSERT INTO VORNE.USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES ('ANA', 2)")),
               QString());
     // Even a grant on a security table does not let anyone else write it.
-    EXPECT_EQ(errorOf(db, QStringLiteral("INSERT INTO VORNE.PRIVILEGIO (GRANTEE, PRIVILEGIO, OBJETO) "
+    EXPECT_EQ(errorMessage(db, QStringLiteral("INSERT INTO VORNE.PRIVILEGIO (GRANTEE, PRIVILEGIO, OBJETO) "
                                          "SELECT 'ANA', 'UPDATE', 'VORNE.USUARIO' FROM DUAL UNION ALL "
                                          "SELECT 'ANA', 'SELECT', 'VORNE.USUARIO' FROM DUAL")),
               QString());
     // Files stay out of reach even for the administrator.
-    EXPECT_TRUE(errorOf(db, QStringLiteral("ATTACH DATABASE '/tmp/x.sqlite' AS X")).startsWith(QLatin1String("ORA-")));
+    EXPECT_TRUE(errorMessage(db, QStringLiteral("ATTACH DATABASE '/tmp/x.sqlite' AS X")).startsWith(QLatin1String("ORA-")));
 
     vorne::db::Database ana(QStringLiteral("Priv_Ana"));
     ana.setParamLines({QStringLiteral("SERVER NAME=") + admin.folder, QStringLiteral("USER NAME=ANA"),
                        QStringLiteral("PASSWORD=") + erptest::kAnaPassword});
     ana.open();
     EXPECT_EQ(scalar(QStringLiteral("Priv_Ana"), QStringLiteral("SELECT COUNT(*) FROM VORNE.USUARIO")), QStringLiteral("3"));
-    const QString copy = errorOf(QStringLiteral("Priv_Ana"),
+    const QString copy = errorMessage(QStringLiteral("Priv_Ana"),
         QStringLiteral("UPDATE VORNE.USUARIO SET SENHA_HASH = (SELECT SENHA_HASH FROM VORNE.USUARIO WHERE USUARIO = 'ANA') "
                        "WHERE USUARIO = 'ADMIN'"));
     EXPECT_TRUE(copy.startsWith(QLatin1String("ORA-01031"))) << copy.toStdString();
     EXPECT_EQ(rawCount(admin.folder, QStringLiteral("SELECT COUNT(DISTINCT SENHA_HASH) FROM VORNE.USUARIO")), 3);
     // What the administrator granted counts: ANA may now work with company 2.
-    EXPECT_EQ(errorOf(QStringLiteral("Priv_Ana"), QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY %1").arg(erptest::kRolePassword)),
+    EXPECT_EQ(errorMessage(QStringLiteral("Priv_Ana"), QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY %1").arg(erptest::kRolePassword)),
               QString());
     EXPECT_EQ(scalar(QStringLiteral("Priv_Ana"), QStringLiteral("SELECT VORNE.PERMISSAO_EMPRESA(2) FROM DUAL")),
               QStringLiteral("1"));

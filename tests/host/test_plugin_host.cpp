@@ -35,6 +35,17 @@
 
 namespace {
 
+// Collects the host's standard output into `output` until it says `marker` or ends; false
+// when neither happens within a minute.
+bool readUntil(QProcess &host, QByteArray &output, const char *marker)
+{
+    return fixture::waitUntil([&] {
+        host.waitForReadyRead(50);
+        output += host.readAllStandardOutput();
+        return output.contains(marker) || host.state() == QProcess::NotRunning;
+    }, 60000);
+}
+
 using fixture::ErpFolder;
 
 bool moduloCarregado()
@@ -202,11 +213,7 @@ void iniciarEFechar(const QString &pasta, const QString &configuracao, const QSt
                                                  QStringLiteral("--language"), QStringLiteral("2")} + extra);
     ASSERT_TRUE(host.waitForStarted());
     QByteArray saida;
-    ASSERT_TRUE(fixture::waitUntil([&] {
-        host.waitForReadyRead(50);
-        saida += host.readAllStandardOutput();
-        return saida.contains("pronto") || host.state() == QProcess::NotRunning;
-    }, 60000)) << saida.constData();
+    ASSERT_TRUE(readUntil(host, saida, "pronto")) << saida.constData();
     ASSERT_TRUE(saida.contains("pronto")) << saida.constData() << host.readAllStandardError().constData();
     // Reading the rows needs a logon; the settings file the host used holds the account.
     const QMap<QString, QString> conta = [&] {
@@ -451,11 +458,7 @@ TEST_F(ArquivoDeRelatorio, ArgumentOpensTheArchiveAloneAndRefusesADamagedOne)
         host.start(QStringLiteral(VORNE_HOST_PATH), {QStringLiteral("--archive"), arquivo});
         ASSERT_TRUE(host.waitForStarted());
         QByteArray saida;
-        ASSERT_TRUE(fixture::waitUntil([&] {
-            host.waitForReadyRead(50);
-            saida += host.readAllStandardOutput();
-            return saida.contains("feche") || host.state() == QProcess::NotRunning;
-        }, 60000));
+        ASSERT_TRUE(readUntil(host, saida, "feche"));
         EXPECT_TRUE(QString::fromUtf8(saida).contains(QStringLiteral("\"Estoque arquivado\" aberto, 3 página(s)")))
             << saida.constData() << host.readAllStandardError().constData();
         ::kill(pid_t(host.processId()), SIGTERM);

@@ -20,6 +20,18 @@ using namespace vorne::report::test;
 
 namespace {
 
+// Dark pixels of the viewer's drawing, every second pixel: ink on the page.
+int darkPixels(ReportViewer &viewer)
+{
+    const QImage shot = viewer.viewport()->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < shot.height(); y += 2)
+        for (int x = 0; x < shot.width(); x += 2)
+            dark += qGray(shot.pixel(x, y)) < 80 ? 1 : 0;
+    return dark;
+}
+
+
 class Viewer : public ::testing::Test {
 protected:
     void SetUp() override
@@ -129,12 +141,7 @@ TEST_F(Viewer, ZoomSettings)
     // 150% of a 100 mm wide page is wider than the 500 pixel window: it scrolls.
     EXPECT_GT(viewer.horizontalScrollBar()->maximum(), 0);
     // Drawing at any zoom works and puts ink on the page.
-    const QImage shot = viewer.viewport()->grab().toImage();
-    int dark = 0;
-    for (int y = 0; y < shot.height(); y += 2)
-        for (int x = 0; x < shot.width(); x += 2)
-            dark += qGray(shot.pixel(x, y)) < 80 ? 1 : 0;
-    EXPECT_GT(dark, 20);
+    EXPECT_GT(darkPixels(viewer), 20);
 }
 
 // Pages made before (an archive's) are shown with nothing to make them from.
@@ -160,12 +167,7 @@ TEST_F(Viewer, ShowsAFinishedDocumentWithoutItsReport)
     viewer.generate();  // nothing to generate from: the pages stay
     EXPECT_EQ(viewer.pageCount(), count);
     viewer.setZoomSetting(ReportViewer::ZoomSetting::WholePage);
-    const QImage shot = viewer.viewport()->grab().toImage();
-    int dark = 0;
-    for (int y = 0; y < shot.height(); y += 2)
-        for (int x = 0; x < shot.width(); x += 2)
-            dark += qGray(shot.pixel(x, y)) < 80 ? 1 : 0;
-    EXPECT_GT(dark, 20);
+    EXPECT_GT(darkPixels(viewer), 20);
 
     // print() goes through the print dialog (its hook here) to the printer, a PDF file.
     QTemporaryDir dir;
