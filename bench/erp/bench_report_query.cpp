@@ -1,6 +1,6 @@
-// Times the material-level report query (all filters 0, kind "Ambos", 3 months) on a demo
-// database of 100,000 stock records (25,000 materials in 4 warehouses), through the
-// "ORACLE" driver. Target: under 2 s per run; statement translation under 1 ms. Each run
+// Times the material-level report query (all filters 0, kind "Ambos", 3 months; sorted by
+// code, then by name) on a demo database of 100,000 stock records (25,000 materials in 4
+// warehouses), through the "ORACLE" driver. Target: under 2 s per run; statement translation under 1 ms. Each run
 // prints its wall time, the process's CPU time and its page faults: the first run of a
 // process touches fresh heap for the result rows and maps the database pages, later runs
 // reuse most of both.
@@ -54,17 +54,18 @@ struct Usage {
     }
 };
 
-QStringList assembled(bool family)
+// The material query sorted by code or, as the window's second choice, by name (a text sort).
+QStringList assembled(bool family, const QString &key = QStringLiteral("CODIGO_MATERIAL"))
 {
     QStringList sql = family ? U_Rel_Estoque_Novo_SQL::Q_Relatorio_Familia : U_Rel_Estoque_Novo_SQL::Q_Relatorio;
-    sql = substituir(sql, QStringLiteral(":ORDEM"), U_Rel_Estoque_Novo_SQL::Ordem(true, QStringLiteral("CODIGO_MATERIAL")));
+    sql = substituir(sql, QStringLiteral(":ORDEM"), U_Rel_Estoque_Novo_SQL::Ordem(true, key));
     return substituir(sql, QStringLiteral("/*FILTRO*/"), U_Rel_Estoque_Novo_SQL::FiltroAmbos);
 }
 
-int runReport(bool family, double *elapsedMs, Usage *usage)
+int runReport(bool family, double *elapsedMs, Usage *usage, const QString &key = QStringLiteral("CODIGO_MATERIAL"))
 {
     vorne::db::Query q(QStringLiteral("Bench"));
-    q.setText(assembled(family));
+    q.setText(assembled(family, key));
     const QDate today = QDate::currentDate();
     for (const char *name : {"IGNORA_ZERO", "CODIGO_ALMOXARIFADO", "CODIGO_FAMILIA", "CODIGO_GRUPO", "CODIGO_MATERIAL",
                              "EMPRESA", "IDENTIFICACAO", "ID_ENDERECO_ALMOXARIFADO"})
@@ -127,6 +128,13 @@ int main(int argc, char **argv)
                         "major)%s\n",
                         run, rows, elapsed, u.cpuMs, u.minorFaults, u.majorFaults,
                         elapsed < 2000 ? "" : "  (over the 2 s target)");
+        }
+        for (int run = 1; run <= runs; ++run) {
+            double elapsed = 0;
+            Usage u;
+            const int rows = runReport(false, &elapsed, &u, QStringLiteral("NOME"));
+            std::printf("material query ordered by name, run %d: %d rows in %.0f ms (cpu %.0f ms)\n", run, rows, elapsed,
+                        u.cpuMs);
         }
         if (runs > 0) {
             double elapsed = 0;

@@ -6,7 +6,7 @@
 #include <sqlite3.h>
 #include <stdexcept>
 
-#include "erp/sqlite_util.h"
+#include "platform/data_access/sqlite_bridge.h"
 
 namespace erptest {
 
@@ -24,7 +24,7 @@ void createFixture(const QString &folder)
     buf.open(QIODevice::WriteOnly);
     logo.save(&buf, "BMP");
     {
-        vorne::erp::Statement st(db.handle(), QStringLiteral(
+        vorne::db::sqlite::Statement st(db.handle(), QStringLiteral(
             "INSERT INTO VORNE_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, LOGOTIPO) VALUES (?1, ?2, ?3)"));
         st.bind(1, 1);
         st.bind(2, QStringLiteral("Metalúrgica Teste Ltda."));
@@ -158,15 +158,7 @@ Connection::Connection(const QString &folder, const QString &user)
 
 void Connection::close()
 {
-    sqlite3 *db = m_db->handle();
-    while (sqlite3_stmt *st = sqlite3_next_stmt(db, nullptr))
-        sqlite3_finalize(st);
-    m_db.reset();
-}
-
-void Connection::forget()
-{
-    m_db->release();
+    m_moduleState.reset();
     m_db.reset();
 }
 

@@ -47,22 +47,23 @@ class Connection : public vorne::db::RoutineContext {
 public:
     Connection(const QString &folder, const QString &user);
     sqlite3 *sqlite() override { return m_db->handle(); }
+    vorne::db::sqlite::StatementCache &statements() override { return m_db->statements(); }
+    std::shared_ptr<void> &moduleState() override { return m_moduleState; }
     QString user() const override { return m_user; }
     QVariant sessionValue(const QString &key) const override { return m_session.value(key); }
     void setSessionValue(const QString &key, const QVariant &value) override
     {
         m_session.insert(key, value);
     }
-    // Finalizes every statement still prepared on the connection and closes it, as the
-    // driver does when a connection ends.
+    // Finalizes the cached statements and closes the connection, as the driver does when a
+    // connection ends.
     void close();
-    // Lets go of a connection closed by the caller with sqlite3_close.
-    void forget();
 
 private:
     std::unique_ptr<vorne::erp::ErpDatabase> m_db;
     QString m_user;
     QHash<QString, QVariant> m_session;
+    std::shared_ptr<void> m_moduleState;
 };
 
 } // namespace erptest
