@@ -241,6 +241,20 @@ TEST_F(DialectRules, OuterJoinKeepsRowsWithoutMatch)
         QStringLiteral("1"));
 }
 
+// A key naming a column of numbers or dates keeps SQLite's order, so an index on it still
+// serves the ORDER BY; a text key, or one whose type is unknown, takes the linguistic sort.
+TEST_F(DialectRules, OnlyTextKeysTakeTheLinguisticSort)
+{
+    const auto sqlOf = [](const char *oracle) {
+        return SqlTranslator::translate(QString::fromUtf8(oracle)).steps.at(0).sql.toStdString();
+    };
+    EXPECT_THAT(sqlOf("SELECT NOME FROM VORNE_MAT.MATERIAL M ORDER BY M.CODIGO_MATERIAL DESC"),
+        ::testing::Not(::testing::HasSubstr("COLLATE")));
+    EXPECT_THAT(sqlOf("SELECT NOME FROM VORNE_MAT.MATERIAL ORDER BY CODIGO_MATERIAL, NOME"),
+        ::testing::HasSubstr("CODIGO_MATERIAL NULLS LAST, NOME COLLATE"));
+    EXPECT_THAT(sqlOf("SELECT NOME FROM VORNE_MAT.MATERIAL ORDER BY CODIGO_MATERIAL + 0"), ::testing::HasSubstr("COLLATE"));
+}
+
 TEST_F(DialectRules, ChainedOuterJoinsFollowTheirDependencies)
 {
     // ENDERECO depends on ESTOQUE, which is itself outer-joined to ALMOXARIFADO: both become
