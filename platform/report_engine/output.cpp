@@ -172,32 +172,23 @@ void paintPage(QPainter &painter, const ReportDocument &document, int index, dou
 void writePdf(Report &report, const QString &fileName,
               const std::function<void(int page)> &pageWritten)
 {
-    bool beforePrintRan = false;
-    int knownPages = 0;
-    if (usesPageCount(report)) {
-        ReportGenerator counter(report);
-        counter.setCountOnly(true);
-        counter.start(true);
-        beforePrintRan = true;
-        while (counter.generatePage()) {
-        }
-        knownPages = counter.pagesMade();
-    }
     ReportGenerator generator(report);
     generator.setKeepPages(false);
-    generator.start(!beforePrintRan);
+    generator.start(true);
     const std::shared_ptr<ReportDocument> doc = generator.document();
-    doc->setKnownPageCount(knownPages);
 
     detail::PdfWriter writer(fileName, *doc, layoutFor(doc->pageSize()).fullRectPoints().size());
     if (!writer.open())
         cannotWrite(fileName);
+    // The page count is written once it is known, so the pages are made only once.
+    writer.deferPageCount();
     while (generator.generatePage()) {
         const std::unique_ptr<Page> page = generator.takeLastPage();
         writer.writePage(*page);
         if (pageWritten)
             pageWritten(generator.pagesMade());
     }
+    doc->setKnownPageCount(generator.pagesMade());
     if (!writer.finish())
         cannotWrite(fileName);
 }

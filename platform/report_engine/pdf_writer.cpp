@@ -15,6 +15,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <climits>
 #include <map>
 #include <unordered_map>
@@ -217,10 +218,32 @@ struct TextHash {
     size_t operator()(QStringView s) const noexcept { return qHash(s); }
 };
 
+// The characters numbers and dates are written with. Reports show thousands of different
+// numbers: shaping each through QTextLayout would cost more than all the rest of the page, so
+// they are put together from each character's glyph and each pair's distance, both taken from
+// QTextLayout once; that is how the shaper places them (advances and pair kerning).
+constexpr char16_t kNumberChars[] = u"0123456789.,-+/:%() ";
+constexpr int kNumberCharCount = int(std::size(kNumberChars)) - 1;
+
+int numberCharIndex(char16_t c)
+{
+    for (int i = 0; i < kNumberCharCount; ++i)
+        if (kNumberChars[i] == c)
+            return i;
+    return -1;
+}
+
 struct FontState {
     QFont font;  // the document's font resolved for the PDF's resolution
     std::unordered_map<QString, ShapedLine, TextHash, std::equal_to<>> lines;
     double underlinePos = 0, strikeOutPos = 0, lineWidth = 0, ascent = 0;
+    // Numbers: 0 not tried yet, 1 put together from the tables below, -1 shaped as any text.
+    int numbers = 0;
+    int numberFont = -1;  // the PDF font all number characters come from
+    double numberSize = 0, baseline = 0;
+    quint32 glyph[kNumberCharCount] = {};
+    double advance[kNumberCharCount] = {};
+    double pair[kNumberCharCount][kNumberCharCount] = {};  // from one glyph to the next; < 0 not known
 };
 
 struct PdfImage {
@@ -247,6 +270,14 @@ struct PdfWriter::Impl {
     QHash<QByteArray, int> imageByContent;
     std::vector<PdfImage> images;
     QByteArray content;
+    // Texts that show the page count, when it is known only at the end: each is a form
+    // written by finish() and drawn by its page.
+    bool deferPageCount = false;
+    struct Deferred {
+        int object;
+        DrawCommand command;
+    };
+    std::vector<Deferred> deferred;
     // Drawing state of the page being written.
     int currentFont = -1;
     double currentSize = 0;
@@ -407,6 +438,106 @@ struct PdfWriter::Impl {
         }
     }
 
+    // The glyphs of one run as a TJ operand, positions kept by adjustments where the font's
+    // own advances would put a glyph elsewhere.
+    ShapedLine::Run makeRun(int fi, double size, const QList<quint32> &glyphs, const QList<QPointF> &positions)
+    {
+        const PdfFont &f = *fonts[size_t(fi)];
+        ShapedLine::Run r;
+        r.font = fi;
+        r.size = size;
+        r.origin = positions[0];
+        QByteArray &b = r.show;
+        b.reserve(glyphs.size() * 5 + 8);
+        b = "[<";
+        double pen = positions[0].x();
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const double delta = positions[i].x() - pen;
+            if (i > 0 && std::abs(delta) > kPositionTolerance && size > 0) {
+                b += "> ";
+                appendNum(b, -delta * 1000 / size);
+                b += " <";
+                pen = positions[i].x();
+            }
+            appendHex4(b, glyphs[i]);
+            pen += f.width(glyphs[i], size);
+        }
+        b += ">]TJ";
+        return r;
+    }
+
+    // Sets up the number tables of a font; false when its numbers must be shaped as any text
+    // (a character from another font, or more than one glyph for one).
+    bool prepareNumbers(FontState &fs)
+    {
+        fs.numbers = -1;
+        for (int i = 0; i < kNumberCharCount; ++i) {
+            const auto layout = layOutLine(QString(QChar(kNumberChars[i])), fs.font, Qt::LeftToRight);
+            const QTextLine line = layout->lineAt(0);
+            const QList<QGlyphRun> runs = line.glyphRuns();
+            if (runs.size() != 1 || runs[0].glyphIndexes().size() != 1)
+                return false;
+            const int fi = pdfFont(runs[0].rawFont());
+            if (i > 0 && (fi != fs.numberFont || runs[0].rawFont().pixelSize() != fs.numberSize))
+                return false;
+            fs.numberFont = fi;
+            fs.numberSize = runs[0].rawFont().pixelSize();
+            fs.baseline = runs[0].positions()[0].y();
+            fs.glyph[i] = runs[0].glyphIndexes()[0];
+            fs.advance[i] = line.horizontalAdvance();
+            PdfFont &f = *fonts[size_t(fi)];
+            if (fs.glyph[i] < quint32(f.glyphCount())) {
+                f.used[fs.glyph[i]] = true;
+                if (f.unicode[fs.glyph[i]].isEmpty())
+                    f.unicode[fs.glyph[i]] = QString(QChar(kNumberChars[i]));
+            }
+            for (double &d : fs.pair[i])
+                d = -1;
+        }
+        fs.numbers = 1;
+        return true;
+    }
+
+    double pairDistance(FontState &fs, int a, int b)
+    {
+        double &d = fs.pair[a][b];
+        if (d < 0) {
+            const auto layout = layOutLine(QString(QChar(kNumberChars[a])) + QChar(kNumberChars[b]), fs.font,
+                                           Qt::LeftToRight);
+            const QList<QGlyphRun> runs = layout->lineAt(0).glyphRuns();
+            if (runs.size() == 1 && runs[0].positions().size() == 2)
+                d = runs[0].positions()[1].x() - runs[0].positions()[0].x();
+            else
+                d = fs.advance[a];
+        }
+        return d;
+    }
+
+    // A number put together from the tables; false when it is not made of number characters.
+    bool shapeNumber(FontState &fs, QStringView text, ShapedLine &out)
+    {
+        if (fs.numbers == 0 && !prepareNumbers(fs))
+            return false;
+        if (fs.numbers < 0 || text.size() > 64)
+            return false;
+        int chars[64];
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if ((chars[i] = numberCharIndex(text[i].unicode())) < 0)
+                return false;
+        QList<quint32> glyphs(text.size());
+        QList<QPointF> positions(text.size());
+        double x = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (i > 0)
+                x += pairDistance(fs, chars[i - 1], chars[i]);
+            glyphs[i] = fs.glyph[chars[i]];
+            positions[i] = QPointF(x, fs.baseline);
+        }
+        out.advance = x + fs.advance[chars[text.size() - 1]];
+        out.runs.push_back(makeRun(fs.numberFont, fs.numberSize, glyphs, positions));
+        return true;
+    }
+
     const ShapedLine &shaped(FontState &fs, QStringView text)
     {
         auto it = fs.lines.find(text);
@@ -414,6 +545,9 @@ struct PdfWriter::Impl {
             return it->second;
         if (fs.lines.size() >= kMaxCachedLines)
             fs.lines.clear();
+        ShapedLine shapedLine;
+        if (isPlainLine(text, fs.font) && shapeNumber(fs, text, shapedLine))
+            return fs.lines.emplace(text.toString(), std::move(shapedLine)).first->second;
         QString s = text.toString();
         // One line, as the painter's single-line texts.
         for (QChar &ch : s)
@@ -422,7 +556,6 @@ struct PdfWriter::Impl {
                 ch = QLatin1Char(' ');
         const auto layout = layOutLine(s, fs.font, Qt::LeftToRight);
         const QTextLine line = layout->lineAt(0);
-        ShapedLine shapedLine;
         shapedLine.advance = line.horizontalAdvance();
         const QList<QGlyphRun> runs = line.glyphRuns();
         const bool inOrder = runs.size() == 1 && isPlainLine(text, QFont());
@@ -433,28 +566,8 @@ struct PdfWriter::Impl {
                 continue;
             const QRawFont raw = run.rawFont();
             const int fi = pdfFont(raw);
-            PdfFont &f = *fonts[size_t(fi)];
-            mapGlyphs(f, glyphs, s, inOrder);
-            ShapedLine::Run r;
-            r.font = fi;
-            r.size = raw.pixelSize();
-            r.origin = positions[0];
-            QByteArray &b = r.show;
-            b = "[<";
-            double pen = positions[0].x();
-            for (qsizetype i = 0; i < glyphs.size(); ++i) {
-                const double delta = positions[i].x() - pen;
-                if (i > 0 && std::abs(delta) > kPositionTolerance && r.size > 0) {
-                    b += "> ";
-                    appendNum(b, -delta * 1000 / r.size);
-                    b += " <";
-                    pen = positions[i].x();
-                }
-                appendHex4(b, glyphs[i]);
-                pen += f.width(glyphs[i], r.size);
-            }
-            b += ">]TJ";
-            shapedLine.runs.push_back(std::move(r));
+            mapGlyphs(*fonts[size_t(fi)], glyphs, s, inOrder);
+            shapedLine.runs.push_back(makeRun(fi, raw.pixelSize(), glyphs, positions));
         }
         return fs.lines.emplace(std::move(s), std::move(shapedLine)).first->second;
     }
@@ -609,6 +722,13 @@ struct PdfWriter::Impl {
         for (const DrawCommand &c : page.commands) {
             switch (c.type) {
             case DrawCommand::Text:
+                if (deferPageCount && (c.textKind == DrawCommand::PageCount || c.textKind == DrawCommand::PageNofM)) {
+                    deferred.push_back({newObject(), c});
+                    content += "/Tx";
+                    appendInt(content, deferred.back().object);
+                    content += " Do\n";
+                    break;
+                }
                 drawText(c, c.textKind == DrawCommand::Plain ? page.textOf(c)
                                                              : QStringView(document.textOf(page, c)));
                 break;
@@ -879,8 +999,32 @@ struct PdfWriter::Impl {
         return type0;
     }
 
+    void writeDeferred()
+    {
+        const Page none;
+        const QRectF units(0, 0, pageWidthPt / kPointsPerUnit, pageHeightPt / kPointsPerUnit);
+        for (const Deferred &t : deferred) {
+            content.clear();
+            currentFont = -1;
+            hasFill = hasStroke = false;
+            lineWidth = -1;
+            drawText(t.command, document.textOf(none, t.command));
+            QByteArray dict = " /Type /XObject /Subtype /Form /Resources 4 0 R /BBox [";
+            appendNum(dict, units.left());
+            dict += ' ';
+            appendNum(dict, units.top());
+            dict += ' ';
+            appendNum(dict, units.right());
+            dict += ' ';
+            appendNum(dict, units.bottom());
+            dict += ']';
+            writeStream(t.object, dict, content, true, 1);
+        }
+    }
+
     bool finish()
     {
+        writeDeferred();
         std::vector<int> fontObjects;
         for (size_t i = 0; i < fonts.size(); ++i)
             fontObjects.push_back(writeFont(i));
@@ -892,6 +1036,8 @@ struct PdfWriter::Impl {
         out += " >> /XObject <<";
         for (const PdfImage &img : images)
             out += " /" + img.resourceName + ' ' + QByteArray::number(img.object) + " 0 R";
+        for (const Deferred &t : deferred)
+            out += " /Tx" + QByteArray::number(t.object) + ' ' + QByteArray::number(t.object) + " 0 R";
         out += " >> >>";
         endObject();
 
@@ -949,6 +1095,11 @@ bool PdfWriter::open()
 void PdfWriter::writePage(const Page &page)
 {
     d->writePage(page);
+}
+
+void PdfWriter::deferPageCount()
+{
+    d->deferPageCount = true;
 }
 
 bool PdfWriter::finish()

@@ -27,9 +27,13 @@ public:
 
     // False when the file cannot be created.
     bool open();
+    // Texts that show the page count are drawn from forms written at the end, when the
+    // document knows its page count (pages written as they are made).
+    void deferPageCount();
     // Appends `page`; its texts are resolved through the document (page numbers).
     void writePage(const Page &page);
     // Writes the shared objects and closes the file; false when anything could not be written.
+    // Deferred page counts are resolved through the document, whose count must be right by then.
     bool finish();
 
 private:
