@@ -15,7 +15,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <iterator>
 #include <climits>
 #include <map>
 #include <unordered_map>
@@ -95,6 +94,12 @@ void appendNum(QByteArray &b, double v)
                 b += char('0' + f % 10);
         }
     }
+}
+
+// Positions to a hundredth of a device unit (1/120,000 inch).
+double rounded(double v)
+{
+    return std::round(v * 100) / 100;
 }
 
 void appendHex4(QByteArray &b, quint32 v)
@@ -218,32 +223,29 @@ struct TextHash {
     size_t operator()(QStringView s) const noexcept { return qHash(s); }
 };
 
-// The characters numbers and dates are written with. Reports show thousands of different
-// numbers: shaping each through QTextLayout would cost more than all the rest of the page, so
-// they are put together from each character's glyph and each pair's distance, both taken from
-// QTextLayout once; that is how the shaper places them (advances and pair kerning).
-constexpr char16_t kNumberChars[] = u"0123456789.,-+/:%() ";
-constexpr int kNumberCharCount = int(std::size(kNumberChars)) - 1;
+// Reports show thousands of different texts (numbers above all): shaping each through
+// QTextLayout would cost more than all the rest of the page. A plain text whose characters
+// each make one glyph of one font, and whose neighbours neither join nor change glyphs, is put
+// together from each character's glyph and advance and each pair's distance, all taken from
+// QTextLayout once; that is how the shaper places such a text (advances and pair kerning).
+// Anything else is shaped whole.
+constexpr char16_t kSimpleCharLimit = 0x0590;  // the plain texts' characters are below it
 
-int numberCharIndex(char16_t c)
-{
-    for (int i = 0; i < kNumberCharCount; ++i)
-        if (kNumberChars[i] == c)
-            return i;
-    return -1;
-}
+struct CharShape {
+    enum State : quint8 { Unknown, Simple, Complex };
+    State state = Unknown;
+    quint32 glyph = 0;
+    double advance = 0;
+};
 
 struct FontState {
     QFont font;  // the document's font resolved for the PDF's resolution
     std::unordered_map<QString, ShapedLine, TextHash, std::equal_to<>> lines;
     double underlinePos = 0, strikeOutPos = 0, lineWidth = 0, ascent = 0;
-    // Numbers: 0 not tried yet, 1 put together from the tables below, -1 shaped as any text.
-    int numbers = 0;
-    int numberFont = -1;  // the PDF font all number characters come from
-    double numberSize = 0, baseline = 0;
-    quint32 glyph[kNumberCharCount] = {};
-    double advance[kNumberCharCount] = {};
-    double pair[kNumberCharCount][kNumberCharCount] = {};  // from one glyph to the next; < 0 not known
+    std::vector<CharShape> chars = std::vector<CharShape>(kSimpleCharLimit);
+    std::unordered_map<quint32, double> pairs;  // from one glyph to the next; NaN: shaped whole
+    int simpleFont = -1;  // the PDF font the simple characters come from
+    double simpleSize = 0, baseline = 0;
 };
 
 struct PdfImage {
@@ -284,6 +286,9 @@ struct PdfWriter::Impl {
     QRgb fillColor = 0, strokeColor = 0;
     bool hasFill = false, hasStroke = false;
     double lineWidth = -1;
+    bool inText = false;        // between BT and ET
+    bool hasLineMatrix = false;  // of the text object: where the last text started
+    double lineX = 0, lineY = 0, lineMatrixScale = 1;
 
     static constexpr int kCatalog = 1, kPages = 2, kInfo = 3, kResources = 4;
 
@@ -466,75 +471,73 @@ struct PdfWriter::Impl {
         return r;
     }
 
-    // Sets up the number tables of a font; false when its numbers must be shaped as any text
-    // (a character from another font, or more than one glyph for one).
-    bool prepareNumbers(FontState &fs)
+    const CharShape &charShape(FontState &fs, char16_t c)
     {
-        fs.numbers = -1;
-        for (int i = 0; i < kNumberCharCount; ++i) {
-            const auto layout = layOutLine(QString(QChar(kNumberChars[i])), fs.font, Qt::LeftToRight);
-            const QTextLine line = layout->lineAt(0);
-            const QList<QGlyphRun> runs = line.glyphRuns();
-            if (runs.size() != 1 || runs[0].glyphIndexes().size() != 1)
-                return false;
-            const int fi = pdfFont(runs[0].rawFont());
-            if (i > 0 && (fi != fs.numberFont || runs[0].rawFont().pixelSize() != fs.numberSize))
-                return false;
-            fs.numberFont = fi;
-            fs.numberSize = runs[0].rawFont().pixelSize();
+        CharShape &cs = fs.chars[c];
+        if (cs.state != CharShape::Unknown)
+            return cs;
+        cs.state = CharShape::Complex;
+        const auto layout = layOutLine(QString(QChar(c)), fs.font, Qt::LeftToRight);
+        const QTextLine line = layout->lineAt(0);
+        const QList<QGlyphRun> runs = line.glyphRuns();
+        if (runs.size() != 1 || runs[0].glyphIndexes().size() != 1)
+            return cs;
+        const QRawFont raw = runs[0].rawFont();
+        const int fi = pdfFont(raw);
+        if (fs.simpleFont < 0) {
+            fs.simpleFont = fi;
+            fs.simpleSize = raw.pixelSize();
             fs.baseline = runs[0].positions()[0].y();
-            fs.glyph[i] = runs[0].glyphIndexes()[0];
-            fs.advance[i] = line.horizontalAdvance();
-            PdfFont &f = *fonts[size_t(fi)];
-            if (fs.glyph[i] < quint32(f.glyphCount())) {
-                f.used[fs.glyph[i]] = true;
-                if (f.unicode[fs.glyph[i]].isEmpty())
-                    f.unicode[fs.glyph[i]] = QString(QChar(kNumberChars[i]));
-            }
-            for (double &d : fs.pair[i])
-                d = -1;
+        } else if (fi != fs.simpleFont || raw.pixelSize() != fs.simpleSize
+                   || runs[0].positions()[0].y() != fs.baseline) {
+            return cs;
         }
-        fs.numbers = 1;
-        return true;
+        cs.glyph = runs[0].glyphIndexes()[0];
+        cs.advance = line.horizontalAdvance();
+        PdfFont &f = *fonts[size_t(fi)];
+        if (cs.glyph >= quint32(f.glyphCount()))
+            return cs;
+        f.used[cs.glyph] = true;
+        if (f.unicode[cs.glyph].isEmpty())
+            f.unicode[cs.glyph] = QString(QChar(c));
+        cs.state = CharShape::Simple;
+        return cs;
     }
 
-    double pairDistance(FontState &fs, int a, int b)
+    double pairDistance(FontState &fs, char16_t a, char16_t b)
     {
-        double &d = fs.pair[a][b];
-        if (d < 0) {
-            const auto layout = layOutLine(QString(QChar(kNumberChars[a])) + QChar(kNumberChars[b]), fs.font,
-                                           Qt::LeftToRight);
+        const auto [it, added] = fs.pairs.try_emplace((quint32(a) << 16) | b, std::nan(""));
+        if (added) {
+            const auto layout = layOutLine(QString(QChar(a)) + QChar(b), fs.font, Qt::LeftToRight);
             const QList<QGlyphRun> runs = layout->lineAt(0).glyphRuns();
-            if (runs.size() == 1 && runs[0].positions().size() == 2)
-                d = runs[0].positions()[1].x() - runs[0].positions()[0].x();
-            else
-                d = fs.advance[a];
+            if (runs.size() == 1 && runs[0].glyphIndexes().size() == 2
+                && runs[0].glyphIndexes()[0] == fs.chars[a].glyph && runs[0].glyphIndexes()[1] == fs.chars[b].glyph)
+                it->second = runs[0].positions()[1].x() - runs[0].positions()[0].x();
         }
-        return d;
+        return it->second;
     }
 
-    // A number put together from the tables; false when it is not made of number characters.
-    bool shapeNumber(FontState &fs, QStringView text, ShapedLine &out)
+    // A plain text put together from the tables; false when it must be shaped whole.
+    bool shapeSimply(FontState &fs, QStringView text, ShapedLine &out)
     {
-        if (fs.numbers == 0 && !prepareNumbers(fs))
-            return false;
-        if (fs.numbers < 0 || text.size() > 64)
-            return false;
-        int chars[64];
-        for (qsizetype i = 0; i < text.size(); ++i)
-            if ((chars[i] = numberCharIndex(text[i].unicode())) < 0)
-                return false;
         QList<quint32> glyphs(text.size());
         QList<QPointF> positions(text.size());
         double x = 0;
         for (qsizetype i = 0; i < text.size(); ++i) {
-            if (i > 0)
-                x += pairDistance(fs, chars[i - 1], chars[i]);
-            glyphs[i] = fs.glyph[chars[i]];
+            const char16_t c = text[i].unicode();
+            if (c >= kSimpleCharLimit || charShape(fs, c).state != CharShape::Simple)
+                return false;
+            if (i > 0) {
+                const double d = pairDistance(fs, text[i - 1].unicode(), c);
+                if (std::isnan(d))
+                    return false;
+                x += d;
+            }
+            glyphs[i] = fs.chars[c].glyph;
             positions[i] = QPointF(x, fs.baseline);
         }
-        out.advance = x + fs.advance[chars[text.size() - 1]];
-        out.runs.push_back(makeRun(fs.numberFont, fs.numberSize, glyphs, positions));
+        out.advance = x + fs.chars[text.back().unicode()].advance;
+        out.runs.push_back(makeRun(fs.simpleFont, fs.simpleSize, glyphs, positions));
         return true;
     }
 
@@ -546,7 +549,7 @@ struct PdfWriter::Impl {
         if (fs.lines.size() >= kMaxCachedLines)
             fs.lines.clear();
         ShapedLine shapedLine;
-        if (isPlainLine(text, fs.font) && shapeNumber(fs, text, shapedLine))
+        if (isPlainLine(text, fs.font) && shapeSimply(fs, text, shapedLine))
             return fs.lines.emplace(text.toString(), std::move(shapedLine)).first->second;
         QString s = text.toString();
         // One line, as the painter's single-line texts.
@@ -580,8 +583,15 @@ struct PdfWriter::Impl {
             hasFill = true;
         }
     }
+    void endText()
+    {
+        if (inText)
+            content += "ET\n";
+        inText = false;
+    }
     void setStroke(QRgb c, double width)
     {
+        endText();
         if (!hasStroke || c != strokeColor) {
             appendColor(content, c, "RG");
             strokeColor = c;
@@ -615,7 +625,11 @@ struct PdfWriter::Impl {
                          c.rect.width() * kUnitsPerMm, c.rect.height() * kUnitsPerMm);
         const LinePlacement at = placeLine(box, c.flags, sl.advance);
         setFill(c.color);
-        content += "BT\n";
+        if (!inText) {
+            content += "BT\n";
+            inText = true;
+            hasLineMatrix = false;
+        }
         for (const ShapedLine::Run &r : sl.runs) {
             if (r.font != currentFont || r.size != currentSize) {
                 content += '/';
@@ -626,17 +640,35 @@ struct PdfWriter::Impl {
                 currentFont = r.font;
                 currentSize = r.size;
             }
-            appendNum(content, at.scaleX);
-            content += " 0 0 -1 ";
-            appendNum(content, at.x + r.origin.x() * at.scaleX);
-            content += ' ';
-            appendNum(content, box.y() + r.origin.y());
-            content += " Tm ";
+            const double x = rounded(at.x + r.origin.x() * at.scaleX);
+            const double y = rounded(box.y() + r.origin.y());
+            if (hasLineMatrix && lineMatrixScale == 1 && at.scaleX == 1) {
+                // From the last text: shorter than a whole matrix. The reader adds up what is
+                // written, so the position kept is that sum.
+                const double dx = rounded(x - lineX), dy = rounded(lineY - y);
+                appendNum(content, dx);
+                content += ' ';
+                appendNum(content, dy);
+                content += " Td";
+                lineX += dx;
+                lineY -= dy;
+            } else {
+                appendNum(content, at.scaleX);
+                content += " 0 0 -1 ";
+                appendNum(content, x);
+                content += ' ';
+                appendNum(content, y);
+                content += " Tm";
+                lineX = x;
+                lineY = y;
+                lineMatrixScale = at.scaleX;
+                hasLineMatrix = true;
+            }
             content += r.show;
             content += '\n';
         }
-        content += "ET\n";
         if (fs.font.underline() || fs.font.strikeOut() || fs.font.overline()) {
+            endText();
             const double width = sl.advance * at.scaleX;
             setStroke(c.color, fs.lineWidth);
             const double base = box.y() + fs.ascent;
@@ -712,6 +744,7 @@ struct PdfWriter::Impl {
         currentSize = 0;
         hasFill = hasStroke = false;
         lineWidth = -1;
+        inText = false;
         // Device units from the top-left corner, as the painter draws.
         appendNum(content, kPointsPerUnit);
         content += " 0 0 ";
@@ -723,6 +756,7 @@ struct PdfWriter::Impl {
             switch (c.type) {
             case DrawCommand::Text:
                 if (deferPageCount && (c.textKind == DrawCommand::PageCount || c.textKind == DrawCommand::PageNofM)) {
+                    endText();
                     deferred.push_back({newObject(), c});
                     content += "/Tx";
                     appendInt(content, deferred.back().object);
@@ -743,6 +777,7 @@ struct PdfWriter::Impl {
                 if (c.index < 0 || size_t(c.index) >= page.pictures.size()
                     || page.pictures[size_t(c.index)].isNull())
                     break;
+                endText();
                 const PdfImage &img = image(page.pictures[size_t(c.index)]);
                 const QRectF r(c.rect.x() * kUnitsPerMm, c.rect.y() * kUnitsPerMm,
                                c.rect.width() * kUnitsPerMm, c.rect.height() * kUnitsPerMm);
@@ -762,6 +797,7 @@ struct PdfWriter::Impl {
             }
             }
         }
+        endText();
         const int contents = newObject();
         writeStream(contents, {}, content, true, 1);
         const int pageObject = newObject();
@@ -1008,7 +1044,9 @@ struct PdfWriter::Impl {
             currentFont = -1;
             hasFill = hasStroke = false;
             lineWidth = -1;
+            inText = false;
             drawText(t.command, document.textOf(none, t.command));
+            endText();
             QByteArray dict = " /Type /XObject /Subtype /Form /Resources 4 0 R /BBox [";
             appendNum(dict, units.left());
             dict += ' ';
