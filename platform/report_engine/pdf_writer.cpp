@@ -231,6 +231,9 @@ struct TextHash {
 // Anything else is shaped whole.
 constexpr char16_t kSimpleCharLimit = 0x0590;  // the plain texts' characters are below it
 
+constexpr float kUnknownPair = -1e30f;
+constexpr qsizetype kMaxSimpleText = 256;
+
 struct CharShape {
     enum State : quint8 { Unknown, Simple, Complex };
     State state = Unknown;
@@ -244,6 +247,7 @@ struct FontState {
     double underlinePos = 0, strikeOutPos = 0, lineWidth = 0, ascent = 0;
     std::vector<CharShape> chars = std::vector<CharShape>(kSimpleCharLimit);
     std::unordered_map<quint32, double> pairs;  // from one glyph to the next; NaN: shaped whole
+    std::vector<float> latinPairs;  // the same for Latin-1 pairs, the most of them
     int simpleFont = -1;  // the PDF font the simple characters come from
     double simpleSize = 0, baseline = 0;
 };
@@ -443,31 +447,38 @@ struct PdfWriter::Impl {
         }
     }
 
-    // The glyphs of one run as a TJ operand, positions kept by adjustments where the font's
-    // own advances would put a glyph elsewhere.
-    ShapedLine::Run makeRun(int fi, double size, const QList<quint32> &glyphs, const QList<QPointF> &positions)
+    // Glyphs as a TJ operation, positions (x from the run's start) kept by adjustments where
+    // the font's own advances would put a glyph elsewhere.
+    static void appendShow(QByteArray &b, const PdfFont &f, double size, const quint32 *glyphs,
+                           const double *xs, qsizetype n)
     {
-        const PdfFont &f = *fonts[size_t(fi)];
-        ShapedLine::Run r;
-        r.font = fi;
-        r.size = size;
-        r.origin = positions[0];
-        QByteArray &b = r.show;
-        b.reserve(glyphs.size() * 5 + 8);
-        b = "[<";
-        double pen = positions[0].x();
-        for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            const double delta = positions[i].x() - pen;
+        b += "[<";
+        double pen = xs[0];
+        for (qsizetype i = 0; i < n; ++i) {
+            const double delta = xs[i] - pen;
             if (i > 0 && std::abs(delta) > kPositionTolerance && size > 0) {
                 b += "> ";
                 appendNum(b, -delta * 1000 / size);
                 b += " <";
-                pen = positions[i].x();
+                pen = xs[i];
             }
             appendHex4(b, glyphs[i]);
             pen += f.width(glyphs[i], size);
         }
         b += ">]TJ";
+    }
+
+    ShapedLine::Run makeRun(int fi, double size, const QList<quint32> &glyphs, const QList<QPointF> &positions)
+    {
+        ShapedLine::Run r;
+        r.font = fi;
+        r.size = size;
+        r.origin = positions[0];
+        std::vector<double> xs(size_t(positions.size()));
+        for (qsizetype i = 0; i < positions.size(); ++i)
+            xs[size_t(i)] = positions[i].x();
+        r.show.reserve(glyphs.size() * 5 + 8);
+        appendShow(r.show, *fonts[size_t(fi)], size, glyphs.constData(), xs.data(), glyphs.size());
         return r;
     }
 
@@ -504,24 +515,36 @@ struct PdfWriter::Impl {
         return cs;
     }
 
+    double measurePair(FontState &fs, char16_t a, char16_t b)
+    {
+        const auto layout = layOutLine(QString(QChar(a)) + QChar(b), fs.font, Qt::LeftToRight);
+        const QList<QGlyphRun> runs = layout->lineAt(0).glyphRuns();
+        if (runs.size() == 1 && runs[0].glyphIndexes().size() == 2
+            && runs[0].glyphIndexes()[0] == fs.chars[a].glyph && runs[0].glyphIndexes()[1] == fs.chars[b].glyph)
+            return runs[0].positions()[1].x() - runs[0].positions()[0].x();
+        return std::nan("");
+    }
+
     double pairDistance(FontState &fs, char16_t a, char16_t b)
     {
-        const auto [it, added] = fs.pairs.try_emplace((quint32(a) << 16) | b, std::nan(""));
-        if (added) {
-            const auto layout = layOutLine(QString(QChar(a)) + QChar(b), fs.font, Qt::LeftToRight);
-            const QList<QGlyphRun> runs = layout->lineAt(0).glyphRuns();
-            if (runs.size() == 1 && runs[0].glyphIndexes().size() == 2
-                && runs[0].glyphIndexes()[0] == fs.chars[a].glyph && runs[0].glyphIndexes()[1] == fs.chars[b].glyph)
-                it->second = runs[0].positions()[1].x() - runs[0].positions()[0].x();
+        if (a < 256 && b < 256) {
+            if (fs.latinPairs.empty())
+                fs.latinPairs.assign(256 * 256, kUnknownPair);
+            float &d = fs.latinPairs[size_t(a) * 256 + b];
+            if (d == kUnknownPair)
+                d = float(measurePair(fs, a, b));
+            return d;
         }
+        const auto [it, added] = fs.pairs.try_emplace((quint32(a) << 16) | b, 0.0);
+        if (added)
+            it->second = measurePair(fs, a, b);
         return it->second;
     }
 
-    // A plain text put together from the tables; false when it must be shaped whole.
-    bool shapeSimply(FontState &fs, QStringView text, ShapedLine &out)
+    // The glyphs and their x of a text put together from the tables, and its advance; false
+    // when it must be shaped whole.
+    bool shapeSimply(FontState &fs, QStringView text, quint32 *glyphs, double *xs, double &advance)
     {
-        QList<quint32> glyphs(text.size());
-        QList<QPointF> positions(text.size());
         double x = 0;
         for (qsizetype i = 0; i < text.size(); ++i) {
             const char16_t c = text[i].unicode();
@@ -534,10 +557,9 @@ struct PdfWriter::Impl {
                 x += d;
             }
             glyphs[i] = fs.chars[c].glyph;
-            positions[i] = QPointF(x, fs.baseline);
+            xs[i] = x;
         }
-        out.advance = x + fs.chars[text.back().unicode()].advance;
-        out.runs.push_back(makeRun(fs.simpleFont, fs.simpleSize, glyphs, positions));
+        advance = x + fs.chars[text.back().unicode()].advance;
         return true;
     }
 
@@ -549,8 +571,6 @@ struct PdfWriter::Impl {
         if (fs.lines.size() >= kMaxCachedLines)
             fs.lines.clear();
         ShapedLine shapedLine;
-        if (isPlainLine(text, fs.font) && shapeSimply(fs, text, shapedLine))
-            return fs.lines.emplace(text.toString(), std::move(shapedLine)).first->second;
         QString s = text.toString();
         // One line, as the painter's single-line texts.
         for (QChar &ch : s)
@@ -615,55 +635,84 @@ struct PdfWriter::Impl {
         content += " l S\n";
     }
 
-    void drawText(const DrawCommand &c, QStringView text)
+    void beginText()
     {
-        if (text.isEmpty() || qAlpha(c.color) == 0)
-            return;
-        FontState &fs = fontState(c.font);
-        const ShapedLine &sl = shaped(fs, text);
-        const QRectF box(c.rect.x() * kUnitsPerMm, c.rect.y() * kUnitsPerMm,
-                         c.rect.width() * kUnitsPerMm, c.rect.height() * kUnitsPerMm);
-        const LinePlacement at = placeLine(box, c.flags, sl.advance);
-        setFill(c.color);
         if (!inText) {
             content += "BT\n";
             inText = true;
             hasLineMatrix = false;
         }
+    }
+    void useFont(int font, double size)
+    {
+        if (font != currentFont || size != currentSize) {
+            content += '/';
+            content += fonts[size_t(font)]->resourceName;
+            content += ' ';
+            appendNum(content, size);
+            content += " Tf\n";
+            currentFont = font;
+            currentSize = size;
+        }
+    }
+    // Starts the next glyphs at (x, y), narrowed by scaleX.
+    void moveTo(double x, double y, double scaleX)
+    {
+        x = rounded(x);
+        y = rounded(y);
+        if (hasLineMatrix && lineMatrixScale == 1 && scaleX == 1) {
+            // From the last text: shorter than a whole matrix. The reader adds up what is
+            // written, so the position kept is that sum.
+            const double dx = rounded(x - lineX), dy = rounded(lineY - y);
+            appendNum(content, dx);
+            content += ' ';
+            appendNum(content, dy);
+            content += " Td";
+            lineX += dx;
+            lineY -= dy;
+        } else {
+            appendNum(content, scaleX);
+            content += " 0 0 -1 ";
+            appendNum(content, x);
+            content += ' ';
+            appendNum(content, y);
+            content += " Tm";
+            lineX = x;
+            lineY = y;
+            lineMatrixScale = scaleX;
+            hasLineMatrix = true;
+        }
+    }
+
+    void drawText(const DrawCommand &c, QStringView text)
+    {
+        if (text.isEmpty() || qAlpha(c.color) == 0)
+            return;
+        FontState &fs = fontState(c.font);
+        const QRectF box(c.rect.x() * kUnitsPerMm, c.rect.y() * kUnitsPerMm,
+                         c.rect.width() * kUnitsPerMm, c.rect.height() * kUnitsPerMm);
+        // Most texts: put together and written straight away, nothing kept.
+        quint32 glyphs[kMaxSimpleText];
+        double xs[kMaxSimpleText];
+        double advance = 0;
+        if (text.size() <= kMaxSimpleText && isPlainLine(text, fs.font)
+            && shapeSimply(fs, text, glyphs, xs, advance)) {
+            const LinePlacement at = placeLine(box, c.flags, advance);
+            setFill(c.color);
+            beginText();
+            useFont(fs.simpleFont, fs.simpleSize);
+            moveTo(at.x, box.y() + fs.baseline, at.scaleX);
+            appendShow(content, *fonts[size_t(fs.simpleFont)], fs.simpleSize, glyphs, xs, text.size());
+            content += '\n';
+            return;
+        }
+        const ShapedLine &sl = shaped(fs, text);
+        const LinePlacement at = placeLine(box, c.flags, sl.advance);
+        setFill(c.color);
+        beginText();
         for (const ShapedLine::Run &r : sl.runs) {
-            if (r.font != currentFont || r.size != currentSize) {
-                content += '/';
-                content += fonts[size_t(r.font)]->resourceName;
-                content += ' ';
-                appendNum(content, r.size);
-                content += " Tf\n";
-                currentFont = r.font;
-                currentSize = r.size;
-            }
-            const double x = rounded(at.x + r.origin.x() * at.scaleX);
-            const double y = rounded(box.y() + r.origin.y());
-            if (hasLineMatrix && lineMatrixScale == 1 && at.scaleX == 1) {
-                // From the last text: shorter than a whole matrix. The reader adds up what is
-                // written, so the position kept is that sum.
-                const double dx = rounded(x - lineX), dy = rounded(lineY - y);
-                appendNum(content, dx);
-                content += ' ';
-                appendNum(content, dy);
-                content += " Td";
-                lineX += dx;
-                lineY -= dy;
-            } else {
-                appendNum(content, at.scaleX);
-                content += " 0 0 -1 ";
-                appendNum(content, x);
-                content += ' ';
-                appendNum(content, y);
-                content += " Tm";
-                lineX = x;
-                lineY = y;
-                lineMatrixScale = at.scaleX;
-                hasLineMatrix = true;
-            }
+            useFont(r.font, r.size);
+            moveTo(at.x + r.origin.x() * at.scaleX, box.y() + r.origin.y(), at.scaleX);
             content += r.show;
             content += '\n';
         }
