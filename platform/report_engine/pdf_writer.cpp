@@ -11,8 +11,10 @@
 #include <QRawFont>
 #include <QTextLayout>
 
-#include <zlib.h>
+#include <libdeflate.h>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <climits>
@@ -133,16 +135,41 @@ QByteArray textString(const QString &s)
     return b;
 }
 
-QByteArray deflated(const QByteArray &data, int level)
-{
-    uLongf size = compressBound(uLong(data.size()));
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef *>(out.data()), &size,
-                  reinterpret_cast<const Bytef *>(data.constData()), uLong(data.size()), level) != Z_OK)
-        return {};
-    out.truncate(qsizetype(size));
-    return out;
-}
+// Streams packed with libdeflate: it packs page contents several times faster than zlib at
+// the same ratio, and packing is a large share of writing a page.
+class Packer {
+public:
+    Packer() = default;
+    ~Packer()
+    {
+        for (libdeflate_compressor *c : m_compressors)
+            if (c)
+                libdeflate_free_compressor(c);
+    }
+    Packer(const Packer &) = delete;
+    Packer &operator=(const Packer &) = delete;
+
+    // zlib format, which FlateDecode reads; empty when it could not be packed.
+    QByteArray pack(const QByteArray &data, int level)
+    {
+        level = std::clamp(level, 1, 12);
+        libdeflate_compressor *&c = m_compressors[size_t(level)];
+        if (!c)
+            c = libdeflate_alloc_compressor(level);
+        if (!c)
+            return {};
+        QByteArray out(qsizetype(libdeflate_zlib_compress_bound(c, size_t(data.size()))), Qt::Uninitialized);
+        const size_t size = libdeflate_zlib_compress(c, data.constData(), size_t(data.size()), out.data(),
+                                                     size_t(out.size()));
+        if (size == 0)
+            return {};
+        out.truncate(qsizetype(size));
+        return out;
+    }
+
+private:
+    std::array<libdeflate_compressor *, 13> m_compressors{};
+};
 
 quint16 u16(const QByteArray &t, qsizetype at)
 {
@@ -276,6 +303,7 @@ struct PdfWriter::Impl {
     QHash<QByteArray, int> imageByContent;
     std::vector<PdfImage> images;
     QByteArray content;
+    Packer packer;
     // Texts that show the page count, when it is known only at the end: each is a form
     // written by finish() and drawn by its page.
     bool deferPageCount = false;
@@ -327,9 +355,9 @@ struct PdfWriter::Impl {
         flush();
     }
     void writeStream(int number, const QByteArray &dictionaryEntries, const QByteArray &data,
-                     bool compress, int level = Z_DEFAULT_COMPRESSION)
+                     bool compress, int level = 6)
     {
-        const QByteArray packed = compress ? deflated(data, level) : QByteArray();
+        const QByteArray packed = compress ? packer.pack(data, level) : QByteArray();
         const bool isPacked = compress && !packed.isEmpty();
         const QByteArray &body = isPacked ? packed : data;
         beginObject(number);
