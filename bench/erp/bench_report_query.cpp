@@ -19,17 +19,9 @@
 #include "platform/data_access/database.h"
 #include "platform/data_access/oracle.h"
 #include "platform/data_access/query.h"
-#include "report/U_Rel_Estoque_Novo_SQL.h"
+#include "report/ParametrosRelatorio.h"
 
 namespace {
-
-// Every occurrence replaced in every line by itself, as SubstituirNoSQL does in the run.
-QStringList substituir(QStringList lines, const QString &antigo, const QString &novo)
-{
-    for (QString &line : lines)
-        line.replace(antigo, novo);
-    return lines;
-}
 
 double ms(const QElapsedTimer &t)
 {
@@ -54,32 +46,26 @@ struct Usage {
     }
 };
 
-// The material query sorted by code or, as the window's second choice, by name (a text sort).
-QStringList assembled(bool family, const QString &key = QStringLiteral("CODIGO_MATERIAL"))
+// Every record of every kind, 3 months to today, on the material or the family path; the
+// material path sorted by code or, as the window's second choice, by name (a text sort).
+ParametrosRelatorio parametros(bool family, ParametrosRelatorio::Ordem ordem = ParametrosRelatorio::Ordem::Codigo)
 {
-    QStringList sql = family ? U_Rel_Estoque_Novo_SQL::Q_Relatorio_Familia : U_Rel_Estoque_Novo_SQL::Q_Relatorio;
-    sql = substituir(sql, QStringLiteral(":ORDEM"), U_Rel_Estoque_Novo_SQL::Ordem(true, key));
-    return substituir(sql, QStringLiteral("/*FILTRO*/"), U_Rel_Estoque_Novo_SQL::FiltroAmbos);
+    ParametrosRelatorio p;
+    p.ordem = ordem;
+    p.tipo = ParametrosRelatorio::Tipo::Ambos;
+    p.quebraAlmoxarifado = !family;
+    p.dataFinal = QDate::currentDate();
+    p.dataBase = p.dataFinal;
+    return p;
 }
 
-int runReport(bool family, double *elapsedMs, Usage *usage, const QString &key = QStringLiteral("CODIGO_MATERIAL"))
+int runReport(bool family, double *elapsedMs, Usage *usage,
+              ParametrosRelatorio::Ordem ordem = ParametrosRelatorio::Ordem::Codigo)
 {
+    const ParametrosRelatorio p = parametros(family, ordem);
     vorne::db::Query q(QStringLiteral("Bench"));
-    q.setText(assembled(family, key));
-    const QDate today = QDate::currentDate();
-    for (const char *name : {"IGNORA_ZERO", "CODIGO_ALMOXARIFADO", "CODIGO_FAMILIA", "CODIGO_GRUPO", "CODIGO_MATERIAL",
-                             "EMPRESA", "IDENTIFICACAO", "ID_ENDERECO_ALMOXARIFADO"})
-        q.setParamFloat(QString::fromLatin1(name), 0);
-    q.setParamDate(QStringLiteral("DATA_INICIAL"), today.addMonths(-3));
-    q.setParamDate(QStringLiteral("DATA_FINAL"), today);
-    q.setParamDate(QStringLiteral("DATA_BASE"), today);
-    q.setParamText(QStringLiteral("FLAG"), QStringLiteral("T"));
-    q.setParamFloat(QStringLiteral("MESES"), 3);
-    q.setParamText(QStringLiteral("DURACAO"), QStringLiteral("D"));
-    q.setParamText(QStringLiteral("X"), QStringLiteral("X"));
-    q.setParamText(QStringLiteral("Y"), QStringLiteral("Y"));
-    q.setParamText(QStringLiteral("Z"), QStringLiteral("Z"));
-    q.setParamText(QStringLiteral("tipo"), QStringLiteral("D"));
+    q.setText(p.textoSql());
+    p.bind(q);
     const Usage before = Usage::now();
     QElapsedTimer t;
     t.start();
@@ -112,7 +98,7 @@ int main(int argc, char **argv)
         db.setParamLines(account.paramLines(folder));
         db.open();
 
-        const QString text = assembled(false).join(QLatin1Char('\n'));
+        const QString text = parametros(false).textoSql().join(QLatin1Char('\n'));
         const int reps = 200;
         QElapsedTimer t;
         t.start();
@@ -132,7 +118,7 @@ int main(int argc, char **argv)
         for (int run = 1; run <= runs; ++run) {
             double elapsed = 0;
             Usage u;
-            const int rows = runReport(false, &elapsed, &u, QStringLiteral("NOME"));
+            const int rows = runReport(false, &elapsed, &u, ParametrosRelatorio::Ordem::Nome);
             std::printf("material query ordered by name, run %d: %d rows in %.0f ms (cpu %.0f ms)\n", run, rows, elapsed,
                         u.cpuMs);
         }
