@@ -3,7 +3,9 @@
 // drawn straight onto a QPdfWriter with QPainter, and against the same pages drawn by
 // ReportLab's canvas (reportlab_peer.py, when python3 has reportlab).
 //
-// Usage: bench_report_engine [rows] [output folder]
+// Usage: bench_report_engine [rows] [output folder] [--pdf-only]
+// --pdf-only writes the engine's PDF once and nothing else, for timing the whole process
+// against the peer (reportlab_peer.py on the pages.tsv a full run leaves in the folder).
 // Ends with "rows=N pages=P seconds=S": the engine's PDF, best wall time of 3.
 
 #include "platform/core/format.h"
@@ -217,6 +219,14 @@ int main(int argc, char **argv)
         void take(const Clock &c) { wall = std::min(wall, c.wallMs()); cpu = std::min(cpu, c.cpuMsSince()); }
     };
     Clock clock;
+
+    if (argc > 3 && QByteArray(argv[3]) == "--pdf-only") {
+        clock.start();
+        int written = 0;
+        writePdf(*report, QDir(folder).filePath("engine.pdf"), [&written](int page) { written = page; });
+        std::printf("rows=%d pages=%d seconds=%.3f\n", rows, written, clock.wallMs() / 1000);
+        return 0;
+    }
 
     // 1. Time until the first page exists (what a preview waits for): the first try is cold
     // (fonts loaded, caches empty).

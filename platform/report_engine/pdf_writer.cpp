@@ -620,7 +620,7 @@ struct PdfWriter::Impl {
             mapGlyphs(*fonts[size_t(fi)], glyphs, s, inOrder);
             shapedLine.runs.push_back(makeRun(fi, raw.pixelSize(), glyphs, positions));
         }
-        return fs.lines.emplace(std::move(s), std::move(shapedLine)).first->second;
+        return fs.lines.emplace(text.toString(), std::move(shapedLine)).first->second;
     }
 
     void setFill(QRgb c)
@@ -1139,6 +1139,10 @@ struct PdfWriter::Impl {
 
     bool finish()
     {
+        // A file without pages is not a document readers open: a report without any is one
+        // blank page, as it is printed.
+        if (pageObjects.empty())
+            writePage(Page());
         writeDeferred();
         std::vector<int> fontObjects;
         for (size_t i = 0; i < fonts.size(); ++i)
