@@ -1024,6 +1024,31 @@ struct PdfWriter::Impl {
             + entries + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
     }
 
+    // The font's PostScript name (name 6 of its name table), or family and style.
+    static QString postScriptName(const QRawFont &raw)
+    {
+        const QByteArray t = raw.fontTable("name");
+        const int count = u16(t, 2), strings = u16(t, 4);
+        for (int i = 0; i < count; ++i) {
+            const qsizetype r = 6 + qsizetype(i) * 12;
+            if (u16(t, r + 6) != 6)
+                continue;
+            const int platform = u16(t, r), length = u16(t, r + 8);
+            const qsizetype at = strings + u16(t, r + 10);
+            if (at + length > t.size())
+                continue;
+            if (platform == 3 || platform == 0) {
+                QString name;
+                for (int k = 0; k + 1 < length; k += 2)
+                    name += QChar(u16(t, at + k));
+                return name;
+            }
+            if (platform == 1)
+                return QString::fromLatin1(t.constData() + at, length);
+        }
+        return raw.familyName() + QLatin1Char('-') + raw.styleName();
+    }
+
     static QByteArray subsetTag(size_t index)
     {
         QByteArray tag(6, 'A');
@@ -1037,7 +1062,7 @@ struct PdfWriter::Impl {
         PdfFont &f = *fonts[index];
         const QByteArray program = subsetProgram(f);  // also marks the parts of composite glyphs
         QByteArray psName;
-        for (const QChar ch : f.raw.familyName() + QLatin1Char('-') + f.raw.styleName())
+        for (const QChar ch : postScriptName(f.raw))
             if (ch.unicode() < 128 && (ch.isLetterOrNumber() || ch == QLatin1Char('-')))
                 psName += char(ch.unicode());
         const QByteArray baseFont = subsetTag(index) + '+' + psName;
