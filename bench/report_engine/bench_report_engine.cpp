@@ -350,7 +350,7 @@ int main(int argc, char **argv)
     std::printf("pages                         %d\n", pages);
     std::printf("first page exists             %.1f ms cold, %.1f ms warm   (target < 50 ms)\n",
                 firstPageCold, firstPage.wall);
-    std::printf("first PDF page written        %.0f ms   (after the page-counting pass)\n", firstPdfPage);
+    std::printf("first PDF page written        %.0f ms\n", firstPdfPage);
     std::printf("pagination only, all pages    %.0f ms wall, %.0f ms CPU   (display lists kept)\n",
                 layout.wall, layout.cpu);
     std::printf("PDF writing only (best of 3)  %.0f ms wall, %.0f ms CPU   (pages already made)\n",
