@@ -176,29 +176,23 @@ bool isNullArg(const QVariant &v)
 // A number argument; nullopt for NULL.
 std::optional<double> number(const QVariant &v)
 {
-    if (isNullArg(v))
+    const vorne::Reading<double> r = vorne::numberFrom(v);
+    if (r.status == vorne::ReadStatus::Null)
         return std::nullopt;
-    switch (v.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::Double:
-    case QMetaType::Bool:
-        return v.toDouble();
-    default: {
-        bool ok = false;
-        const double d = v.toString().trimmed().toDouble(&ok);
-        if (!ok)
-            valueError(QStringLiteral("'%1' is not a number").arg(v.toString()));
-        return d;
-    }
-    }
+    if (!r.ok())
+        valueError(QStringLiteral("'%1' is not a number").arg(v.toString()));
+    return r.value;
 }
 
 // A code argument (warehouse, company...): NULL counts as 0, which stands for "all".
 qint64 code(const QVariant &v)
 {
-    const auto n = number(v);
-    return n ? qint64(std::llround(*n)) : 0;
+    const vorne::Reading<qint64> r = vorne::integerFrom(v);
+    if (r.status == vorne::ReadStatus::Null)
+        return 0;
+    if (!r.ok())
+        valueError(QStringLiteral("'%1' is not a number").arg(v.toString()));
+    return r.value;
 }
 
 // A date argument as a calendar value; text arguments are read as the database's date text.
@@ -210,19 +204,15 @@ struct Moment {
 
 std::optional<Moment> moment(const QVariant &v)
 {
-    if (isNullArg(v))
+    const vorne::Reading<QDateTime> r = vorne::dateFrom(v);
+    if (r.status == vorne::ReadStatus::Null)
         return std::nullopt;
-    if (v.typeId() == QMetaType::QDateTime)
-        return Moment{vorne::calendarDateTime(v.toDateTime()), QString()};
-    if (v.typeId() == QMetaType::QDate)
-        return Moment{vorne::calendarDateTime(v.toDate()), QString()};
     const QString s = v.toString().trimmed();
-    bool ok = false;
-    Moment m{vorne::parseDateTime(s, &ok), QString()};
-    if (!ok)
+    if (!r.ok())
         throw DatabaseError(
             QStringLiteral("ORA-01861: literal does not match format string: '%1'").arg(s), 1861);
-    if (s.size() == 19 && s.at(10) == QLatin1Char(' '))
+    Moment m{r.value, QString()};
+    if (v.typeId() == QMetaType::QString && s.size() == 19 && s.at(10) == QLatin1Char(' '))
         m.text = s;
     return m;
 }
@@ -269,9 +259,7 @@ QByteArray dayStart(const Moment &m)
 // A quantity as the database returns numbers: whole values as integers.
 QVariant quantity(double v)
 {
-    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.0e15)
-        return QVariant(qlonglong(v));
-    return QVariant(v);
+    return vorne::numberValue(v);
 }
 
 // ---- Session -------------------------------------------------------------------------------
@@ -297,8 +285,8 @@ void setNlsParameters(RoutineContext &ctx, const QVariantList &)
 // asked per company through VORNE.PERMISSAO_EMPRESA.
 void setEmpresa(RoutineContext &ctx, const QVariantList &args)
 {
-    const auto n = number(args.value(0));
-    ctx.setSessionValue(kEmpresa, n ? QVariant(qlonglong(std::llround(*n))) : QVariant());
+    const QVariant empresa = args.value(0);
+    ctx.setSessionValue(kEmpresa, isNullArg(empresa) ? QVariant() : QVariant(qlonglong(code(empresa))));
 }
 
 // VORNE.PKG_VORNE.GET_EMPRESA: the session's current company code, NULL when none was set.

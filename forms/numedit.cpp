@@ -14,6 +14,7 @@
 #include <QStyleOptionFrame>
 
 #include "platform/core/format.h"
+#include "platform/core/value.h"
 
 namespace {
 
@@ -118,30 +119,12 @@ void TNumEdit::SetShowSeparator(bool Value)
     update();
 }
 
-// Digits and the first decimal separator, read left to right; everything else (thousands
-// separators, stray signs, letters from a paste) is skipped. A leading minus makes the
-// number negative unless nothing but zero was read.
+// The text as a person's number: digits and the first decimal separator, everything else
+// (thousands separators, stray signs, letters from a paste) skipped; a leading minus makes it
+// negative unless nothing but zero was read.
 double TNumEdit::Value() const
 {
-    const QChar Separator = vorne::formatSettings().decimalSeparator;
-    const QString Text = text();
-    QString Digits = QStringLiteral("0");
-    bool SeparatorSeen = false;
-    for (const QChar C : Text) {
-        if (IsAsciiDigit(C)) {
-            Digits += C;
-        } else if (C == Separator && !SeparatorSeen) {
-            Digits += QLatin1Char('.');
-            SeparatorSeen = true;
-        }
-    }
-    const bool Zero = Digits == QLatin1String("0");
-    if (Digits.endsWith(QLatin1Char('.')))
-        Digits += QLatin1Char('0');
-    double Result = Digits.toDouble();
-    if (!Zero && Text.startsWith(QLatin1Char('-')))
-        Result = -Result;
-    return Result;
+    return vorne::typedNumber(text());
 }
 
 void TNumEdit::SetValue(double Value)

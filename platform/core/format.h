@@ -60,11 +60,6 @@ VORNE_CORE_EXPORT QString dateTimeToStr(const QDateTime &value,
 // Parses a date in the short date format; throws ConvertError when it is not one.
 VORNE_CORE_EXPORT QDate strToDate(const QString &text, const FormatSettings &fs = formatSettings());
 
-// Date-time values as days since 1899-12-30 with the time as the fraction of the day, the
-// representation in which clocks are compared ("three hours" is 0.125).
-VORNE_CORE_EXPORT double toDays(const QDateTime &value);
-VORNE_CORE_EXPORT QDateTime fromDays(double days);
-
 // Moves a date by whole months, keeping the day or taking the last day of a shorter month.
 VORNE_CORE_EXPORT QDateTime incMonth(const QDateTime &value, int months);
 

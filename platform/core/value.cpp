@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace vorne {
 
@@ -147,6 +148,32 @@ QString numberText(double value)
     return out;
 }
 
+double typedNumber(QStringView text, const FormatSettings &fs, bool *ok)
+{
+    // The digits gathered in C form ("0" first, so that a lone separator still reads).
+    QString digits = QStringLiteral("0");
+    bool separatorSeen = false, digitSeen = false;
+    for (const QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            digits += c;
+            digitSeen = true;
+        } else if (c == fs.decimalSeparator && !separatorSeen) {
+            digits += QLatin1Char('.');
+            separatorSeen = true;
+        }
+    }
+    if (ok)
+        *ok = digitSeen;
+    const bool zero = digits == QLatin1String("0");
+    if (digits.endsWith(QLatin1Char('.')))
+        digits += QLatin1Char('0');
+    // Past the range of a double the conversion gives infinity, as the digits say.
+    double result = digits.toDouble();
+    if (!zero && text.startsWith(QLatin1Char('-')))
+        result = -result;
+    return result;
+}
+
 double parseNumber(QStringView text, bool *ok)
 {
     bool good = false;
@@ -164,7 +191,13 @@ double parseNumber(QStringView text, bool *ok)
 
 namespace {
 
-bool isInteger(int typeId)
+bool isNull(const QVariant &value)
+{
+    return !value.isValid() || value.isNull();
+}
+
+// The one list of Qt's integer types.
+bool isIntegerType(int typeId)
 {
     switch (typeId) {
     case QMetaType::Int:
@@ -181,22 +214,131 @@ bool isInteger(int typeId)
     }
 }
 
+bool isFloatType(int typeId)
+{
+    return typeId == QMetaType::Double || typeId == QMetaType::Float;
+}
+
+template <typename T>
+Reading<T> failed(ReadStatus status)
+{
+    Reading<T> r;
+    r.status = status;
+    return r;
+}
+
+template <typename T>
+Reading<T> read(T value)
+{
+    return Reading<T>{std::move(value), ReadStatus::Ok};
+}
+
+// A double rounded half away from zero to an integer, when qint64 holds it.
+Reading<qint64> rounded(double value)
+{
+    const double r = std::round(value);
+    // -2^63 is exact as a double; 2^63 is the first value past the range.
+    if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
+        return failed<qint64>(ReadStatus::OutOfRange);
+    return read(qint64(r));
+}
+
 } // namespace
+
+bool isInteger(const QVariant &value)
+{
+    return !isNull(value) && isIntegerType(value.typeId());
+}
 
 bool isNumber(const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
-        return false;
+    return !isNull(value) && (isIntegerType(value.typeId()) || isFloatType(value.typeId()));
+}
+
+bool isDate(const QVariant &value)
+{
+    return !isNull(value)
+           && (value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate);
+}
+
+Reading<double> numberFrom(const QVariant &value)
+{
+    if (isNull(value))
+        return failed<double>(ReadStatus::Null);
     const int type = value.typeId();
-    return isInteger(type) || type == QMetaType::Double || type == QMetaType::Float;
+    if (isIntegerType(type) || isFloatType(type) || type == QMetaType::Bool)
+        return read(value.toDouble());
+    switch (type) {
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return read(toDays(dateFrom(value).value));
+    case QMetaType::QString: {
+        bool ok = false;
+        const double d = parseNumber(value.toString(), &ok);
+        return ok ? read(d) : failed<double>(ReadStatus::BadText);
+    }
+    default:
+        return failed<double>(ReadStatus::WrongType);
+    }
+}
+
+Reading<qint64> integerFrom(const QVariant &value)
+{
+    if (isNull(value))
+        return failed<qint64>(ReadStatus::Null);
+    const int type = value.typeId();
+    if (type == QMetaType::ULongLong || type == QMetaType::ULong) {
+        const qulonglong u = value.toULongLong();
+        return u > qulonglong(std::numeric_limits<qint64>::max()) ? failed<qint64>(ReadStatus::OutOfRange)
+                                                                  : read(qint64(u));
+    }
+    if (isIntegerType(type) || type == QMetaType::Bool)
+        return read(qint64(value.toLongLong()));
+    if (isFloatType(type))
+        return rounded(value.toDouble());
+    if (type != QMetaType::QString)
+        return failed<qint64>(ReadStatus::WrongType);
+    const QString text = value.toString().trimmed();
+    bool ok = false;
+    const qint64 whole = text.toLongLong(&ok);
+    if (ok)
+        return read(whole);
+    const double d = parseNumber(text, &ok);
+    return ok ? rounded(d) : failed<qint64>(ReadStatus::BadText);
+}
+
+Reading<QDateTime> dateFrom(const QVariant &value)
+{
+    if (isNull(value))
+        return failed<QDateTime>(ReadStatus::Null);
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return read(calendarDateTime(value.toDateTime()));
+    case QMetaType::QDate:
+        return read(calendarDateTime(value.toDate()));
+    case QMetaType::QString: {
+        bool ok = false;
+        QDateTime dt = parseDateTime(value.toString(), &ok);
+        return ok ? read(std::move(dt)) : failed<QDateTime>(ReadStatus::BadText);
+    }
+    default:
+        return failed<QDateTime>(ReadStatus::WrongType);
+    }
+}
+
+QVariant numberValue(double value)
+{
+    if (value == std::floor(value) && std::fabs(value) < 9e15)
+        return QVariant(qlonglong(value));
+    return QVariant(value);
 }
 
 QString databaseText(const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
+    if (isNull(value))
         return QString();
     const int type = value.typeId();
-    if (isInteger(type))
+    if (isIntegerType(type))
         return value.toString();
     switch (type) {
     case QMetaType::Bool:
@@ -217,10 +359,10 @@ QString databaseText(const QVariant &value)
 
 QString displayText(const QVariant &value, const QString &mask, const FormatSettings &fs)
 {
-    if (!value.isValid() || value.isNull())
+    if (isNull(value))
         return QString();
     const int type = value.typeId();
-    if (isInteger(type))
+    if (isIntegerType(type))
         return mask.isEmpty() ? value.toString() : formatFloat(mask, value.toDouble(), fs);
     switch (type) {
     case QMetaType::Double:

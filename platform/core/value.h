@@ -39,9 +39,12 @@ VORNE_CORE_EXPORT QString dateTimeText(const QDate &date); // midnight of the da
 // is not such a date.
 VORNE_CORE_EXPORT QDateTime parseDateTime(QStringView text, bool *ok = nullptr);
 
-// Day numbers (toDays, fromDays in format.h, defined here) count days since 1899-12-30
-// with the time as the fraction of the day, in calendar days: the day number of a date is
-// the same in every time zone, and fromDays gives a calendar value, to the millisecond.
+// Day numbers count days since 1899-12-30 with the time as the fraction of the day ("three
+// hours" is 0.125), the representation in which clocks are compared. They count calendar
+// days: the day number of a date is the same in every time zone, and fromDays gives a
+// calendar value, to the millisecond (an invalid one for NaN and infinities).
+VORNE_CORE_EXPORT double toDays(const QDateTime &value);
+VORNE_CORE_EXPORT QDateTime fromDays(double days);
 
 // ---- Numbers ----------------------------------------------------------------------------------
 
@@ -53,10 +56,56 @@ VORNE_CORE_EXPORT QString numberText(double value);
 // ignored); *ok false (and 0) when the text is not a number.
 VORNE_CORE_EXPORT double parseNumber(QStringView text, bool *ok);
 
+// A person's number text under the settings, read as leniently as a numeric edit reads what
+// was typed or pasted: its digits and the first decimal separator, everything else (thousands
+// separators, a currency sign, stray letters) skipped; a minus in front makes it negative
+// unless it reads as zero. "1.234,5" and "R$ 1234,5" are 1234.5 in pt-BR. *ok is false (and
+// the result 0) when the text has no digit.
+VORNE_CORE_EXPORT double typedNumber(QStringView text, const FormatSettings &fs = formatSettings(),
+                                     bool *ok = nullptr);
+
 // ---- Any value --------------------------------------------------------------------------------
 
-// Whether the value holds a number (an integer or a floating-point number, not a text).
+// Whether the value holds an integer type (int, long, long long, short and their unsigned
+// kinds; not bool), a number (an integer or a floating-point number, not a text), a date
+// (QDateTime or QDate). Null values are none of them.
+VORNE_CORE_EXPORT bool isInteger(const QVariant &value);
 VORNE_CORE_EXPORT bool isNumber(const QVariant &value);
+VORNE_CORE_EXPORT bool isDate(const QVariant &value);
+
+// What reading a value gave: the value, or why there is none. Callers turn the failures
+// into their own errors (ORA-01722, ConvertError naming a field...).
+enum class ReadStatus {
+    Ok,
+    Null,       // a null value
+    BadText,    // a text that does not read as the value asked for
+    WrongType,  // a value of a type that is never one (a blob; a number asked as a date)
+    OutOfRange, // a number the type cannot hold
+};
+
+template <typename T>
+struct Reading {
+    T value{};
+    ReadStatus status = ReadStatus::Null;
+    bool ok() const { return status == ReadStatus::Ok; }
+};
+
+// A number from a value: integers, floating-point numbers and booleans (1 and 0) as they
+// are, dates as their day numbers (toDays), texts read as the database writes numbers
+// (parseNumber). Blobs are no number.
+VORNE_CORE_EXPORT Reading<double> numberFrom(const QVariant &value);
+// An integer from a value: integers as they are (OutOfRange above the range of qint64),
+// booleans as 1 and 0, numbers and texts of numbers rounded half away from zero (a text of
+// digits exactly, beyond 2^53 too); OutOfRange for a number outside qint64, infinities and
+// NaN. Dates and blobs are no integer.
+VORNE_CORE_EXPORT Reading<qint64> integerFrom(const QVariant &value);
+// A date from a value, as a calendar value: dates as they are, texts read by
+// parseDateTime. Numbers are not dates here (a day number is read with fromDays).
+VORNE_CORE_EXPORT Reading<QDateTime> dateFrom(const QVariant &value);
+
+// A number as the database returns it: a whole value below 9e15 in magnitude as an integer
+// (qlonglong), anything else (fractions, larger values, infinities, NaN) as a double.
+VORNE_CORE_EXPORT QVariant numberValue(double value);
 
 // The value as database text, as bound to a parameter or printed by the tools: null as a
 // null QString, integers and numbers as numberText, booleans as 1 and 0, dates as

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/data_access/connection_p.h"
+#include "platform/data_access/functions.h"
 #include "platform/data_access/privileges_p.h"
 
 namespace vorne::db {

@@ -1,15 +1,16 @@
-// Oracle's built-in functions as SQLite functions, the bridge from SQL to the routine
-// catalog, and the value conversions both use.
+// Oracle's built-in functions as SQLite functions, and the bridge from SQL to the routine
+// catalog. Values are read and written through platform/core/value.h, format models through
+// platform/core/oracle_format.h.
 
 #include <QDateTime>
-#include <QTimeZone>
 #include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
 
+#include "platform/core/oracle_format.h"
 #include "platform/core/value.h"
 #include "platform/data_access/connection_p.h"
-#include "platform/data_access/session.h"
+#include "platform/data_access/functions.h"
 
 namespace vorne::db {
 
@@ -40,40 +41,26 @@ void resultError(sqlite3_context *ctx, int code, const QString &message)
     sqlite::resultError(ctx, DatabaseError(message, code));
 }
 
+// An argument as the database's text (numbers as numberText, NULL as a null text).
 QString text(sqlite3_value *v)
 {
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL: return QString();
-    case SQLITE_INTEGER: return QString::number(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return numberText(sqlite3_value_double(v));
-    default:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
-    }
+    return databaseText(sqlite::value(v));
 }
 
 bool isNull(sqlite3_value *v) { return sqlite3_value_type(v) == SQLITE_NULL; }
 
-// A number from a value: numbers as they are, texts parsed ("." decimals).
+// A number from an argument: numbers as they are, texts read as the database writes
+// numbers; false for NULL, blobs and texts that are no number.
 bool number(sqlite3_value *v, double *out)
 {
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT: *out = sqlite3_value_double(v); return true;
-    case SQLITE_TEXT: {
-        bool ok = false;
-        *out = text(v).trimmed().toDouble(&ok);
-        return ok;
-    }
-    default: return false;
-    }
+    const Reading<double> r = numberFrom(sqlite::value(v));
+    *out = r.value;
+    return r.ok();
 }
 
 void resultNumber(sqlite3_context *ctx, double d)
 {
-    if (d == std::floor(d) && std::fabs(d) < 9e15)
-        sqlite3_result_int64(ctx, qint64(d));
-    else
-        sqlite3_result_double(ctx, d);
+    sqlite::setResult(ctx, numberValue(d));
 }
 
 // Oracle's limit of a text in SQL; longer results are an error, as there.
@@ -100,172 +87,22 @@ qint64 wholeNumber(sqlite3_value *v)
     return qint64(std::clamp(std::trunc(d), -1e15, 1e15));
 }
 
-[[noreturn]] void yearOutOfRange()
-{
-    throw DatabaseError(QStringLiteral("ORA-01841: (full) year must be between -4713 and +9999, and not be 0"), 1841);
-}
-
-// Date values as calendar fields in UTC: days are counted without daylight-saving gaps.
-QDateTime calendar(const QDateTime &dt) { return QDateTime(dt.date(), dt.time(), QTimeZone::utc()); }
-
-QDateTime checkedDate(const QDateTime &dt)
-{
-    if (!dt.isValid() || dt.date().year() < 1 || dt.date().year() > 9999)
-        yearOutOfRange();
-    return dt;
-}
-
 // date + days, to the second as Oracle's DATE.
 QDateTime plusDays(const QDateTime &dt, double days)
 {
     if (!std::isfinite(days) || std::fabs(days) > 3700000.0) // more than the 10,000 years a date spans
-        yearOutOfRange();
-    return checkedDate(calendar(dt).addSecs(std::llround(days * 86400.0)));
+        oracle::yearOutOfRange();
+    return oracle::checkedDate(calendarDateTime(dt).addSecs(std::llround(days * 86400.0)));
 }
 
-// Upper case of a format, letter by letter, so that positions in it are positions in the
-// format as written ("ß" would otherwise become "SS" and shift every later position).
-QString formatUpper(const QString &fmt)
-{
-    QString f = fmt;
-    for (QChar &c : f)
-        c = c.toUpper();
-    return f;
-}
-
+// A date from an argument: a text that reads as the database's date text.
 bool dateOf(sqlite3_value *v, QDateTime *out)
 {
     if (sqlite3_value_type(v) != SQLITE_TEXT)
         return false;
-    bool ok = false;
-    *out = parseDateTime(text(v), &ok);
-    return ok;
-}
-
-// Consumes the format element `e` at position i of the upper-cased format, if it stands there.
-bool takeElement(const QString &f, int &i, const char *e)
-{
-    const QLatin1String el(e);
-    if (f.mid(i, el.size()) == el) {
-        i += int(el.size());
-        return true;
-    }
-    return false;
-}
-
-// Oracle date format elements: YYYY RRRR YY RR MM MON DD HH24 HH12 HH MI SS "literal".
-QString formatDate(const QDateTime &dt, const QString &fmt)
-{
-    static const char *const mon[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-    QString out;
-    const QString f = formatUpper(fmt);
-    int i = 0;
-    auto take = [&](const char *e) { return takeElement(f, i, e); };
-    while (i < f.size()) {
-        if (fmt[i] == QLatin1Char('"')) {
-            const int end = fmt.indexOf(QLatin1Char('"'), i + 1);
-            out += fmt.mid(i + 1, (end < 0 ? fmt.size() : end) - i - 1);
-            i = end < 0 ? int(fmt.size()) : end + 1;
-        } else if (take("YYYY") || take("RRRR")) {
-            out += QString::number(dt.date().year()).rightJustified(4, QLatin1Char('0'));
-        } else if (take("YY") || take("RR")) {
-            out += QString::number(dt.date().year() % 100).rightJustified(2, QLatin1Char('0'));
-        } else if (take("MON")) {
-            out += QLatin1String(mon[dt.date().month() - 1]);
-        } else if (take("MM")) {
-            out += QString::number(dt.date().month()).rightJustified(2, QLatin1Char('0'));
-        } else if (take("DD")) {
-            out += QString::number(dt.date().day()).rightJustified(2, QLatin1Char('0'));
-        } else if (take("HH24")) {
-            out += QString::number(dt.time().hour()).rightJustified(2, QLatin1Char('0'));
-        } else if (take("HH12") || take("HH")) {
-            const int h = dt.time().hour() % 12;
-            out += QString::number(h == 0 ? 12 : h).rightJustified(2, QLatin1Char('0'));
-        } else if (take("MI")) {
-            out += QString::number(dt.time().minute()).rightJustified(2, QLatin1Char('0'));
-        } else if (take("SS")) {
-            out += QString::number(dt.time().second()).rightJustified(2, QLatin1Char('0'));
-        } else if (f[i].isLetter()) {
-            throw DatabaseError(QStringLiteral("ORA-01821: date format not recognized: %1").arg(fmt), 1821);
-        } else {
-            out += fmt[i++];
-        }
-    }
-    return out;
-}
-
-QDateTime parseDate(const QString &value, const QString &fmt)
-{
-    const QString f = formatUpper(fmt);
-    int y = 1, mo = 1, d = 1, h = 0, mi = 0, s = 0;
-    int i = 0, j = 0;
-    auto digits = [&](int maxLen) {
-        int k = j;
-        while (k < value.size() && k - j < maxLen && value[k].isDigit())
-            ++k;
-        if (k == j)
-            throw DatabaseError(QStringLiteral("ORA-01858: a non-numeric character was found where a numeric was expected"), 1858);
-        const int v = value.mid(j, k - j).toInt();
-        j = k;
-        return v;
-    };
-    auto take = [&](const char *e) { return takeElement(f, i, e); };
-    while (i < f.size()) {
-        if (take("YYYY") || take("RRRR")) y = digits(4);
-        else if (take("YY") || take("RR")) y = 2000 + digits(2);
-        else if (take("MM")) mo = digits(2);
-        else if (take("DD")) d = digits(2);
-        else if (take("HH24") || take("HH12") || take("HH")) h = digits(2);
-        else if (take("MI")) mi = digits(2);
-        else if (take("SS")) s = digits(2);
-        else if (f[i].isLetter())
-            throw DatabaseError(QStringLiteral("ORA-01821: date format not recognized: %1").arg(fmt), 1821);
-        else {
-            ++i;
-            if (j < value.size() && !value[j].isDigit())
-                ++j;
-        }
-    }
-    const QDateTime dt(QDate(y, mo, d), QTime(h, mi, s));
-    if (!dt.isValid() || j < value.trimmed().size())
-        throw DatabaseError(QStringLiteral("ORA-01861: literal does not match format string: %1").arg(value), 1861);
-    return dt;
-}
-
-QString formatNumber(double v, const QString &fmt)
-{
-    QString f = formatUpper(fmt);
-    if (f.startsWith(QLatin1String("FM")))
-        f = f.mid(2);
-    const int dot = std::max(f.indexOf(QLatin1Char('.')), f.indexOf(QLatin1Char('D')));
-    int decimals = 0;
-    if (dot >= 0)
-        for (int k = dot + 1; k < f.size(); ++k)
-            if (f[k] == QLatin1Char('9') || f[k] == QLatin1Char('0'))
-                ++decimals;
-    const bool grouping = f.contains(QLatin1Char(',')) || f.contains(QLatin1Char('G'));
-    const QString intPart = dot >= 0 ? f.left(dot) : f;
-    const int zeroPos = intPart.indexOf(QLatin1Char('0'));
-    int minIntDigits = 0;
-    if (zeroPos >= 0)
-        for (int k = zeroPos; k < intPart.size(); ++k)
-            if (intPart[k] == QLatin1Char('9') || intPart[k] == QLatin1Char('0'))
-                ++minIntDigits;
-    QString s = QString::number(std::fabs(v), 'f', decimals);
-    QString ip = s.section(QLatin1Char('.'), 0, 0);
-    const QString fp = decimals > 0 ? s.section(QLatin1Char('.'), 1, 1) : QString();
-    if (ip == QLatin1String("0") && minIntDigits == 0 && decimals > 0)
-        ip.clear();
-    ip = ip.rightJustified(minIntDigits, QLatin1Char('0'));
-    if (grouping)
-        for (int k = int(ip.size()) - 3; k > 0; k -= 3)
-            ip.insert(k, QLatin1Char(','));
-    QString out = ip;
-    if (decimals > 0)
-        out += QLatin1Char('.') + fp;
-    if (v < 0 && std::any_of(out.cbegin(), out.cend(), [](QChar c) { return c.isDigit() && c != QLatin1Char('0'); }))
-        out.prepend(QLatin1Char('-'));
-    return out.isEmpty() ? QStringLiteral("0") : out;
+    const Reading<QDateTime> r = dateFrom(sqlite::value(v));
+    *out = r.value;
+    return r.ok();
 }
 
 #define ORA_FN(name) void name(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -277,6 +114,8 @@ void guarded(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexcept
 {
     try {
         F(ctx, argc, argv);
+    } catch (const oracle::FormatError &e) {
+        sqlite::resultError(ctx, DatabaseError(e.message(), e.code()));
     } catch (...) {
         sqlite::resultException(ctx);
     }
@@ -325,13 +164,13 @@ ORA_FN(oraToChar)
     const QString fmt = text(argv[1]);
     QDateTime dt;
     if (dateOf(argv[0], &dt)) {
-        resultText(ctx, formatDate(dt, fmt));
+        resultText(ctx, oracle::formatDate(dt, fmt));
         return;
     }
     double d = 0;
     if (!number(argv[0], &d))
         throw DatabaseError(QStringLiteral("ORA-01722: invalid number"), 1722);
-    resultText(ctx, formatNumber(d, fmt));
+    resultText(ctx, oracle::formatNumber(d, fmt));
 }
 
 ORA_FN(oraSubstr)
@@ -391,7 +230,7 @@ ORA_FN(oraToDate)
         resultText(ctx, dateTimeText(dt));
         return;
     }
-    resultText(ctx, dateTimeText(checkedDate(parseDate(value, text(argv[1])))));
+    resultText(ctx, dateTimeText(oracle::checkedDate(oracle::parseDate(value, text(argv[1])))));
 }
 
 // A number rounded or truncated to `places` decimals (negative: tens, hundreds...). Works on
@@ -423,69 +262,6 @@ double decimalRound(double v, qint64 places, bool truncate)
     return v < 0 ? -r : r;
 }
 
-// ROUND and TRUNC of a date to a format's unit: the start of the unit that holds the date,
-// or for ROUND from the unit's middle on (Oracle's points: 1 July, the 16th, noon...) the
-// start of the next one. Weeks of "D"/"DAY" start on Sunday, as in Brazil.
-QDateTime dateToUnit(const QDateTime &value, const QString &format, bool round)
-{
-    const QString fmt = formatUpper(format).trimmed();
-    const QDateTime dt = calendar(value);
-    const QDate d = dt.date();
-    const auto at = [](QDate day) { return QDateTime(day, QTime(0, 0), QTimeZone::utc()); };
-    QDateTime start, next;
-    bool up = false;
-    const auto week = [&](QDate first) {
-        start = at(first);
-        next = start.addDays(7);
-        up = start.secsTo(dt) >= 7 * 86400 / 2;
-    };
-    if (fmt == QLatin1String("CC") || fmt == QLatin1String("SCC")) {
-        const int y = ((d.year() - 1) / 100) * 100 + 1;
-        start = at(QDate(y, 1, 1));
-        next = at(QDate(y + 100, 1, 1));
-        up = d.year() - y >= 50; // from the year ending in 51 on
-    } else if (fmt == QLatin1String("SYYYY") || fmt == QLatin1String("YYYY") || fmt == QLatin1String("YEAR")
-        || fmt == QLatin1String("SYEAR") || fmt == QLatin1String("YYY") || fmt == QLatin1String("YY")
-        || fmt == QLatin1String("Y")) {
-        start = at(QDate(d.year(), 1, 1));
-        next = at(QDate(d.year() + 1, 1, 1));
-        up = d.month() >= 7;
-    } else if (fmt == QLatin1String("Q")) {
-        const int m = ((d.month() - 1) / 3) * 3 + 1;
-        start = at(QDate(d.year(), m, 1));
-        next = start.addMonths(3);
-        up = d.month() - m == 2 || (d.month() - m == 1 && d.day() >= 16);
-    } else if (fmt == QLatin1String("MONTH") || fmt == QLatin1String("MON") || fmt == QLatin1String("MM")
-        || fmt == QLatin1String("RM")) {
-        start = at(QDate(d.year(), d.month(), 1));
-        next = start.addMonths(1);
-        up = d.day() >= 16;
-    } else if (fmt == QLatin1String("WW")) {
-        week(d.addDays(-((d.dayOfYear() - 1) % 7)));
-    } else if (fmt == QLatin1String("IW")) {
-        week(d.addDays(1 - d.dayOfWeek()));
-    } else if (fmt == QLatin1String("W")) {
-        week(d.addDays(-((d.day() - 1) % 7)));
-    } else if (fmt == QLatin1String("DAY") || fmt == QLatin1String("DY") || fmt == QLatin1String("D")) {
-        week(d.addDays(-(d.dayOfWeek() % 7)));
-    } else if (fmt == QLatin1String("DDD") || fmt == QLatin1String("DD") || fmt == QLatin1String("J")) {
-        start = at(d);
-        next = start.addDays(1);
-        up = dt.time().hour() >= 12;
-    } else if (fmt == QLatin1String("HH") || fmt == QLatin1String("HH12") || fmt == QLatin1String("HH24")) {
-        start = QDateTime(d, QTime(dt.time().hour(), 0), QTimeZone::utc());
-        next = start.addSecs(3600);
-        up = dt.time().minute() >= 30;
-    } else if (fmt == QLatin1String("MI")) {
-        start = QDateTime(d, QTime(dt.time().hour(), dt.time().minute()), QTimeZone::utc());
-        next = start.addSecs(60);
-        up = dt.time().second() >= 30;
-    } else {
-        throw DatabaseError(QStringLiteral("ORA-01821: date format not recognized: %1").arg(format), 1821);
-    }
-    return checkedDate(round && up ? next : start);
-}
-
 // TRUNC and ROUND of a number or a date.
 void roundOrTrunc(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool round)
 {
@@ -495,7 +271,7 @@ void roundOrTrunc(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool rou
     }
     QDateTime dt;
     if (dateOf(argv[0], &dt)) {
-        resultText(ctx, dateTimeText(dateToUnit(dt, argc > 1 ? text(argv[1]) : QStringLiteral("DD"), round)));
+        resultText(ctx, dateTimeText(oracle::dateToUnit(dt, argc > 1 ? text(argv[1]) : QStringLiteral("DD"), round)));
         return;
     }
     double v = 0;
@@ -580,12 +356,12 @@ ORA_FN(oraAddMonths)
     }
     const qint64 months = wholeNumber(argv[1]);
     if (months > 12 * 10000 || months < -12 * 10000)
-        yearOutOfRange();
+        oracle::yearOutOfRange();
     const QDate d = dt.date();
     QDate r = d.addMonths(int(months));
     if (r.isValid() && d.day() == d.daysInMonth()) // the last day stays the last day
         r = QDate(r.year(), r.month(), r.daysInMonth());
-    resultText(ctx, dateTimeText(checkedDate(calendarDateTime(r, dt.time()))));
+    resultText(ctx, dateTimeText(oracle::checkedDate(calendarDateTime(r, dt.time()))));
 }
 
 ORA_FN(oraLastDay)
@@ -720,7 +496,7 @@ ORA_FN(oraDateArith)
         if (isDate && rightDate) {
             if (!minus)
                 throw DatabaseError(QStringLiteral("ORA-00975: date + date not allowed"), 975);
-            num = double(calendar(rd).secsTo(calendar(date))) / 86400.0;
+            num = double(calendarDateTime(rd).secsTo(calendarDateTime(date))) / 86400.0;
             isDate = isInt = false;
         } else if (isDate) {
             date = plusDays(date, minus ? -r : r);

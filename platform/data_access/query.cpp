@@ -15,48 +15,31 @@ bool Field::isNull() const { return !m_value.isValid() || m_value.isNull(); }
 
 qint64 Field::asInteger() const
 {
-    if (isNull())
-        return 0;
-    switch (m_value.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::Bool: return m_value.toLongLong();
-    case QMetaType::Double: return qRound64(m_value.toDouble());
-    case QMetaType::QString: {
-        const QString t = m_value.toString().trimmed();
-        bool ok = false;
-        const qint64 v = t.toLongLong(&ok);
-        if (ok)
-            return v;
-        const double d = parseNumber(t, &ok);
-        if (ok)
-            return qRound64(d);
-        throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(t));
+    const Reading<qint64> r = integerFrom(m_value);
+    switch (r.status) {
+    case ReadStatus::Ok: return r.value;
+    case ReadStatus::Null: return 0;
+    case ReadStatus::BadText:
+        throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(m_value.toString().trimmed()));
+    case ReadStatus::OutOfRange:
+        throw ConvertError(QStringLiteral("'%1' is out of the range of an integer value").arg(databaseText(m_value)));
+    case ReadStatus::WrongType: break;
     }
-    default: throw ConvertError(QStringLiteral("Field '%1' cannot be read as an integer").arg(m_name));
-    }
+    throw ConvertError(QStringLiteral("Field '%1' cannot be read as an integer").arg(m_name));
 }
 
 double Field::asFloat() const
 {
-    if (isNull())
-        return 0;
-    switch (m_value.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::Bool:
-    case QMetaType::Double: return m_value.toDouble();
-    case QMetaType::QString: {
-        const QString t = m_value.toString().trimmed();
-        bool ok = false;
-        const double d = parseNumber(t, &ok);
-        if (!ok)
-            throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(t));
-        return d;
+    const Reading<double> r = numberFrom(m_value);
+    switch (r.status) {
+    case ReadStatus::Ok: return r.value;
+    case ReadStatus::Null: return 0;
+    case ReadStatus::BadText:
+        throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(m_value.toString().trimmed()));
+    case ReadStatus::OutOfRange:
+    case ReadStatus::WrongType: break;
     }
-    case QMetaType::QDateTime: return toDays(m_value.toDateTime());
-    default: throw ConvertError(QStringLiteral("Field '%1' cannot be read as a number").arg(m_name));
-    }
+    throw ConvertError(QStringLiteral("Field '%1' cannot be read as a number").arg(m_name));
 }
 
 QString Field::asString() const
@@ -66,23 +49,19 @@ QString Field::asString() const
 
 QDateTime Field::asDateTime() const
 {
-    if (isNull())
-        return QDateTime();
-    switch (m_value.typeId()) {
-    case QMetaType::QDateTime: return m_value.toDateTime();
-    case QMetaType::QDate: return calendarDateTime(m_value.toDate());
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::Double: return fromDays(m_value.toDouble());
-    case QMetaType::QString: {
-        bool ok = false;
-        const QDateTime dt = parseDateTime(m_value.toString(), &ok);
-        if (!ok)
-            throw ConvertError(QStringLiteral("'%1' is not a valid date and time").arg(m_value.toString()));
-        return dt;
+    // A number in a date field is a day number, as the classic fields read it.
+    if (isNumber(m_value))
+        return fromDays(m_value.toDouble());
+    const Reading<QDateTime> r = dateFrom(m_value);
+    switch (r.status) {
+    case ReadStatus::Ok: return r.value;
+    case ReadStatus::Null: return QDateTime();
+    case ReadStatus::BadText:
+        throw ConvertError(QStringLiteral("'%1' is not a valid date and time").arg(m_value.toString()));
+    case ReadStatus::OutOfRange:
+    case ReadStatus::WrongType: break;
     }
-    default: throw ConvertError(QStringLiteral("Field '%1' cannot be read as a date").arg(m_name));
-    }
+    throw ConvertError(QStringLiteral("Field '%1' cannot be read as a date").arg(m_name));
 }
 
 QByteArray Field::asBytes() const

@@ -197,16 +197,9 @@ int bind(sqlite3_stmt *stmt, int index, const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return sqlite3_bind_null(stmt, index);
+    if (isInteger(v) || v.typeId() == QMetaType::Bool)
+        return sqlite3_bind_int64(stmt, index, v.toLongLong());
     switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort: return sqlite3_bind_int64(stmt, index, v.toLongLong());
     case QMetaType::Double:
     case QMetaType::Float: return sqlite3_bind_double(stmt, index, v.toDouble());
     case QMetaType::QDate:
@@ -262,16 +255,11 @@ void setResult(sqlite3_context *ctx, const QVariant &v)
         sqlite3_result_null(ctx);
         return;
     }
+    if (isInteger(v) || v.typeId() == QMetaType::Bool) {
+        sqlite3_result_int64(ctx, v.toLongLong());
+        return;
+    }
     switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong: sqlite3_result_int64(ctx, v.toLongLong()); return;
     case QMetaType::Double:
     case QMetaType::Float: sqlite3_result_double(ctx, v.toDouble()); return;
     case QMetaType::QByteArray: {

@@ -21,35 +21,6 @@ namespace vorne::ui {
 
 namespace {
 
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isDate(const QVariant &v)
-{
-    return v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime;
-}
-
-QDateTime asDateTime(const QVariant &v)
-{
-    return v.typeId() == QMetaType::QDate ? calendarDateTime(v.toDate()) : v.toDateTime();
-}
-
 // Nulls sort first; numbers by value, dates by time, everything else as text.
 int compareValues(const QVariant &a, const QVariant &b)
 {
@@ -61,7 +32,7 @@ int compareValues(const QVariant &a, const QVariant &b)
         return x < y ? -1 : (y < x ? 1 : 0);
     }
     if (isDate(a) && isDate(b)) {
-        const QDateTime x = asDateTime(a), y = asDateTime(b);
+        const QDateTime x = dateFrom(a).value, y = dateFrom(b).value;
         return x < y ? -1 : (y < x ? 1 : 0);
     }
     // Texts in the user's collation, letters before case: "arruela" sorts among the A's.

@@ -6,7 +6,9 @@
 #include "platform/core/value.h"
 
 #include <QTimeZone>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +148,165 @@ TEST(Value, DatabaseAndDisplayTexts)
     EXPECT_EQ(vorne::displayText(QVariant(at(2018, 11, 4, 0, 30)), QString(), br), QStringLiteral("04/11/2018 00:30:00"));
     EXPECT_EQ(vorne::displayText(QVariant(QDate(2018, 11, 4)), QStringLiteral("dd/mm/yyyy hh:nn"), br),
               QStringLiteral("04/11/2018 00:00"));
+}
+
+using vorne::ReadStatus;
+
+struct NumberCase {
+    const char *name;
+    QVariant value;
+    ReadStatus status;
+    double number; // when read
+};
+
+TEST(Value, NumbersFromValues)
+{
+    const NumberCase cases[] = {
+        {"integer", QVariant(qlonglong(42)), ReadStatus::Ok, 42},
+        {"unsigned integer", QVariant(uint(7)), ReadStatus::Ok, 7},
+        {"float", QVariant(2.5f), ReadStatus::Ok, 2.5},
+        {"double", QVariant(-0.125), ReadStatus::Ok, -0.125},
+        {"boolean", QVariant(true), ReadStatus::Ok, 1},
+        {"plain text, blanks around", QVariant(QStringLiteral(" 1234.5 ")), ReadStatus::Ok, 1234.5},
+        {"text with exponent", QVariant(QStringLiteral("1e3")), ReadStatus::Ok, 1000},
+        // The database's texts use '.': a Brazilian text is no number here (typedNumber reads it).
+        {"Brazilian text", QVariant(QStringLiteral("1.234,5")), ReadStatus::BadText, 0},
+        {"decimal comma", QVariant(QStringLiteral("1,5")), ReadStatus::BadText, 0},
+        {"empty text", QVariant(QStringLiteral("")), ReadStatus::BadText, 0},
+        {"word", QVariant(QStringLiteral("abc")), ReadStatus::BadText, 0},
+        {"date as day number", QVariant(at(2024, 1, 15, 3)), ReadStatus::Ok, 45306.125},
+        {"day as day number", QVariant(QDate(2018, 11, 4)), ReadStatus::Ok, 43408},
+        {"blob", QVariant(QByteArray("12")), ReadStatus::WrongType, 0},
+        {"invalid", QVariant(), ReadStatus::Null, 0},
+        {"typed null", QVariant(QMetaType::fromType<double>()), ReadStatus::Null, 0},
+    };
+    for (const NumberCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const vorne::Reading<double> r = vorne::numberFrom(c.value);
+        EXPECT_EQ(r.status, c.status);
+        if (r.ok()) {
+            EXPECT_DOUBLE_EQ(r.value, c.number);
+        }
+    }
+}
+
+struct IntegerCase {
+    const char *name;
+    QVariant value;
+    ReadStatus status;
+    qint64 integer;
+};
+
+TEST(Value, IntegersFromValues)
+{
+    const IntegerCase cases[] = {
+        {"integer", QVariant(qlonglong(-42)), ReadStatus::Ok, -42},
+        {"int", QVariant(int(7)), ReadStatus::Ok, 7},
+        {"short", QVariant::fromValue<short>(-3), ReadStatus::Ok, -3},
+        {"largest", QVariant(std::numeric_limits<qlonglong>::max()), ReadStatus::Ok,
+         std::numeric_limits<qint64>::max()},
+        {"unsigned past the range", QVariant(qulonglong(1) << 63), ReadStatus::OutOfRange, 0},
+        {"boolean", QVariant(false), ReadStatus::Ok, 0},
+        {"half rounds away from zero", QVariant(2.5), ReadStatus::Ok, 3},
+        {"negative half too", QVariant(-2.5), ReadStatus::Ok, -3},
+        {"just below a half", QVariant(0.49999999999999994), ReadStatus::Ok, 0},
+        {"double past the range", QVariant(1e19), ReadStatus::OutOfRange, 0},
+        {"lowest double in range", QVariant(-9223372036854775808.0), ReadStatus::Ok,
+         std::numeric_limits<qint64>::min()},
+        {"infinity", QVariant(std::numeric_limits<double>::infinity()), ReadStatus::OutOfRange, 0},
+        {"NaN", QVariant(std::nan("")), ReadStatus::OutOfRange, 0},
+        // Digits are read exactly, beyond what a double holds.
+        {"text of digits past 2^53", QVariant(QStringLiteral("9007199254740993")), ReadStatus::Ok, 9007199254740993LL},
+        {"text with decimals", QVariant(QStringLiteral(" 12.5 ")), ReadStatus::Ok, 13},
+        {"text past the range", QVariant(QStringLiteral("99999999999999999999")), ReadStatus::OutOfRange, 0},
+        {"Brazilian text", QVariant(QStringLiteral("12,5")), ReadStatus::BadText, 0},
+        {"date", QVariant(at(2024, 1, 15)), ReadStatus::WrongType, 0},
+        {"null", QVariant(), ReadStatus::Null, 0},
+    };
+    for (const IntegerCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const vorne::Reading<qint64> r = vorne::integerFrom(c.value);
+        EXPECT_EQ(r.status, c.status);
+        if (r.ok()) {
+            EXPECT_EQ(r.value, c.integer);
+        }
+    }
+    EXPECT_TRUE(vorne::isInteger(QVariant(qulonglong(1))));
+    EXPECT_FALSE(vorne::isInteger(QVariant(true)));
+    EXPECT_FALSE(vorne::isInteger(QVariant(1.0)));
+    EXPECT_FALSE(vorne::isInteger(QVariant(QMetaType::fromType<int>())));
+}
+
+TEST(Value, DatesFromValues)
+{
+    const struct {
+        const char *name;
+        QVariant value;
+        ReadStatus status;
+        const char *text; // dateTimeText of the reading
+    } cases[] = {
+        {"date and time", QVariant(at(2024, 1, 15, 10, 20, 30)), ReadStatus::Ok, "2024-01-15 10:20:30"},
+        // A local value keeps its day and clock time.
+        {"local date and time", QVariant(QDateTime(QDate(2024, 1, 15), QTime(10, 20))), ReadStatus::Ok,
+         "2024-01-15 10:20:00"},
+        {"day whose local midnight was skipped", QVariant(QDate(2018, 11, 4)), ReadStatus::Ok, "2018-11-04 00:00:00"},
+        {"database text", QVariant(QStringLiteral("2018-11-04")), ReadStatus::Ok, "2018-11-04 00:00:00"},
+        {"Brazilian text", QVariant(QStringLiteral("04/11/2018")), ReadStatus::BadText, nullptr},
+        {"impossible day", QVariant(QStringLiteral("2018-11-31")), ReadStatus::BadText, nullptr},
+        {"number", QVariant(45306.0), ReadStatus::WrongType, nullptr},
+        {"null", QVariant(), ReadStatus::Null, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const vorne::Reading<QDateTime> r = vorne::dateFrom(c.value);
+        EXPECT_EQ(r.status, c.status);
+        if (c.text) {
+            EXPECT_EQ(vorne::dateTimeText(r.value), QString::fromLatin1(c.text));
+            EXPECT_EQ(r.value.timeSpec(), Qt::UTC);
+        }
+    }
+    EXPECT_TRUE(vorne::isDate(QVariant(QDate(2024, 1, 15))));
+    EXPECT_FALSE(vorne::isDate(QVariant(QStringLiteral("2024-01-15"))));
+}
+
+TEST(Value, TypedNumbersReadWhatAPersonWrote)
+{
+    const vorne::FormatSettings br = vorne::FormatSettings::brazil();
+    const struct {
+        const char *text;
+        double number;
+        bool ok;
+    } cases[] = {
+        {"12,34", 12.34, true},
+        {"1.234,5", 1234.5, true},   // thousands separators skipped
+        {"R$ 7,5x", 7.5, true},      // so is anything else that is no digit
+        {"1,2,3", 1.23, true},       // later separators skipped
+        {"-0,50", -0.5, true},
+        {"a-5", 5, true},            // a minus counts only in front
+        {"12,", 12, true},
+        {"-", 0, false},
+        {"", 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        bool ok = !c.ok;
+        EXPECT_DOUBLE_EQ(vorne::typedNumber(QString::fromUtf8(c.text), br, &ok), c.number);
+        EXPECT_EQ(ok, c.ok);
+    }
+    // Under C settings the same text has a decimal point.
+    EXPECT_DOUBLE_EQ(vorne::typedNumber(u"1,234.5", vorne::FormatSettings::c()), 1234.5);
+    // More digits than a double holds: infinity, not a wrapped or clipped value.
+    EXPECT_EQ(vorne::typedNumber(QString(400, QLatin1Char('9')), br), std::numeric_limits<double>::infinity());
+}
+
+TEST(Value, NumbersAsTheDatabaseReturnsThem)
+{
+    EXPECT_EQ(vorne::numberValue(12.0).typeId(), QMetaType::LongLong);
+    EXPECT_EQ(vorne::numberValue(-8999999999999999.0).typeId(), QMetaType::LongLong);
+    EXPECT_EQ(vorne::numberValue(9e15).typeId(), QMetaType::Double);
+    EXPECT_EQ(vorne::numberValue(2.5).typeId(), QMetaType::Double);
+    EXPECT_EQ(vorne::numberValue(std::numeric_limits<double>::infinity()).typeId(), QMetaType::Double);
+    EXPECT_EQ(vorne::numberValue(std::nan("")).typeId(), QMetaType::Double);
 }
 
 // In the Sao Paulo run, makes sure the zone is really in effect, so that the cases above

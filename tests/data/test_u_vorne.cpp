@@ -9,6 +9,7 @@
 #include "platform/data_access/sqlite_bridge.h"
 #include "platform/data_access/database.h"
 #include "platform/data_access/error.h"
+#include "platform/data_access/functions.h"
 #include "platform/data_access/query.h"
 #include "platform/data_access/session.h"
 #include "tests/support/erp_fixture.h"

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "fixture.h"
+#include "platform/data_access/functions.h"
 #include "platform/data_access/oracle.h"
 
 namespace vorne::db::test {

@@ -14,6 +14,7 @@
 #include "platform/core/format.h"
 #include "platform/data_access/database.h"
 #include "platform/data_access/error.h"
+#include "platform/data_access/functions.h"
 #include "platform/data_access/query.h"
 #include "platform/data_access/session.h"
 #include "platform/widgets/application.h"

@@ -13,6 +13,7 @@
 #include "lookup/C_PesquisaGlobal5Report.h"
 #include "platform/core/exception.h"
 #include "platform/core/format.h"
+#include "platform/data_access/functions.h"
 #include "platform/data_access/query.h"
 #include "platform/data_access/session.h"
 #include "platform/report_engine/output.h"
