@@ -26,7 +26,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -56,6 +59,37 @@ double statusMiB(const char *key)
             return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
     return -1;
 }
+
+// The peak of the process's anonymous memory (its own heap, not the database file pages that
+// SQLite maps and the kernel counts in the resident set), sampled every 10 ms by a thread of
+// its own, since the event loop does not run while the print job prints.
+class AnonPeak {
+public:
+    AnonPeak()
+        : m_thread([this] {
+              while (!m_stop.load()) {
+                  const double now = statusMiB("RssAnon:");
+                  double seen = m_peak.load();
+                  while (now > seen && !m_peak.compare_exchange_weak(seen, now)) {
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              }
+          })
+    {
+    }
+    ~AnonPeak()
+    {
+        m_stop.store(true);
+        m_thread.join();
+    }
+    // The peak since the last call, which starts the next period.
+    double take() { return m_peak.exchange(statusMiB("RssAnon:")); }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<double> m_peak{0};
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -94,6 +128,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "error: %s\n", e.what());
         });
         const double memoriaAntes = statusMiB("VmRSS:");
+        AnonPeak anonima;
 
         TF_Rel_Estoque_Novo w;
         w.show();
@@ -145,6 +180,7 @@ int main(int argc, char **argv)
                     ultima, cpuUltima, ultima > primeira ? paginas / ((ultima - primeira) / 1000.0) : 0.0);
 
         const double picoPreview = statusMiB("VmHWM:");
+        const double anonimaPreview = anonima.take();
         // The print run's own peak: freed memory goes back to the system first (the
         // allocator keeps it otherwise), then the kernel restarts the high-water mark.
         malloc_trim(0);
@@ -173,6 +209,9 @@ int main(int argc, char **argv)
         std::printf("memory: %.0f MiB resident before the runs, peak %.0f MiB in the preview; %.0f MiB "
                     "resident after it, peak %.0f MiB in the print\n",
                     memoriaAntes, picoPreview, memoriaEntre, statusMiB("VmHWM:"));
+        std::printf("anonymous memory (without the mapped database files): peak %.0f MiB in the preview, %.0f MiB in "
+                    "the print\n",
+                    anonimaPreview, anonima.take());
         for (const auto &m : mensagens.messages())
             std::printf("message: %s\n", qPrintable(m.text));
     } catch (const std::exception &e) {

@@ -16,7 +16,7 @@ namespace vorne::report {
 namespace {
 // Generation from the event loop works in slices short enough to keep the window responsive.
 constexpr qint64 kSliceMs = 25;
-constexpr qint64 kRepaintMs = 500;
+constexpr qint64 kRepaintMs = 1000;
 constexpr int kScrollStep = 20;
 } // namespace
 
