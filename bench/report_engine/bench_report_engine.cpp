@@ -3,7 +3,9 @@
 // drawn straight onto a QPdfWriter with QPainter, and against the same pages drawn by
 // ReportLab's canvas (reportlab_peer.py, when python3 has reportlab).
 //
-// Usage: bench_report_engine [rows] [output folder]
+// Usage: bench_report_engine [rows] [output folder] [--pdf-only]
+// --pdf-only writes the engine's PDF once and nothing else, for timing the whole process
+// against the peer (reportlab_peer.py on the pages.tsv a full run leaves in the folder).
 // Ends with "rows=N pages=P seconds=S": the engine's PDF, best wall time of 3.
 
 #include "platform/core/format.h"
@@ -218,6 +220,14 @@ int main(int argc, char **argv)
     };
     Clock clock;
 
+    if (argc > 3 && QByteArray(argv[3]) == "--pdf-only") {
+        clock.start();
+        int written = 0;
+        writePdf(*report, QDir(folder).filePath("engine.pdf"), [&written](int page) { written = page; });
+        std::printf("rows=%d pages=%d seconds=%.3f\n", rows, written, clock.wallMs() / 1000);
+        return 0;
+    }
+
     // 1. Time until the first page exists (what a preview waits for): the first try is cold
     // (fonts loaded, caches empty).
     Best firstPage;
@@ -340,7 +350,7 @@ int main(int argc, char **argv)
     std::printf("pages                         %d\n", pages);
     std::printf("first page exists             %.1f ms cold, %.1f ms warm   (target < 50 ms)\n",
                 firstPageCold, firstPage.wall);
-    std::printf("first PDF page written        %.0f ms   (after the page-counting pass)\n", firstPdfPage);
+    std::printf("first PDF page written        %.0f ms\n", firstPdfPage);
     std::printf("pagination only, all pages    %.0f ms wall, %.0f ms CPU   (display lists kept)\n",
                 layout.wall, layout.cpu);
     std::printf("PDF writing only (best of 3)  %.0f ms wall, %.0f ms CPU   (pages already made)\n",

@@ -17,12 +17,11 @@ std::unique_ptr<Cursor> Connection::openCursor(const TranslatedStatement &statem
     std::unique_ptr<Cursor> cursor(new Cursor);
     cursor->m_connection = this;
     cursor->m_sql = sql;
-    cursor->m_stmt = prepare(sql, &cursor->m_cached);
+    cursor->m_statement = std::make_unique<sqlite::Statement>(m_db.statements(), sql.toUtf8());
+    cursor->m_stmt = cursor->m_statement->handle();
     const int count = sqlite3_bind_parameter_count(cursor->m_stmt);
     for (int i = 1; i <= count; ++i)
-        if (const int rc = sqlite::bind(cursor->m_stmt, i, i - 1 < values.size() ? values[i - 1] : QVariant());
-            rc != SQLITE_OK)
-            fail(rc, sql); // the cursor's destructor releases the statement
+        cursor->m_statement->bind(i, i - 1 < values.size() ? values[i - 1] : QVariant());
     cursor->m_reader = std::make_unique<RowReader>(cursor->m_stmt, statement.quotedNames);
     // A cached statement's counters go on from its earlier runs.
     cursor->m_sortsBefore = sqlite3_stmt_status(cursor->m_stmt, SQLITE_STMTSTATUS_SORT, 0);
@@ -33,8 +32,7 @@ Cursor::~Cursor() { release(); }
 
 void Cursor::release()
 {
-    if (m_stmt)
-        m_connection->release(m_stmt, m_cached);
+    m_statement.reset();  // back to the connection's cache, reset
     m_stmt = nullptr;
 }
 
@@ -66,23 +64,24 @@ bool Cursor::next(QVariantList &row)
     } end{c};
     sqlite::clearPendingError(c.m_db);
     c.m_sysdate = m_sysdate;
-    const int rc = sqlite3_step(m_stmt);
+    bool hasRow = false;
+    try {
+        hasRow = m_statement->step();
+    } catch (...) {
+        release();
+        // A stopped statement reads as stopped, also when a routine inside it failed first.
+        if (c.m_cancelled.load() || c.m_timedOut)
+            c.failStopped();
+        throw;
+    }
     m_sysdate = c.m_sysdate;
     if (!m_stepped) {
         m_stepped = true;
         m_sortedFirst = sqlite3_stmt_status(m_stmt, SQLITE_STMTSTATUS_SORT, 0) > m_sortsBefore;
     }
-    if (rc == SQLITE_ROW) {
+    if (hasRow) {
         row = m_reader->read();
         return true;
-    }
-    if (rc != SQLITE_DONE) {
-        // The error is read from the connection before the statement is reset.
-        struct Release {
-            Cursor &cursor;
-            ~Release() { cursor.release(); }
-        } releaseAfter{*this};
-        c.fail(rc, m_sql);
     }
     release();
     return false;

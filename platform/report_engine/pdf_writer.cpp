@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <initializer_list>
 #include <cmath>
 #include <climits>
 #include <map>
@@ -113,15 +114,19 @@ void appendHex4(QByteArray &b, quint32 v)
     b += digits[v & 15];
 }
 
+// Numbers separated by spaces, then `op` (an operator, or what follows the numbers).
+void appendNums(QByteArray &b, std::initializer_list<double> values, const char *op)
+{
+    for (const double v : values) {
+        appendNum(b, v);
+        b += ' ';
+    }
+    b += op;
+}
+
 void appendColor(QByteArray &b, QRgb c, const char *op)
 {
-    appendNum(b, qRed(c) / 255.0);
-    b += ' ';
-    appendNum(b, qGreen(c) / 255.0);
-    b += ' ';
-    appendNum(b, qBlue(c) / 255.0);
-    b += ' ';
-    b += op;
+    appendNums(b, {qRed(c) / 255.0, qGreen(c) / 255.0, qBlue(c) / 255.0}, op);
     b += '\n';
 }
 
@@ -620,7 +625,7 @@ struct PdfWriter::Impl {
             mapGlyphs(*fonts[size_t(fi)], glyphs, s, inOrder);
             shapedLine.runs.push_back(makeRun(fi, raw.pixelSize(), glyphs, positions));
         }
-        return fs.lines.emplace(std::move(s), std::move(shapedLine)).first->second;
+        return fs.lines.emplace(text.toString(), std::move(shapedLine)).first->second;
     }
 
     void setFill(QRgb c)
@@ -653,14 +658,8 @@ struct PdfWriter::Impl {
     }
     void line(double x1, double y1, double x2, double y2)
     {
-        appendNum(content, x1);
-        content += ' ';
-        appendNum(content, y1);
-        content += " m ";
-        appendNum(content, x2);
-        content += ' ';
-        appendNum(content, y2);
-        content += " l S\n";
+        appendNums(content, {x1, y1}, "m ");
+        appendNums(content, {x2, y2}, "l S\n");
     }
 
     void beginText()
@@ -692,19 +691,11 @@ struct PdfWriter::Impl {
             // From the last text: shorter than a whole matrix. The reader adds up what is
             // written, so the position kept is that sum.
             const double dx = rounded(x - lineX), dy = rounded(lineY - y);
-            appendNum(content, dx);
-            content += ' ';
-            appendNum(content, dy);
-            content += " Td";
+            appendNums(content, {dx, dy}, "Td");
             lineX += dx;
             lineY -= dy;
         } else {
-            appendNum(content, scaleX);
-            content += " 0 0 -1 ";
-            appendNum(content, x);
-            content += ' ';
-            appendNum(content, y);
-            content += " Tm";
+            appendNums(content, {scaleX, 0, 0, -1, x, y}, "Tm");
             lineX = x;
             lineY = y;
             lineMatrixScale = scaleX;
@@ -823,12 +814,7 @@ struct PdfWriter::Impl {
         lineWidth = -1;
         inText = false;
         // Device units from the top-left corner, as the painter draws.
-        appendNum(content, kPointsPerUnit);
-        content += " 0 0 ";
-        appendNum(content, -kPointsPerUnit);
-        content += " 0 ";
-        appendNum(content, pageHeightPt);
-        content += " cm\n";
+        appendNums(content, {kPointsPerUnit, 0, 0, -kPointsPerUnit, 0, pageHeightPt}, "cm\n");
         for (const DrawCommand &c : page.commands) {
             switch (c.type) {
             case DrawCommand::Text:
@@ -859,14 +845,7 @@ struct PdfWriter::Impl {
                 const QRectF r(c.rect.x() * kUnitsPerMm, c.rect.y() * kUnitsPerMm,
                                c.rect.width() * kUnitsPerMm, c.rect.height() * kUnitsPerMm);
                 content += "q ";
-                appendNum(content, r.width());
-                content += " 0 0 ";
-                appendNum(content, -r.height());
-                content += ' ';
-                appendNum(content, r.x());
-                content += ' ';
-                appendNum(content, r.bottom());
-                content += " cm /";
+                appendNums(content, {r.width(), 0, 0, -r.height(), r.x(), r.bottom()}, "cm /");
                 content += img.resourceName;
                 content += " Do Q\n";
                 // The text state goes back with Q; the colours set inside q are none.
@@ -879,11 +858,8 @@ struct PdfWriter::Impl {
         writeStream(contents, {}, content, true, 1);
         const int pageObject = newObject();
         beginObject(pageObject);
-        out += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
-        appendNum(out, pageWidthPt);
-        out += ' ';
-        appendNum(out, pageHeightPt);
-        out += "] /Resources 4 0 R /Contents ";
+        out += "<< /Type /Page /Parent 2 0 R /MediaBox [";
+        appendNums(out, {0, 0, pageWidthPt, pageHeightPt}, "] /Resources 4 0 R /Contents ");
         appendInt(out, contents);
         out += " 0 R >>";
         endObject();
@@ -1024,6 +1000,31 @@ struct PdfWriter::Impl {
             + entries + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
     }
 
+    // The font's PostScript name (name 6 of its name table), or family and style.
+    static QString postScriptName(const QRawFont &raw)
+    {
+        const QByteArray t = raw.fontTable("name");
+        const int count = u16(t, 2), strings = u16(t, 4);
+        for (int i = 0; i < count; ++i) {
+            const qsizetype r = 6 + qsizetype(i) * 12;
+            if (u16(t, r + 6) != 6)
+                continue;
+            const int platform = u16(t, r), length = u16(t, r + 8);
+            const qsizetype at = strings + u16(t, r + 10);
+            if (at + length > t.size())
+                continue;
+            if (platform == 3 || platform == 0) {
+                QString name;
+                for (int k = 0; k + 1 < length; k += 2)
+                    name += QChar(u16(t, at + k));
+                return name;
+            }
+            if (platform == 1)
+                return QString::fromLatin1(t.constData() + at, length);
+        }
+        return raw.familyName() + QLatin1Char('-') + raw.styleName();
+    }
+
     static QByteArray subsetTag(size_t index)
     {
         QByteArray tag(6, 'A');
@@ -1037,7 +1038,7 @@ struct PdfWriter::Impl {
         PdfFont &f = *fonts[index];
         const QByteArray program = subsetProgram(f);  // also marks the parts of composite glyphs
         QByteArray psName;
-        for (const QChar ch : f.raw.familyName() + QLatin1Char('-') + f.raw.styleName())
+        for (const QChar ch : postScriptName(f.raw))
             if (ch.unicode() < 128 && (ch.isLetterOrNumber() || ch == QLatin1Char('-')))
                 psName += char(ch.unicode());
         const QByteArray baseFont = subsetTag(index) + '+' + psName;
@@ -1125,20 +1126,17 @@ struct PdfWriter::Impl {
             drawText(t.command, document.textOf(none, t.command));
             endText();
             QByteArray dict = " /Type /XObject /Subtype /Form /Resources 4 0 R /BBox [";
-            appendNum(dict, units.left());
-            dict += ' ';
-            appendNum(dict, units.top());
-            dict += ' ';
-            appendNum(dict, units.right());
-            dict += ' ';
-            appendNum(dict, units.bottom());
-            dict += ']';
+            appendNums(dict, {units.left(), units.top(), units.right(), units.bottom()}, "]");
             writeStream(t.object, dict, content, true, 1);
         }
     }
 
     bool finish()
     {
+        // A file without pages is not a document readers open: a report without any is one
+        // blank page, as it is printed.
+        if (pageObjects.empty())
+            writePage(Page());
         writeDeferred();
         std::vector<int> fontObjects;
         for (size_t i = 0; i < fonts.size(); ++i)

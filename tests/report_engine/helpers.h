@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QProcess>
 
 #include <memory>
 #include <vector>
@@ -54,6 +55,18 @@ inline double textWidthMm(QFont font, const QString &text)
     font.setPointSizeF(font.pointSizeF() * 20);
     const QFontMetricsF fm(font);
     return fm.horizontalAdvance(text) / 20 * 25.4 / fm.fontDpi();
+}
+
+// Runs a command-line tool; its standard output, also when it fails (`ok` tells).
+inline QString run(const QString &program, const QStringList &args, bool *ok = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    const bool done = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit
+                      && p.exitCode() == 0;
+    if (ok)
+        *ok = done;
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 inline int countText(const ReportDocument &doc, const QString &text)

@@ -25,17 +25,6 @@ using namespace vorne::report::test;
 
 namespace {
 
-QString run(const QString &program, const QStringList &args, bool *ok = nullptr)
-{
-    QProcess p;
-    p.start(program, args);
-    const bool done = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit
-                      && p.exitCode() == 0;
-    if (ok)
-        *ok = done;
-    return done ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
-}
-
 class PdfOutput : public ::testing::Test {
 protected:
     void SetUp() override

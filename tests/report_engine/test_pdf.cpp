@@ -9,11 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QMap>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -23,20 +21,6 @@ using namespace vorne::report;
 using namespace vorne::report::test;
 
 namespace {
-
-struct Result {
-    bool ok = false;
-    QString out;
-};
-
-Result run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    const bool done = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit;
-    return {done && p.exitCode() == 0,
-            QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
-}
 
 bool have(const char *tool)
 {
@@ -138,9 +122,11 @@ void writeWithQt(const ReportDocument &doc, const QString &file)
 
 QImage rendered(const QString &pdf, int page, const QString &prefix)
 {
-    if (!run("pdftoppm", {"-r", "150", "-f", QString::number(page), "-l", QString::number(page), "-singlefile",
-                          "-png", pdf, prefix})
-             .ok)
+    bool ok = false;
+    run("pdftoppm", {"-r", "150", "-f", QString::number(page), "-l", QString::number(page), "-singlefile", "-png",
+                     pdf, prefix},
+        &ok);
+    if (!ok)
         return {};
     return QImage(prefix + ".png").convertToFormat(QImage::Format_RGB32);
 }
@@ -165,9 +151,10 @@ TEST_F(PdfFile, FileIsWellFormed)
 {
     if (!have("qpdf"))
         GTEST_SKIP() << "qpdf not installed: the file's structure is not checked";
-    const Result check = run("qpdf", {"--check", file});
-    EXPECT_TRUE(check.ok) << qPrintable(check.out);
-    EXPECT_FALSE(check.out.contains("WARNING")) << qPrintable(check.out);
+    bool ok = false;
+    const QString check = run("qpdf", {"--check", file}, &ok);
+    // Exit status 0: neither errors (2) nor warnings (3).
+    EXPECT_TRUE(ok) << qPrintable(check);
 }
 
 TEST_F(PdfFile, FontsAreEmbeddedSubsetsThatGiveTheTextBack)
@@ -175,7 +162,7 @@ TEST_F(PdfFile, FontsAreEmbeddedSubsetsThatGiveTheTextBack)
     if (!have("pdffonts") || !have("pdftotext"))
         GTEST_SKIP() << "poppler-utils not installed";
     // name type encoding emb sub uni object: one line per font, all three flags "yes".
-    const QStringList lines = run("pdffonts", {file}).out.split('\n', Qt::SkipEmptyParts).mid(2);
+    const QStringList lines = run("pdffonts", {file}).split('\n', Qt::SkipEmptyParts).mid(2);
     ASSERT_EQ(lines.size(), 3);  // regular, bold and italic
     for (const QString &line : lines) {
         const QStringList f = line.split(' ', Qt::SkipEmptyParts);
@@ -197,7 +184,7 @@ TEST_F(PdfFile, FontsAreEmbeddedSubsetsThatGiveTheTextBack)
         got.sort();
         EXPECT_EQ(got, expected) << "page " << p + 1;
     }
-    const QString text = run("pdftotext", {"-f", "2", "-l", "2", file, "-"}).out;
+    const QString text = run("pdftotext", {"-f", "2", "-l", "2", file, "-"});
     for (const char *s : {"Ação: preço de maçã, café e pão nº 2 (1º lote)", "Página 2 de 3", "2.234.567,89"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << qPrintable(text);
 }
@@ -207,7 +194,7 @@ TEST_F(PdfFile, LogoIsStoredOnceForAllPages)
     if (!have("pdfimages"))
         GTEST_SKIP() << "poppler-utils not installed";
     // page num type width height color comp bpc enc interp object ...
-    const QStringList lines = run("pdfimages", {"-list", file}).out.split('\n', Qt::SkipEmptyParts).mid(2);
+    const QStringList lines = run("pdfimages", {"-list", file}).split('\n', Qt::SkipEmptyParts).mid(2);
     ASSERT_EQ(lines.size(), kPages);
     QStringList objects;
     for (const QString &line : lines) {
