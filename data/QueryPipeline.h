@@ -1,7 +1,9 @@
 #pragma once
 // The report data pipeline over a query of "Data_Base": a layout reads the current row of
 // the query by field name while the engine walks it with first, next and eof. The query is
-// the caller's; it must be open while the report is generated.
+// the caller's; it must be open while the report is generated. Over a forward-only query
+// (Query::setForwardOnly) the rows stream: one is held at a time, and a second generation
+// (first() once the rows have moved on) runs the statement again.
 
 #include "platform/data_access/query.h"
 #include "platform/report_engine/pipeline.h"

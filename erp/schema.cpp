@@ -101,8 +101,12 @@ CREATE TABLE VORNE_MAT.MATERIAL (
   XYZ                    VARCHAR2(1),
   CODIGO_IDENTIFICACAO   NUMBER
 );
+-- The stock report reads materials per warehouse in the order of its breaks: family, group,
+-- then code (the rowid ends every index) or name. With these the rows come out in report
+-- order, without sorting the whole result before the first one.
 CREATE INDEX VORNE_MAT.IX_MATERIAL_FAMILIA ON MATERIAL (CODIGO_FAMILIA, CODIGO_GRUPO);
 CREATE INDEX VORNE_MAT.IX_MATERIAL_NOME ON MATERIAL (NOME);
+CREATE INDEX VORNE_MAT.IX_MATERIAL_FAMILIA_NOME ON MATERIAL (CODIGO_FAMILIA, CODIGO_GRUPO, NOME);
 
 CREATE TABLE VORNE_MAT.ALMOXARIFADO (
   CODIGO_ALMOXARIFADO  INTEGER NOT NULL PRIMARY KEY,

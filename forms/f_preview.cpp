@@ -1,6 +1,7 @@
 #include "forms/f_preview.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -292,6 +293,13 @@ void TF_Preview::Execute(vorne::report::Report *Report)
     showModal();
     // The caller may free the report as soon as this returns: stop using it now.
     ppViewer1->setReport(nullptr);
+}
+
+void TF_Preview::closeEvent(QCloseEvent *event)
+{
+    vorne::ui::Form::closeEvent(event);
+    if (event->isAccepted())
+        ppViewer1->stopGeneration();
 }
 
 void TF_Preview::formShow()

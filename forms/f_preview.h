@@ -69,6 +69,8 @@ public:
 
 protected:
     void formShow() override;
+    // Closing stops the report being made behind the pages shown.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void FormShow();

@@ -85,6 +85,9 @@ TF_Rel_Estoque_Novo::TF_Rel_Estoque_Novo(QWidget *parent)
     // Design-time texts; the queries stay closed until a run.
     Q_Relatorio.setText(U_Rel_Estoque_Novo_SQL::Q_Relatorio);
     Q_Relatorio_Familia.setText(U_Rel_Estoque_Novo_SQL::Q_Relatorio_Familia);
+    // A report walks its rows once: read forward, a large result is never held whole.
+    Q_Relatorio.setForwardOnly(true);
+    Q_Relatorio_Familia.setForwardOnly(true);
 
     CriarControles();
     LigarEventos();

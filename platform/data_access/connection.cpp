@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -471,60 +472,68 @@ void Connection::runSteps(const TranslatedStatement &statement, const QVariantLi
         for (int i = 1; i <= count; ++i)
             st.bind(i, i - 1 < values.size() ? values[i - 1] : QVariant());
         const bool collect = out && statement.returnsRows;
-        const int columns = sqlite3_column_count(stmt);
-        std::vector<bool> dateColumn;
-        std::vector<std::string> lastBytes(size_t(collect ? columns : 0));
-        std::vector<QString> lastText(size_t(collect ? columns : 0));
-        std::vector<bool> lastValid(size_t(collect ? columns : 0), false);
+        std::optional<RowReader> reader;
         if (collect) {
-            out->names.clear();
+            reader.emplace(stmt, statement.quotedNames);
+            out->names = reader->names();
             out->rows.clear();
-            for (int c = 0; c < columns; ++c) {
-                QString name = QString::fromUtf8(sqlite3_column_name(stmt, c));
-                if (!statement.quotedNames.contains(name))
-                    name = name.toUpper(); // unquoted names read in upper case, as on Oracle
-                out->names.append(name);
-                dateColumn.push_back(isDateType(sqlite3_column_decltype(stmt, c)));
-            }
         }
         while (st.step()) {
-            if (!collect)
-                continue;
-            QVariantList row;
-            row.reserve(columns);
-            for (int c = 0; c < columns; ++c) {
-                switch (sqlite3_column_type(stmt, c)) {
-                case SQLITE_TEXT: {
-                    // Report rows repeat their texts (user, warehouse, family, group names)
-                    // from row to row; sharing the previous row's string avoids a copy per
-                    // cell, which is most of the memory and time of a large result.
-                    const char *bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-                    const int size = sqlite3_column_bytes(stmt, c);
-                    std::string &prevBytes = lastBytes[c];
-                    if (!lastValid[c] || prevBytes.size() != size_t(size)
-                        || std::memcmp(prevBytes.data(), bytes, size_t(size)) != 0) {
-                        prevBytes.assign(bytes, size_t(size));
-                        lastText[c] = QString::fromUtf8(bytes, size);
-                        lastValid[c] = true;
-                    }
-                    const QString &t = lastText[c];
-                    bool ok = false;
-                    if (dateColumn[c]) {
-                        const QDateTime dt = parseDateTime(t, &ok);
-                        if (ok) {
-                            row.append(QVariant(dt));
-                            break;
-                        }
-                    }
-                    row.append(QVariant(t));
-                    break;
-                }
-                default: row.append(sqlite::column(stmt, c)); break;
-                }
-            }
-            out->rows.push_back(std::move(row));
+            if (collect)
+                out->rows.push_back(reader->read());
         }
     }
+}
+
+RowReader::RowReader(sqlite3_stmt *stmt, const QStringList &quotedNames)
+    : m_stmt(stmt), m_columns(sqlite3_column_count(stmt))
+{
+    for (int c = 0; c < m_columns; ++c) {
+        QString name = QString::fromUtf8(sqlite3_column_name(stmt, c));
+        if (!quotedNames.contains(name))
+            name = name.toUpper(); // unquoted names read in upper case, as on Oracle
+        m_names.append(name);
+        m_dateColumn.push_back(isDateType(sqlite3_column_decltype(stmt, c)));
+    }
+    m_lastBytes.resize(size_t(m_columns));
+    m_lastText.resize(size_t(m_columns));
+    m_lastValid.assign(size_t(m_columns), false);
+}
+
+QVariantList RowReader::read()
+{
+    QVariantList row;
+    row.reserve(m_columns);
+    for (int c = 0; c < m_columns; ++c) {
+        switch (sqlite3_column_type(m_stmt, c)) {
+        case SQLITE_TEXT: {
+            // Sharing the previous row's string avoids a copy per cell, which is most of the
+            // memory and time of a large result.
+            const char *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, c));
+            const int size = sqlite3_column_bytes(m_stmt, c);
+            std::string &prevBytes = m_lastBytes[c];
+            if (!m_lastValid[c] || prevBytes.size() != size_t(size)
+                || std::memcmp(prevBytes.data(), bytes, size_t(size)) != 0) {
+                prevBytes.assign(bytes, size_t(size));
+                m_lastText[c] = QString::fromUtf8(bytes, size);
+                m_lastValid[c] = true;
+            }
+            const QString &t = m_lastText[c];
+            bool ok = false;
+            if (m_dateColumn[c]) {
+                const QDateTime dt = parseDateTime(t, &ok);
+                if (ok) {
+                    row.append(QVariant(dt));
+                    break;
+                }
+            }
+            row.append(QVariant(t));
+            break;
+        }
+        default: row.append(sqlite::column(m_stmt, c)); break;
+        }
+    }
+    return row;
 }
 
 // Each wrong role password of the session makes SET ROLE wait longer before it answers

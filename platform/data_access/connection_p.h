@@ -11,6 +11,7 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/value.h"
@@ -35,6 +36,59 @@ class Connection;
 class Privileges;
 struct RoutineEntry;
 
+// Turns the current row of a statement into values: column names read in upper case unless
+// quoted, DATE columns as date-times, and a text that repeats the previous row's shared
+// instead of copied (report rows repeat user, warehouse, family and group names).
+class RowReader {
+public:
+    RowReader(sqlite3_stmt *stmt, const QStringList &quotedNames);
+    const QStringList &names() const { return m_names; }
+    QVariantList read();
+
+private:
+    sqlite3_stmt *m_stmt;
+    int m_columns;
+    QStringList m_names;
+    std::vector<bool> m_dateColumn;
+    std::vector<std::string> m_lastBytes;
+    std::vector<QString> m_lastText;
+    std::vector<bool> m_lastValid;
+};
+
+// A statement read forward one row at a time: only the current row exists, so a report of a
+// million rows holds one. Between rows the connection runs other statements (lookups, the
+// report's handlers); each step counts as a running statement, so it can be interrupted and
+// is refused while another statement runs. The cursor must not outlive its connection.
+class Cursor {
+public:
+    ~Cursor();
+    const QStringList &names() const { return m_reader->names(); }
+    // The next row into `row`; false at the end, where the statement is released at once
+    // (its read snapshot with it).
+    bool next(QVariantList &row);
+    // Whether SQLite sorted (ORDER BY or GROUP BY without an index in that order) before the
+    // first row came out: then that row cost the whole result.
+    bool sortedFirst() const { return m_sortedFirst; }
+
+    Cursor(const Cursor &) = delete;
+    Cursor &operator=(const Cursor &) = delete;
+
+private:
+    friend class Connection;
+    Cursor() = default;
+    void release();
+
+    Connection *m_connection = nullptr;
+    std::unique_ptr<sqlite::Statement> m_statement;
+    sqlite3_stmt *m_stmt = nullptr;  // its handle, while it lasts
+    QString m_sql;
+    QByteArray m_sysdate;
+    int m_sortsBefore = 0;
+    bool m_stepped = false;
+    bool m_sortedFirst = false;
+    std::unique_ptr<RowReader> m_reader;
+};
+
 // What a registered routine function needs to run: its connection and its catalog entry.
 struct FunctionBinding {
     Connection *connection;
@@ -55,6 +109,8 @@ public:
     // Runs a translated statement with the values of its parameters (in the order of
     // statement.paramNames). Fills `out` when the statement returns rows.
     void run(const TranslatedStatement &statement, const QVariantList &values, ResultSet *out);
+    // Starts a one-step SELECT for reading forward (see Cursor); nothing is read yet.
+    std::unique_ptr<Cursor> openCursor(const TranslatedStatement &statement, const QVariantList &values);
 
     // RoutineContext
     sqlite3 *sqlite() override { return m_db; }
@@ -108,6 +164,7 @@ private:
     std::vector<std::unique_ptr<FunctionBinding>> m_bindings;
     std::unique_ptr<Privileges> m_privileges;
     friend struct FunctionBinding;
+    friend class Cursor;
     friend void registerBuiltins(sqlite3 *db, Connection *connection);
 };
 

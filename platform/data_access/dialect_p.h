@@ -132,6 +132,7 @@ public:
 private:
     TranslatedStatement m_out;
     QStringList m_params;
+    bool m_compound = false;  // the SELECT being read is a part of UNION, INTERSECT, MINUS
 
     void statement(Nodes &v, bool topLevel);
     void block(Nodes &v);

@@ -227,11 +227,50 @@ QVariantList Query::boundValues(const QStringList &upperNames) const
     return values;
 }
 
+void Query::setForwardOnly(bool on)
+{
+    close();
+    m_forwardOnly = on;
+}
+
+void Query::openCursor()
+{
+    Connection &c = database().connection();
+    const auto statement = SqlTranslator::translateCached(sql());
+    if (!statement->returnsRows)
+        throw DatabaseError(QStringLiteral("The statement returns no rows: run it with execute"));
+    m_cursor.reset();
+    m_rows.clear();
+    m_cursor = c.openCursor(*statement, boundValues(statement->paramNames));
+    m_fieldNames = m_cursor->names();
+    QVariantList row;
+    if (m_cursor->next(row))
+        m_rows.push_back(std::move(row));
+    m_sortedFirst = m_cursor->sortedFirst();
+    m_position = 0;
+    m_row = m_rows.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.empty();
+}
+
+void Query::requireRandomAccess(const char *what) const
+{
+    if (m_forwardOnly)
+        throw DatabaseError(QStringLiteral("%1 is not possible on a query read forward only").arg(QLatin1String(what)));
+}
+
 void Query::open()
 {
     if (m_open)
         return;
     Database &db = database();
+    if (m_forwardOnly) {
+        openCursor();
+        m_open = true;
+        db.registerQuery(this);
+        m_registeredOn = &db;
+        return;
+    }
     Connection &c = db.connection();
     const auto statement = SqlTranslator::translateCached(sql());
     if (!statement->returnsRows)
@@ -262,6 +301,8 @@ void Query::execute()
 void Query::close()
 {
     detachFromDatabase();
+    m_cursor.reset();
+    m_position = 0;
     m_open = false;
     m_fieldNames.clear();
     m_rows.clear();
@@ -305,6 +346,12 @@ Field Query::field(int index) const
 
 void Query::first()
 {
+    if (m_forwardOnly) {
+        // Back to the start only by running the statement again.
+        if (m_open && (m_position > 0 || m_eof))
+            openCursor();
+        return;
+    }
     m_row = m_rows.empty() ? -1 : 0;
     m_bof = true;
     m_eof = m_rows.empty();
@@ -312,6 +359,18 @@ void Query::first()
 
 void Query::next()
 {
+    if (m_forwardOnly) {
+        QVariantList row;
+        if (m_cursor && m_cursor->next(row)) {
+            m_rows.front() = std::move(row);
+            ++m_position;
+            m_bof = false;
+        } else {
+            m_cursor.reset();
+            m_eof = true;
+        }
+        return;
+    }
     if (m_row + 1 < int(m_rows.size())) {
         ++m_row;
         m_bof = false;
@@ -322,6 +381,7 @@ void Query::next()
 
 void Query::prior()
 {
+    requireRandomAccess("prior");
     if (m_row > 0) {
         --m_row;
         m_eof = false;
@@ -332,6 +392,7 @@ void Query::prior()
 
 void Query::last()
 {
+    requireRandomAccess("last");
     m_row = int(m_rows.size()) - 1;
     m_eof = true;
     m_bof = m_rows.empty();
@@ -349,6 +410,7 @@ void Query::setFieldValue(const QString &name, const QVariant &value)
 
 void Query::setRecNo(int row)
 {
+    requireRandomAccess("setRecNo");
     if (row < 0 || row >= int(m_rows.size()))
         throw DatabaseError(QStringLiteral("Row %1 out of range (the query has %2 rows)").arg(row).arg(m_rows.size()));
     m_row = row;
@@ -358,6 +420,7 @@ void Query::setRecNo(int row)
 
 QVariant Query::valueAt(int row, int column) const
 {
+    requireRandomAccess("valueAt");
     if (row < 0 || row >= int(m_rows.size()) || column < 0 || column >= m_fieldNames.size())
         throw DatabaseError(QStringLiteral("Cell %1, %2 out of range").arg(row).arg(column));
     return m_rows[row][column];
@@ -365,6 +428,7 @@ QVariant Query::valueAt(int row, int column) const
 
 void Query::setValueAt(int row, int column, const QVariant &value)
 {
+    requireRandomAccess("setValueAt");
     if (row < 0 || row >= int(m_rows.size()) || column < 0 || column >= m_fieldNames.size())
         throw DatabaseError(QStringLiteral("Cell %1, %2 out of range").arg(row).arg(column));
     m_rows[row][column] = value;

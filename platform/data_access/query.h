@@ -20,6 +20,9 @@
 // open() runs a query and reads all its rows at once; the rows live until close(). Field
 // values read the current row. setFieldValue() edits the current row in a local cache that
 // lives for one opening and is never written to the database.
+// A forward-only query (setForwardOnly) reads its rows as next() asks for them and holds only
+// the current one, for a report that walks a large result once: first() on a query already
+// moved runs the statement again, and prior(), last(), setRecNo() and valueAt() are errors.
 // execute() runs a statement that returns no rows: DML, an anonymous block
 // "BEGIN ... END;", or "SET ROLE ...".
 // A query whose database is closed makes it open its own connection.
@@ -37,6 +40,7 @@
 namespace vorne::db {
 
 class Database;
+class Cursor;
 
 // One value of the current row. A snapshot: it does not follow the query to another row.
 class VORNE_DB_EXPORT Field {
@@ -98,7 +102,16 @@ public:
     // Marks every parameter unbound.
     void clearParams();
 
-    // Runs the query and reads its rows; the current row is the first. No-op when open.
+    // Reading forward only (see above); changing it closes the query. Off by default.
+    void setForwardOnly(bool on);
+    bool isForwardOnly() const { return m_forwardOnly; }
+    // Forward-only and open: whether the database had to sort the whole result before its
+    // first row (no index delivers the rows in the statement's order), so that the first row
+    // cost as much as all of them.
+    bool sortedBeforeFirstRow() const { return m_sortedFirst; }
+
+    // Runs the query and reads its rows (forward-only: its first row); the current row is the
+    // first. No-op when open.
     void open();
     // Runs a statement that returns no rows (closes the query first).
     void execute();
@@ -121,8 +134,9 @@ public:
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
     bool isEmpty() const { return m_rows.empty(); }
-    int recordCount() const { return int(m_rows.size()); }
-    int recNo() const { return m_row; } // 0-based; -1 when empty
+    // Forward-only: the rows read so far.
+    int recordCount() const { return m_forwardOnly ? m_position + (m_rows.empty() ? 0 : 1) : int(m_rows.size()); }
+    int recNo() const { return m_forwardOnly ? (m_rows.empty() ? -1 : m_position) : m_row; } // 0-based; -1 when empty
 
     // Makes `row` (0-based) the current row; out of range is a DatabaseError.
     void setRecNo(int row);
@@ -152,12 +166,18 @@ private:
     void reparse();
     QVariantList boundValues(const QStringList &upperNames) const;
     void detachFromDatabase();
+    void openCursor();
+    void requireRandomAccess(const char *what) const;
 
     QString m_databaseName;
     Database *m_registeredOn = nullptr;
     QStringList m_lines;
     std::vector<Param> m_params;
     bool m_open = false;
+    bool m_forwardOnly = false;
+    std::unique_ptr<Cursor> m_cursor; // forward-only: the statement being read, until its end
+    int m_position = 0;               // forward-only: rows passed before the current one
+    bool m_sortedFirst = false;
     QStringList m_fieldNames;
     std::vector<QVariantList> m_rows;
     int m_row = -1;

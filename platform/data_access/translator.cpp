@@ -16,7 +16,8 @@
 //   - ORDER BY sorts NULL last ascending and first descending, as on Oracle, and sorts texts
 //     as a Brazilian session does (the linguistic collation of collation.cpp);
 //   - a derived table that calls routines gets "LIMIT -1", so SQLite does not merge it into
-//     the outer query and each routine runs once per row;
+//     the outer query and each routine runs once per row; a sort by its columns over it
+//     alone moves into it, where an index can give the rows in order without sorting;
 //   - SYSDATE, USER and the other built-ins become our registered functions;
 //   - dotted routine names (with or without parentheses) become their registered names;
 //   - '' becomes NULL; unquoted names become upper case; an unaliased result expression gets
@@ -56,7 +57,11 @@ void orderTerms(Nodes &v)
         n.setIdent(QLatin1String(w));
         return n;
     };
-    const auto items = splitCommas(v, o + 2, int(v.size()));
+    // A fence ("LIMIT -1", added by the driver) may follow the keys.
+    int end = o + 2;
+    while (end < int(v.size()) && !(v[end].kind == Node::Raw && v[end].text == QLatin1String("LIMIT -1")))
+        ++end;
+    const auto items = splitCommas(v, o + 2, end);
     Nodes out(std::make_move_iterator(v.begin()), std::make_move_iterator(v.begin() + o + 2));
     for (auto [a, b] : items) {
         if (a >= b)
@@ -84,6 +89,7 @@ void orderTerms(Nodes &v)
             out.push_back(word(desc ? "FIRST" : "LAST"));
         }
     }
+    out.insert(out.end(), std::make_move_iterator(v.begin() + end), std::make_move_iterator(v.end()));
     v = std::move(out);
 }
 
@@ -124,6 +130,83 @@ void fenceDerivedTables(Nodes &v, int from, int end)
         if (!hasLimit && callsRoutines(kids))
             kids.push_back(raw(QStringLiteral("LIMIT -1")));
     }
+}
+
+// The name a select-list item gives its column: its alias, or the column it names; empty for
+// an expression without an alias, or "*".
+QString outputName(const Nodes &v, int a, int b)
+{
+    if (a >= b || !v[b - 1].isName() || (v[b - 1].isIdent() && isKeyword(v[b - 1])))
+        return {};
+    if (b - a == 1 || v[b - 2].isWord("AS") || v[b - 2].isOp(".") || !(v[b - 2].kind == Node::Token && v[b - 2].tk == TK::Op))
+        return v[b - 1].upper();
+    return {};
+}
+
+// A fenced derived table is computed row by row (a co-routine), so its rows reach the outer
+// query in its own order; a sort above it would read every row before the first comes out.
+// When the outer query only filters and computes columns over that one table (no DISTINCT,
+// grouping or compound) and sorts by plain columns of it, the sort moves into the derived
+// table, where an index can give the order. The order of the result is the same.
+void sortInsideFence(Nodes &v, int from, int fromEnd, int tail)
+{
+    if (tail >= int(v.size()) || !v[tail].isWord("ORDER") || v.size() < 2 || v[1].isWord("DISTINCT"))
+        return;
+    const auto items = splitCommas(v, from + 1, fromEnd);
+    if (items.size() != 1)
+        return;
+    const auto [a, b] = items.front();
+    if (a >= b || !v[a].isSubquery() || v[a].kids.empty() || v[a].kids.back().kind != Node::Raw
+        || v[a].kids.back().text != QLatin1String("LIMIT -1"))
+        return;
+    if (b - a > 2 || (b - a == 2 && !v[a + 1].isName()))
+        return;
+    const QString alias = b - a == 2 ? v[a + 1].upper() : QString();
+    Nodes &inner = v[a].kids;
+    int innerFrom = -1;
+    for (int i = 1; i < int(inner.size()); ++i) {
+        if (inner[i].isWord("ORDER") || inner[i].isWord("GROUP") || (inner[i].isWord("DISTINCT") && i == 1))
+            return;
+        if (innerFrom < 0 && inner[i].isWord("FROM"))
+            innerFrom = i;
+    }
+    if (innerFrom < 0)
+        return;
+    QStringList innerNames;
+    for (auto [ia, ib] : splitCommas(inner, 1, innerFrom))
+        innerNames << outputName(inner, ia, ib);
+    QStringList outerNames;
+    for (auto [oa, ob] : splitCommas(v, 1, from))
+        outerNames << outputName(v, oa, ob);
+
+    // Each sort key: [alias .] column [ASC | DESC] [NULLS FIRST | LAST], the column one of the
+    // derived table's and no other column of the outer query.
+    Nodes keys;
+    for (auto [k, e] : splitCommas(v, tail + 2, int(v.size()))) {
+        if (!keys.empty())
+            keys.push_back(op(","));
+        if (e - k >= 3 && v[k + 1].isOp(".") && v[k].isName() && v[k].upper() == alias)
+            k += 2;
+        if (k >= e || !v[k].isName())
+            return;
+        const QString name = v[k].upper();
+        if (innerNames.count(name) != 1 || outerNames.contains(name))
+            return;
+        for (int i = k + 1; i < e; ++i) {
+            if (v[i].isWord("COLLATE") && i + 1 < e) {
+                ++i;  // a text key's collation goes with it
+                continue;
+            }
+            if (!(v[i].isWord("ASC") || v[i].isWord("DESC") || v[i].isWord("NULLS") || v[i].isWord("FIRST")
+                  || v[i].isWord("LAST")))
+                return;
+        }
+        keys.insert(keys.end(), v.begin() + k, v.begin() + e);
+    }
+    Nodes order(v.begin() + tail, v.begin() + tail + 2);
+    order.insert(order.end(), keys.begin(), keys.end());
+    inner.insert(inner.end() - 1, order.begin(), order.end());
+    v.erase(v.begin() + tail, v.end());
 }
 
 // A session table's rows live in the connection's TEMP table of the same name.
@@ -386,6 +469,9 @@ void Translator::list(Nodes &v)
 void Translator::selectStructure(Nodes &v)
 {
     // Compound queries: each part by itself.
+    m_compound = false;
+    for (const Node &n : v)
+        m_compound = m_compound || n.isWord("UNION") || n.isWord("INTERSECT") || n.isWord("MINUS") || n.isWord("EXCEPT");
     int start = 0;
     for (int i = 0; i <= int(v.size()); ++i) {
         const bool boundary = i == int(v.size()) || v[i].isWord("UNION") || v[i].isWord("INTERSECT")
@@ -442,6 +528,9 @@ void Translator::selectPart(Nodes &v)
     if (from < 0)
         return;
     fenceDerivedTables(v, from, where >= 0 ? where : tail);
+    if (!m_compound)
+        sortInsideFence(v, from, where >= 0 ? where : tail, tail);
+    findClauses();
     if (where < 0)
         return;
     planOuterJoins(v, from, where, tail);

@@ -382,6 +382,11 @@ public:
     QString documentName;
     std::vector<QString> fonts;
     std::vector<std::pair<quint8, quint32>> records;
+    // Where each page and picture record lies, for readers of a file still being written.
+    std::vector<RecordPlace> pagePlaces;
+    std::vector<RecordPlace> picturePlaces;
+    qint64 written = 0;
+    bool flushRecords = false;  // a reader follows the file: every record reaches it at once
     QHash<qint64, quint32> pictureByKey;
     QHash<QByteArray, quint32> pictureByContent;
     quint32 pictureCount = 0;
@@ -407,6 +412,15 @@ public:
             failed = true;
             cannotWrite(name);
         }
+        written += bytes.size();
+    }
+
+    void flush()
+    {
+        if (auto *f = qobject_cast<QFileDevice *>(device); f && !f->flush()) {
+            failed = true;
+            cannotWrite(name);
+        }
     }
 
     void writeRecord(quint8 kind, const QByteArray &plain)
@@ -417,8 +431,15 @@ public:
         e.u32(quint32(stored.size()));
         e.bytes(stored.constData(), stored.size());
         e.u32(crcOf(e.data().constData(), e.data().size()));
+        const qint64 offset = written;
         write(e.data());
         records.emplace_back(kind, quint32(stored.size()));
+        if (kind == PageRecord)
+            pagePlaces.push_back({offset, quint32(stored.size())});
+        else if (kind == PictureRecord)
+            picturePlaces.push_back({offset, quint32(stored.size())});
+        if (flushRecords)
+            flush();
     }
 
     quint32 pictureId(const QImage &image)
@@ -502,6 +523,11 @@ int ArchiveWriter::pagesWritten() const
     return d->pages;
 }
 
+qint64 ArchiveWriter::bytesWritten() const
+{
+    return d->written;
+}
+
 void ArchiveWriter::finish(int pageCount)
 {
     d->usable();
@@ -543,6 +569,7 @@ void ArchiveWriter::finish(int pageCount)
 
 class ArchiveReaderPrivate {
 public:
+    const ArchiveWriterPrivate *live = nullptr;  // the writer of a file still being written
     QString name;
     std::unique_ptr<QFile> file;
     QIODevice *device = nullptr;
@@ -580,6 +607,7 @@ public:
     }
 
     void open();
+    void follow();
     void readIndex(const QByteArray &plain, qint64 indexOffset);
     QImage picture(quint32 id);
 };
@@ -680,6 +708,27 @@ void ArchiveReaderPrivate::readIndex(const QByteArray &plain, qint64 indexOffset
     pictureLoaded.resize(pictures.size());
 }
 
+// Takes what the writer added since the last call: its records and fonts are known to be
+// whole in the file (flushed), so only the records themselves need checking.
+void ArchiveReaderPrivate::follow()
+{
+    if (!live)
+        return;
+    fileSize = live->written;
+    for (size_t i = pages.size(); i < live->pagePlaces.size(); ++i)
+        pages.push_back(live->pagePlaces[i]);
+    for (size_t i = pictures.size(); i < live->picturePlaces.size(); ++i)
+        pictures.push_back(live->picturePlaces[i]);
+    pictureCache.resize(pictures.size());
+    pictureLoaded.resize(pictures.size());
+    for (size_t i = fonts.size(); i < live->fonts.size(); ++i) {
+        QFont font;
+        font.fromString(live->fonts[i]);
+        fonts.push_back(font);
+    }
+    pageCountForText = int(pages.size());
+}
+
 QImage ArchiveReaderPrivate::picture(quint32 id)
 {
     if (id >= pictures.size())
@@ -709,15 +758,30 @@ ArchiveReader::ArchiveReader(QIODevice &device, const QString &name) : d(std::ma
     d->open();
 }
 
+ArchiveReader::ArchiveReader(QIODevice &device, const QString &name, const ArchiveWriter &writer)
+    : d(std::make_unique<ArchiveReaderPrivate>())
+{
+    d->name = name;
+    d->device = &device;
+    d->live = writer.d.get();
+    d->pageSize = d->live->pageSize;
+    d->documentName = d->live->documentName;
+    writer.d->flushRecords = true;
+    writer.d->flush();
+    d->follow();
+}
+
 ArchiveReader::~ArchiveReader() = default;
 
 int ArchiveReader::pageCount() const
 {
+    d->follow();
     return int(d->pages.size());
 }
 
 int ArchiveReader::pageCountForText() const
 {
+    d->follow();
     return d->pageCountForText;
 }
 
@@ -733,11 +797,13 @@ const QString &ArchiveReader::documentName() const
 
 const std::vector<QFont> &ArchiveReader::fonts() const
 {
+    d->follow();
     return d->fonts;
 }
 
 std::unique_ptr<Page> ArchiveReader::readPage(int index)
 {
+    d->follow();
     if (index < 0 || index >= pageCount())
         throw Exception(QStringLiteral("O arquivo de relatório \"%1\" não tem a página %2.")
                             .arg(nativeName(d->name))

@@ -17,6 +17,9 @@
 //                   "Página N de M", the font table (QFont::toString) and the kind and size
 //                   of every record before it, so that page N is found without a scan
 //   trailer  u64 offset of the index record, u32 CRC of those 8 bytes, "VORNEEND"
+// A page file is read while it is written: a reader made on its writer takes the page size,
+// the fonts and the places of the records from the writer's memory instead of the index,
+// and reads (and checks) each record as it lies in the file.
 // A reader refuses what it cannot trust: every count, length and offset is checked against
 // the file before anything is allocated; any changed byte fails a CRC; a file that does not
 // end in the trailer was cut short; a format version above kArchiveVersion is a newer program's.
@@ -61,10 +64,14 @@ public:
     // them as they are, 1 fastest ... 9 smallest.
     void setCompressionLevel(int level);
     int pagesWritten() const;
+    // Bytes written so far (records end at a page boundary).
+    qint64 bytesWritten() const;
     // Writes the index and the trailer. `pageCount` is the "M" of the page-count texts.
     void finish(int pageCount);
 
 private:
+    friend class ArchiveReader;
+    friend class ArchiveReaderPrivate;
     std::unique_ptr<ArchiveWriterPrivate> d;
 };
 
@@ -74,6 +81,10 @@ private:
 class VORNE_REPORT_EXPORT ArchiveReader {
 public:
     explicit ArchiveReader(const QString &fileName);
+    // Reads the file `writer` is writing, through a second device open for reading on the same
+    // file (not owned); pages appear as the writer adds them. The writer must outlive the
+    // reader; `name` names the file in messages.
+    ArchiveReader(QIODevice &device, const QString &name, const ArchiveWriter &writer);
     // Reads from a device open for reading (not owned); `name` names it in messages.
     ArchiveReader(QIODevice &device, const QString &name);
     ~ArchiveReader();

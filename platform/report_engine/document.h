@@ -3,6 +3,10 @@
 // top-left corner. Painters turn them into pixels, PDF pages or printed pages; tests read
 // them through texts(), lines() and images().
 //
+// A document may keep its pages in a page file instead of memory (usePageFile): each page is
+// encoded into a temporary report archive as it is added and read back when asked for, and
+// memory holds the places of the pages and a few recently read ones, whatever the count.
+//
 // Page numbers and page counts are kept as placeholders in the list and resolved when read
 // or drawn, so "Página N de M" is right on every page once generation has ended (while it
 // runs, the count is the number of pages made so far).
@@ -83,17 +87,30 @@ struct PageImage {
     QImage picture;
 };
 
+class PageFile;
+
 class VORNE_REPORT_EXPORT ReportDocument {
 public:
     ReportDocument(const QSizeF &pageSizeMm, const QString &documentName);
     ~ReportDocument();
+    ReportDocument(const ReportDocument &) = delete;
+    ReportDocument &operator=(const ReportDocument &) = delete;
+
+    // Pages added from now on go to a temporary page file in `folder` (the system's temporary
+    // folder when empty), removed with the document. Call before the first page. Throws
+    // vorne::Exception when the file cannot be made.
+    void usePageFile(const QString &folder = {});
+    bool hasPageFile() const { return m_file != nullptr; }
 
     QSizeF pageSize() const { return m_pageSize; }
     const QString &documentName() const { return m_documentName; }
 
-    int pageCount() const { return int(m_pages.size()); }
+    int pageCount() const;
     bool isFinished() const { return m_finished; }
-    const Page &page(int index) const { return *m_pages.at(size_t(index)); }
+    // Page `index` (0-based). With a page file the page is read back (and checked: a damaged
+    // file throws vorne::Exception) into a small cache; the reference stays good until a few
+    // other pages have been read.
+    const Page &page(int index) const;
 
     // Resolved contents of page `index` (0-based), in drawing order.
     std::vector<PageText> texts(int index) const;
@@ -107,7 +124,7 @@ public:
 
     // Building (used by the generator).
     int fontId(const QFont &font);
-    void addPage(std::unique_ptr<Page> page) { m_pages.push_back(std::move(page)); }
+    void addPage(std::unique_ptr<Page> page);
     void setFinished(bool finished) { m_finished = finished; }
     // The page count to show for "M" when it is known before the pages exist (streamed output).
     void setKnownPageCount(int count) { m_knownPageCount = count; }
@@ -118,6 +135,7 @@ private:
     QString m_documentName;
     std::vector<std::unique_ptr<Page>> m_pages;
     std::vector<QFont> m_fonts;
+    std::unique_ptr<PageFile> m_file;
     bool m_finished = false;
     int m_knownPageCount = 0;
 };

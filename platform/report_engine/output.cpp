@@ -266,20 +266,35 @@ static bool choosePrinter(QPrinter &printer, const QString &documentName, const 
     return dialog.exec() == QDialog::Accepted;
 }
 
-// Prints a report page by page as it is made, keeping none: a first pass only counts the
-// pages (for the dialog's page range and the "M" of "Página N de M"), then each copy is made
-// and printed. The report's before-print handler runs once, in the counting pass.
+// Prints a report from a page file: one pass makes its pages (the dialog's page range and the
+// "M" of "Página N de M" need their count), then the pages asked for are read back and
+// printed, each copy from the same pages. Memory holds a few pages whatever the report's
+// size. A long job shows its progress with a "Cancelar" button in both phases.
 static bool printStreamed(Report &report, QWidget *parent)
 {
-    int pageCount = 0;
+    std::shared_ptr<ReportDocument> doc;
     {
-        ReportGenerator counter(report);
-        counter.setCountOnly(true);
-        counter.start(true);
-        while (counter.generatePage()) {
+        ReportGenerator generator(report);
+        generator.start(true);
+        doc = generator.document();
+        doc->usePageFile();
+        QProgressDialog making(QStringLiteral("Gerando o relatório..."), QStringLiteral("Cancelar"), 0, 0, parent);
+        making.setWindowTitle(report.title());
+        making.setWindowModality(Qt::ApplicationModal);
+        making.setMinimumDuration(printProgressDelay());
+        making.setAutoClose(false);
+        making.setAutoReset(false);
+        while (generator.generatePage()) {
+            // Telling the dialog costs an event-loop pass: every few pages is enough.
+            if (generator.pagesMade() % 16 != 1)
+                continue;
+            making.setLabelText(QStringLiteral("Gerando página %1...").arg(generator.pagesMade()));
+            making.setValue(0);
+            if (making.wasCanceled())
+                return false;
         }
-        pageCount = counter.pagesMade();
     }
+    const int pageCount = doc->pageCount();
     QPrinter printer(QPrinter::HighResolution);
     if (!choosePrinter(printer, report.documentName(), report.pageSize(), pageCount, parent))
         return false;
@@ -296,23 +311,15 @@ static bool printStreamed(Report &report, QWidget *parent)
     progress.setMinimumDuration(printProgressDelay());
     progress.setAutoClose(false);
     progress.setAutoReset(false);
+    PagePainter pages(painter, *doc, printer.resolution() / 25.4);
     int done = 0;
     bool first = true;
     for (int copy = 0; copy < range.copies; ++copy) {
-        ReportGenerator generator(report);
-        generator.setKeepPages(false);
-        generator.start(false);
-        const std::shared_ptr<ReportDocument> doc = generator.document();
-        doc->setKnownPageCount(pageCount);
-        PagePainter pages(painter, *doc, printer.resolution() / 25.4);
-        while (generator.pagesMade() < range.to && generator.generatePage()) {
-            const std::unique_ptr<Page> page = generator.takeLastPage();
-            if (generator.pagesMade() < range.from)
-                continue;
+        for (int p = range.from; p <= range.to; ++p) {
             if (!first && !printer.newPage())
                 throw Exception(QStringLiteral("Não foi possível imprimir o relatório"));
             first = false;
-            pages.paint(*page);
+            pages.paint(doc->page(p - 1));
             ++done;
             progress.setLabelText(QStringLiteral("Imprimindo página %1 de %2").arg(done).arg(total));
             progress.setValue(done);

@@ -87,11 +87,10 @@ VORNE_REPORT_EXPORT bool printDocument(const ReportDocument &document, QPrinter 
 // printer is installed the dialog offers the PDF file defaultPrintFileName(). False when the user cancels.
 VORNE_REPORT_EXPORT bool printWithDialog(const ReportDocument &document, QWidget *parent = nullptr);
 
-// The print operation of a report: counts its pages, shows the print dialog as
-// printWithDialog does, then makes the pages again and prints each as soon as it is made,
-// keeping none (the report's handlers run in both passes, its before-print handler once).
-// A job that runs longer than the progress delay shows the pages printed so far and a
-// "Cancelar" button, which aborts the job. False when the user cancels (in the print dialog
+// The print operation of a report: makes its pages into a page file (memory holds a few),
+// shows the print dialog as printWithDialog does, then prints the pages read back. A job
+// that runs longer than the progress delay shows the pages made, then printed, so far and a
+// "Cancelar" button, which stops it (and aborts the print job). False when the user cancels (in the print dialog
 // or while printing); throws vorne::Exception when printing fails.
 VORNE_REPORT_EXPORT bool printReport(Report &report, QWidget *parent = nullptr);
 

@@ -16,6 +16,7 @@ namespace vorne::report {
 namespace {
 // Generation from the event loop works in slices short enough to keep the window responsive.
 constexpr qint64 kSliceMs = 25;
+constexpr qint64 kRepaintMs = 1000;
 constexpr int kScrollStep = 20;
 } // namespace
 
@@ -64,6 +65,8 @@ void ReportViewer::generate()
     try {
         m_generator->start();
         m_document = m_generator->document();
+        // However long the report, memory holds a few pages: the rest wait in the page file.
+        m_document->usePageFile();
         generateOne();
     } catch (...) {
         m_generator.reset();
@@ -83,6 +86,14 @@ void ReportViewer::generate()
 bool ReportViewer::isGenerating() const
 {
     return m_generator && !m_generator->isFinished() && !(m_document && m_document->isFinished());
+}
+
+void ReportViewer::stopGeneration()
+{
+    if (!m_generator)
+        return;
+    m_generator.reset();  // a slice still queued finds nothing to do
+    updateStatus();
 }
 
 bool ReportViewer::generateOne()
@@ -126,6 +137,12 @@ void ReportViewer::generateSlice()
     }
     if (isGenerating()) {
         updateStatus();
+        // The page shown counts the pages made so far ("Página 1 de 40"): show it growing,
+        // but not at the cost of drawing the page after every slice.
+        if (!m_repaintClock.isValid() || m_repaintClock.elapsed() > kRepaintMs) {
+            m_repaintClock.start();
+            viewport()->update();
+        }
         m_sliceQueued = true;
         QTimer::singleShot(0, this, &ReportViewer::generateSlice);
     }
@@ -285,8 +302,9 @@ void ReportViewer::updateStatus()
         return;
     }
     if (isGenerating())
-        setStatus(QStringLiteral("Página %1 - gerando página %2...")
+        setStatus(QStringLiteral("Página %1 de %2 - gerando página %3...")
                       .arg(m_currentPage)
+                      .arg(pageCount())
                       .arg(pageCount() + 1));
     else
         setStatus(QStringLiteral("Página %1 de %2").arg(m_currentPage).arg(pageCount()));
@@ -335,7 +353,12 @@ void ReportViewer::paintEvent(QPaintEvent *)
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
                            | QPainter::SmoothPixmapTransform);
     painter.setClipRect(pageRect);
-    paintPage(painter, *m_document, m_currentPage - 1, s, pageRect.topLeft());
+    // A page read back from a damaged page file must not throw into the event loop.
+    try {
+        paintPage(painter, *m_document, m_currentPage - 1, s, pageRect.topLeft());
+    } catch (const std::exception &e) {
+        setStatus(messageOf(e));
+    }
 }
 
 } // namespace vorne::report

@@ -3,6 +3,7 @@
 // pages progressively from the event loop (page 1 is shown as soon as it exists), or the
 // pages of a document made before.
 //
+// Generated pages wait in a page file (ReportDocument::usePageFile): memory holds a few.
 // Page numbers are 1-based. Going to a page that does not exist yet generates up to it; a
 // number beyond the last page goes to the last page, below 1 to the first.
 //
@@ -13,6 +14,7 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QElapsedTimer>
 
 #include <exception>
 #include <functional>
@@ -47,6 +49,8 @@ public:
     // Makes every remaining page now.
     void generateAll();
     bool isGenerating() const;
+    // Stops generating: the pages made so far stay, no more are made (a window closing).
+    void stopGeneration();
     // The pages made so far (null before generate()).
     std::shared_ptr<const ReportDocument> document() const { return m_document; }
 
@@ -104,6 +108,7 @@ private:
     std::unique_ptr<ReportGenerator> m_generator;
     std::shared_ptr<ReportDocument> m_document;
     bool m_sliceQueued = false;
+    QElapsedTimer m_repaintClock;
     int m_currentPage = 0;
     ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
     int m_zoomPercent = 100;

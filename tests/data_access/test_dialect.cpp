@@ -292,6 +292,49 @@ TEST_F(DialectRules, RoutineOfADerivedTableRunsOncePerRow)
                         QStringLiteral("4/40")}));
 }
 
+// A sort over a fenced derived table moves into it (an index can then give the order and the
+// first row needs no sort of them all) only where that keeps the order of the result; the
+// rows come in the order a plain sort gives either way.
+TEST_F(DialectRules, SortOverADerivedTableMovesIntoItOnlyWhereTheOrderStays)
+{
+    const QString derived = QStringLiteral("(SELECT CODIGO_MATERIAL C, NOME, TESTE.CONTA N FROM VORNE_MAT.MATERIAL) T");
+    const struct {
+        const char *name;
+        QString sql;
+        bool moved;
+    } cases[] = {
+        {"filter_and_columns", QStringLiteral("SELECT T.*, T.C * 2 D FROM %1 WHERE T.C > 0 ORDER BY T.C DESC"), true},
+        {"bare_column_name", QStringLiteral("SELECT T.* FROM %1 ORDER BY C DESC"), true},
+        // The key names the outer column, which only happens to hold the same numbers.
+        {"outer_column_of_that_name", QStringLiteral("SELECT T.NOME, T.C + 0 C FROM %1 ORDER BY C DESC"), false},
+        {"position", QStringLiteral("SELECT T.C, T.NOME FROM %1 ORDER BY 1 DESC"), false},
+        {"expression", QStringLiteral("SELECT T.NOME, T.C FROM %1 ORDER BY T.C * 1 DESC"), false},
+        {"distinct", QStringLiteral("SELECT DISTINCT T.NOME, T.C FROM %1 ORDER BY T.C DESC"), false},
+        {"join", QStringLiteral("SELECT T.NOME, T.C FROM %1, DUAL ORDER BY T.C DESC"), false},
+    };
+    QList<qint64> expected;
+    Query plain;
+    plain.setText(QStringLiteral("SELECT CODIGO_MATERIAL FROM VORNE_MAT.MATERIAL ORDER BY CODIGO_MATERIAL DESC"));
+    for (plain.open(); !plain.eof(); plain.next())
+        expected << plain.field(0).asInteger();
+    ASSERT_EQ(expected.size(), 4);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sql = c.sql.arg(derived);
+        const QString translated = SqlTranslator::translate(sql).steps.at(0).sql;
+        EXPECT_EQ(translated.contains(QStringLiteral("DESC NULLS FIRST LIMIT -1)")), c.moved) << translated.toStdString();
+        EXPECT_EQ(translated.count(QStringLiteral("ORDER BY")), 1) << translated.toStdString();
+        Query q; // read forward, as a report reads it
+        q.setForwardOnly(true);
+        q.setText(sql);
+        q.open();
+        QList<qint64> codes;
+        for (; !q.eof(); q.next())
+            codes << q.field(QStringLiteral("C")).asInteger();
+        EXPECT_EQ(codes, expected);
+    }
+}
+
 TEST_F(DialectRules, ResultColumnNamesAsOnOracle)
 {
     Query q;

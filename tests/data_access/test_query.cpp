@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <functional>
+
 #include "fixture.h"
 #include "platform/core/exception.h"
 
@@ -101,6 +103,73 @@ TEST_F(Queries, NavigationAndFields)
     EXPECT_TRUE(q.eof());
     EXPECT_TRUE(q.isEmpty());
     EXPECT_TRUE(q.field(0).isNull());
+}
+
+// A report's query read forward: the same rows in the same order as a query that reads them
+// all, one held at a time; going back means running it again; another statement runs on the
+// connection between two rows.
+TEST_F(Queries, ForwardOnlyReadsRowByRow)
+{
+    // No ORDER BY: the table's own order, which nothing has to sort.
+    const QString sql = QStringLiteral("SELECT CODIGO_MATERIAL, NOME FROM VORNE_MAT.MATERIAL");
+    Query all;
+    all.setText(sql);
+    all.open();
+    QList<QVariantList> expected;
+    for (all.first(); !all.eof(); all.next())
+        expected << QVariantList{all.field(0).asVariant(), all.field(1).asVariant()};
+    ASSERT_EQ(expected.size(), 4);
+
+    Query q;
+    q.setForwardOnly(true);
+    q.setText(sql);
+    EXPECT_TRUE(q.isForwardOnly()); // kept when the text changes
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        if (pass == 0)
+            q.open();
+        else
+            q.first(); // runs the statement again
+        EXPECT_TRUE(q.bof());
+        QList<QVariantList> rows;
+        for (; !q.eof(); q.next()) {
+            rows << QVariantList{q.field(0).asVariant(), q.field(1).asVariant()};
+            EXPECT_EQ(q.recNo(), rows.size() - 1);
+            EXPECT_EQ(q.recordCount(), rows.size()); // rows read so far
+            if (rows.size() == 2) {
+                EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VORNE_MAT.MATERIAL")), QStringLiteral("4"));
+            }
+        }
+        EXPECT_EQ(rows, expected);
+        EXPECT_EQ(q.field(0).asInteger(), 4); // the last row stays current
+    }
+    EXPECT_FALSE(q.sortedBeforeFirstRow());
+    for (const auto &randomAccess : std::initializer_list<std::function<void()>>{
+             [&] { q.prior(); }, [&] { q.last(); }, [&] { q.setRecNo(0); }, [&] { q.valueAt(0, 0); }})
+        EXPECT_THROW(randomAccess(), DatabaseError);
+
+    // An order no index gives is sorted before the first row comes out.
+    q.setText(QStringLiteral("SELECT NOME FROM VORNE_MAT.MATERIAL ORDER BY NOME"));
+    q.open();
+    EXPECT_TRUE(q.sortedBeforeFirstRow());
+
+    q.setText(QStringLiteral("SELECT NOME FROM VORNE_MAT.MATERIAL WHERE 1 = 0"));
+    q.open();
+    EXPECT_TRUE(q.eof());
+    EXPECT_TRUE(q.isEmpty());
+    EXPECT_EQ(q.recordCount(), 0);
+    EXPECT_TRUE(q.field(0).isNull());
+    q.first();
+    EXPECT_TRUE(q.eof());
+
+    // Closing mid-way lets the connection go: the same statement runs again at once.
+    q.setText(sql);
+    q.open();
+    q.next();
+    q.close();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MAX(CODIGO_MATERIAL) FROM VORNE_MAT.MATERIAL")), QStringLiteral("4"));
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), 1);
 }
 
 TEST_F(Queries, LocalEditsLiveForOneOpeningOnly)

@@ -306,3 +306,51 @@ TEST_F(ReportQueries, RunsAgainWithOtherChoices)
 }
 
 } // namespace
+
+namespace {
+
+// Read forward as the report reads them, the rows are those a full read gives, in the same
+// order. Whether an index gives that order is the planner's choice by the database's
+// statistics (this handmade one has none; bench_report says it of a demo database); the
+// family path groups its rows (GROUP BY), so its first row always costs the whole result.
+TEST_F(ReportQueries, ReadForwardInReportOrder)
+{
+    const struct {
+        const char *name;
+        P::Ordem ordem;
+        bool almoxarifado, familiaGrupo;
+    } cases[] = {
+        {"both_breaks_by_code", P::Ordem::Codigo, true, true},
+        {"both_breaks_by_name", P::Ordem::Nome, true, true},
+        {"warehouse_by_code", P::Ordem::Codigo, true, false},
+        {"family_path", P::Ordem::Codigo, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Filters f;
+        f.ordem = c.ordem;
+        f.quebraAlmoxarifado = c.almoxarifado;
+        f.quebraFamiliaGrupo = c.familiaGrupo;
+        const std::vector<QVariantMap> expected = run(f);
+        ASSERT_GT(expected.size(), 2u);
+        vorne::db::Query q(QStringLiteral("Report_Test"));
+        q.setForwardOnly(true);
+        q.setText(f.textoSql());
+        f.bind(q);
+        q.open();
+        if (f.porFamilia()) {
+            EXPECT_TRUE(q.sortedBeforeFirstRow());
+        }
+        QStringList rows;
+        for (; !q.eof(); q.next())
+            rows << q.field(QStringLiteral("CODIGO_MATERIAL")).asString() + QLatin1Char('/')
+                        + q.field(QStringLiteral("ESTOQUE")).asString();
+        QStringList want;
+        for (const QVariantMap &r : expected)
+            want << QString::number(r.value(QStringLiteral("CODIGO_MATERIAL")).toLongLong()) + QLatin1Char('/')
+                        + vorne::db::Field(QString(), r.value(QStringLiteral("ESTOQUE"))).asString();
+        EXPECT_EQ(rows, want);
+    }
+}
+
+} // namespace

@@ -444,6 +444,37 @@ TEST_F(PreviewTest, FailureWhileMakingLaterPagesReachesTheErrorHandler)
     });
 }
 
+// A long report is still being made behind its first page: Esc closes the window at once,
+// generation stops with it and nothing is left to run from the event loop.
+TEST_F(PreviewTest, EscWhileGeneratingStopsGeneration)
+{
+    constexpr int LongRowCount = 200000;  // some 8,000 pages: far more than one test's patience
+    vorne::report::MemoryPipeline long_;
+    report = makeReport(long_);
+    for (int i = RowCount + 1; i <= LongRowCount; ++i)
+        long_.addRow({i});
+    bool wasGenerating = false;
+    int rowAtClose = 0;
+    runOpen([&] {
+        // A few slices from the event loop, then Esc.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return viewer()->pageCount() > 3; }));
+        wasGenerating = viewer()->isGenerating();
+        EXPECT_TRUE(viewer()->statusText().contains(QStringLiteral(" de %1 - gerando").arg(viewer()->pageCount())))
+            << viewer()->statusText().toStdString();
+        QTest::keyClick(preview->NumEdit1, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !preview->isVisible(); }));
+        rowAtClose = long_.currentRow();
+    });
+    EXPECT_TRUE(wasGenerating);
+    EXPECT_LT(rowAtClose, LongRowCount / 2);
+    EXPECT_FALSE(viewer()->isGenerating());
+    EXPECT_EQ(viewer()->document(), nullptr);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(long_.currentRow(), rowAtClose) << "rows were still read after the window closed";
+}
+
 TEST_F(PreviewTest, SecondShowingGeneratesAgain)
 {
     runOpen([] {});

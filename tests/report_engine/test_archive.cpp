@@ -290,3 +290,106 @@ TEST_F(Archive, PdfOfTheLoadedArchiveReadsAsThePdfOfTheReport)
 }
 
 } // namespace
+
+namespace {
+
+// Each page's texts, page numbers resolved by the document that holds it.
+QStringList pageTexts(const ReportDocument &doc, int index)
+{
+    QStringList out;
+    for (const PageText &t : doc.texts(index))
+        out << t.text;
+    return out;
+}
+
+} // namespace
+
+// The page file: pages go to a file as they are made and come back from it, while the report
+// is still being generated, exactly as memory would have held them; "Página N de M" counts
+// the pages made so far until the end.
+TEST_F(Archive, APageFileGivesBackThePagesWhileTheyAreMade)
+{
+    const QDateTime when(QDate(2024, 5, 17), QTime(9, 30));
+    ReportGenerator inMemory(*report);
+    inMemory.setPrintDateTime(when);
+    inMemory.start();
+    while (inMemory.generatePage()) {
+    }
+    const ReportDocument &expected = *inMemory.document();
+    const int pages = expected.pageCount();
+    ASSERT_GT(pages, 3);
+
+    auto generator = std::make_unique<ReportGenerator>(*report);
+    generator->setPrintDateTime(when);
+    generator->start();
+    std::shared_ptr<ReportDocument> filed = generator->document();
+    filed->usePageFile(dir.path());
+    ASSERT_TRUE(filed->hasPageFile());
+    ASSERT_TRUE(generator->generatePage());
+    ASSERT_TRUE(generator->generatePage());
+    EXPECT_EQ(filed->pageCount(), 2);
+    EXPECT_TRUE(pageTexts(*filed, 0).contains(QStringLiteral("Página 1 de 2")));
+    while (generator->generatePage()) {
+    }
+    ASSERT_TRUE(filed->isFinished());
+    ASSERT_EQ(filed->pageCount(), pages);
+    // Read in an order the small cache cannot hold, last page first.
+    for (int p = pages - 1; p >= 0; --p) {
+        SCOPED_TRACE(p + 1);
+        EXPECT_EQ(pageTexts(*filed, p), pageTexts(expected, p));
+        EXPECT_EQ(filed->lines(p).size(), expected.lines(p).size());
+        ASSERT_EQ(filed->images(p).size(), 1u);
+        EXPECT_TRUE(filed->images(p)[0].picture == logo);
+    }
+    EXPECT_EQ(countText(*filed, QStringLiteral("Página %1 de %1").arg(pages)), 1);
+
+    // Kept as an archive, the pages read back from the page file are the same again.
+    const QString file = dir.filePath(QStringLiteral("do_arquivo_de_paginas.raf"));
+    saveArchive(*filed, file);
+    const auto loaded = loadArchive(file);
+    ASSERT_EQ(loaded->pageCount(), pages);
+    EXPECT_EQ(pageTexts(*loaded, pages - 1), pageTexts(expected, pages - 1));
+
+    // The file goes with the document.
+    const auto pageFiles = [&] { return QDir(dir.path()).entryList({QStringLiteral("vorne-pages-*")}, QDir::Files).size(); };
+    EXPECT_EQ(pageFiles(), 1);
+    generator.reset();
+    filed.reset();
+    EXPECT_EQ(pageFiles(), 0);
+}
+
+// A reader that follows its writer sees each page as soon as it is appended, and checks what
+// it reads: a page damaged in the file is refused by name, the pages around it still read.
+TEST_F(Archive, AFollowingReaderReadsPagesAsTheyAreWrittenAndRefusesDamage)
+{
+    const QString file = dir.filePath(QStringLiteral("seguindo.raf"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ArchiveWriter writer(out, document->pageSize(), document->documentName());
+    for (int i = 0; i < document->fontCount(); ++i)
+        writer.addFont(document->font(i));
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    ArchiveReader reader(in, file, writer);
+    EXPECT_EQ(reader.pageCount(), 0);
+    EXPECT_EQ(reader.pageSize(), document->pageSize());
+    EXPECT_TRUE(failureOf([&] { reader.readPage(0); }).contains(QStringLiteral("não tem a página 1")));
+    for (int p = 0; p < 3; ++p) {
+        writer.appendPage(document->page(p));
+        ASSERT_EQ(reader.pageCount(), p + 1);
+        const std::unique_ptr<Page> back = reader.readPage(p);
+        EXPECT_EQ(back->text, document->page(p).text);
+        EXPECT_EQ(back->commands.size(), document->page(p).commands.size());
+    }
+
+    // The last byte written is the last page's checksum.
+    QFile change(file);
+    ASSERT_TRUE(change.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(change.seek(writer.bytesWritten() - 1));
+    const char last = change.read(1).at(0);
+    ASSERT_TRUE(change.seek(writer.bytesWritten() - 1));
+    change.write(QByteArray(1, char(last ^ 0x10)));
+    change.close();
+    EXPECT_TRUE(failureOf([&] { reader.readPage(2); }).contains(QStringLiteral("danificado")));
+    EXPECT_EQ(reader.readPage(1)->text, document->page(1).text);
+}
