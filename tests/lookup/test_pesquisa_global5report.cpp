@@ -22,8 +22,11 @@ namespace {
 
 const QString kAlmoxarifados =
     QStringLiteral("SELECT Codigo_Almoxarifado \"Código\", Nome, ativo FROM VORNE_MAT.ALMOXARIFADO");
-const QString kFixadores = QStringLiteral(
+// Ordered: without ORDER BY the rows come in whatever order the plan gives (an index on the
+// family also holds the name), and the marks below are by row.
+const QString kFixadoresFiltro = QStringLiteral(
     "SELECT 0 SEL, CODIGO_MATERIAL \"Código\", NOME \"Material\" FROM VORNE_MAT.MATERIAL WHERE CODIGO_FAMILIA = 1");
+const QString kFixadores = kFixadoresFiltro + QStringLiteral(" ORDER BY CODIGO_MATERIAL");
 
 class PesquisaGlobal5Report : public ::testing::Test {
 protected:
@@ -197,7 +200,7 @@ TEST_F(PesquisaGlobal5Report, SelectionModeKeepsMarksInTheQueryUntilTheNextSearc
     EXPECT_EQ(dlg->Open(), std::optional<QStringList>(QStringList{"10", "11"}));
 
     dlg->Word_Search->clear();
-    dlg->parametrosPesquisa.Sql = kFixadores + QStringLiteral(" AND CODIGO_MATERIAL = 8");
+    dlg->parametrosPesquisa.Sql = kFixadoresFiltro + QStringLiteral(" AND CODIGO_MATERIAL = 8");
     dlg->parametrosPesquisa.utilizaMultiplasSelecao = true;
     aoMostrar(dlg.get(), [&] {
         EXPECT_TRUE(dlg->isVisible()); // one row found while showing does not close it
