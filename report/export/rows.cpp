@@ -1,0 +1,72 @@
+#include "report/export/rows.h"
+
+#include "platform/data_access/query.h"
+#include "report/export/suggestion.h"
+
+namespace vorne::report_export {
+
+std::vector<Column> reportColumns(bool withSuggestion)
+{
+    using K = ColumnKind;
+    std::vector<Column> c = {
+        {QStringLiteral("Almoxarifado"), QStringLiteral("DESCRICAO_ALMOXARIFADO"), K::Text},
+        {QStringLiteral("Família"), QStringLiteral("DESCRICAO_FAMILIA"), K::Text},
+        {QStringLiteral("Grupo"), QStringLiteral("DESCRICAO_GRUPO"), K::Text},
+        {QStringLiteral("Código"), QStringLiteral("CODIGO_MATERIAL"), K::Code},
+        {QStringLiteral("Material"), QStringLiteral("NOME"), K::Text},
+        {QStringLiteral("Endereço"), QStringLiteral("DESCRICAO"), K::Text},
+        {QStringLiteral("Mínimo"), QStringLiteral("ESTOQUE_MINIMO"), K::Quantity},
+        {QStringLiteral("Máximo"), QStringLiteral("ESTOQUE_MAXIMO"), K::Quantity},
+        {QStringLiteral("Atual"), QStringLiteral("ESTOQUE"), K::Quantity},
+        {QStringLiteral("Dif. Min."), QStringLiteral("QTDE_P_ESTOQUE_MINIMO"), K::Quantity},
+        {QStringLiteral("UND"), QStringLiteral("UND"), K::Text},
+        {QStringLiteral("XYZ"), QStringLiteral("XYZ"), K::Text},
+        {QStringLiteral("Ident."), QStringLiteral("CODIGO_IDENTIFICACAO"), K::Code},
+        {QStringLiteral("Solicitada"), QStringLiteral("QUANTIDADE_SOLICITADA"), K::Quantity},
+        {QStringLiteral("à Receber"), QStringLiteral("QUANTIDADE_PENDENTE"), K::Quantity},
+        {QStringLiteral("Cons. Médio Mensal"), QStringLiteral("MEDIA_CONSUMO_MAXIMO"), K::Quantity},
+        {QStringLiteral("Duração"), QStringLiteral("DURACAO"), K::Quantity},
+    };
+    if (withSuggestion)
+        c.push_back({QStringLiteral("Sugestão de Compra"), SuggestionField, K::Quantity});
+    return c;
+}
+
+QueryRows::QueryRows(vorne::db::Query &query, bool withSuggestion)
+    : m_query(query), m_columns(reportColumns(withSuggestion))
+{
+    for (const Column &c : m_columns)
+        m_index.push_back(c.field == SuggestionField ? -1 : m_query.fieldIndex(c.field));
+}
+
+bool QueryRows::next(std::vector<QVariant> &values)
+{
+    if (!m_started) {
+        m_started = true;
+        m_query.first();
+    } else {
+        m_query.next();
+    }
+    if (m_query.eof() || m_query.isEmpty())
+        return false;
+    values.assign(m_columns.size(), QVariant());
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        if (m_index[i] >= 0)
+            values[i] = m_query.field(m_index[i]).asVariant();
+        else if (m_columns[i].field == SuggestionField)
+            values[i] = suggestedOrder(positionOf(m_query));
+    }
+    return true;
+}
+
+StockPosition positionOf(const vorne::db::Query &query)
+{
+    const auto value = [&](const char *name) {
+        const int i = query.fieldIndex(QLatin1String(name));
+        return i < 0 ? QVariant() : query.field(i).asVariant();
+    };
+    return {value("ESTOQUE"), value("QUANTIDADE_PENDENTE"), value("QUANTIDADE_SOLICITADA"),
+            value("ESTOQUE_MINIMO"), value("ESTOQUE_MAXIMO")};
+}
+
+} // namespace vorne::report_export

@@ -1,0 +1,56 @@
+#pragma once
+// The stock report's rows as a table for files: the printed columns (captions as the pages
+// show them), read row by row from the report's own query, with the suggested order
+// quantity as a last column when asked for.
+
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+namespace vorne::db {
+class Query;
+}
+
+namespace vorne::report_export {
+
+// Text: as it is. Code: a whole number (no decimals shown). Quantity: a number printed in
+// its shortest form, as the layouts print their figures.
+enum class ColumnKind { Text, Code, Quantity };
+
+struct Column {
+    QString caption;
+    QString field; // the report query's column; SuggestionField for the suggestion
+    ColumnKind kind;
+};
+
+inline const QString SuggestionField = QStringLiteral("SUGESTAO_COMPRA");
+
+// The printed columns in the page's order, the suggestion last when asked for.
+std::vector<Column> reportColumns(bool withSuggestion);
+
+// A table read forward, one row at a time.
+class Rows {
+public:
+    virtual ~Rows() = default;
+    virtual const std::vector<Column> &columns() const = 0;
+    // The next row's values, one per column (null where there is none); false at the end.
+    virtual bool next(std::vector<QVariant> &values) = 0;
+};
+
+// The rows of an open report query (either of the two statements), from its first row. A
+// column the statement does not have (the warehouse of the family statement) is null.
+class QueryRows : public Rows {
+public:
+    QueryRows(vorne::db::Query &query, bool withSuggestion);
+    const std::vector<Column> &columns() const override { return m_columns; }
+    bool next(std::vector<QVariant> &values) override;
+
+private:
+    vorne::db::Query &m_query;
+    std::vector<Column> m_columns;
+    std::vector<int> m_index; // query column of each column; -1: none or the suggestion
+    bool m_started = false;
+};
+
+} // namespace vorne::report_export
