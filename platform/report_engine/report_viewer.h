@@ -20,6 +20,7 @@
 
 #include "platform/report_engine/document.h"
 #include "platform/report_engine/report.h"
+#include "platform/report_engine/page_search.h"
 
 namespace vorne::report {
 
@@ -67,6 +68,10 @@ public:
     void setBackgroundColor(const QColor &color);
     void setPageSpacing(int pixels);  // space around the page, default 30
 
+    // Boxes to mark on the pages (search matches, in mm); `current` (an index into them, or
+    // -1) is marked more strongly. Cleared with an empty list.
+    void setHighlights(std::vector<SearchMatch> matches, int current = -1);
+
     // Receives exceptions thrown by generation running from the event loop.
     void setErrorHandler(std::function<void(std::exception_ptr)> handler);
 
@@ -105,6 +110,8 @@ private:
     std::shared_ptr<ReportDocument> m_document;
     bool m_sliceQueued = false;
     int m_currentPage = 0;
+    std::vector<SearchMatch> m_highlights;
+    int m_currentHighlight = -1;
     ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
     int m_zoomPercent = 100;
     QString m_status;

@@ -1,6 +1,8 @@
 #include "report/export/rows.h"
 
+#include "platform/core/exception.h"
 #include "platform/data_access/query.h"
+#include "platform/report_engine/pipeline.h"
 #include "report/export/suggestion.h"
 
 namespace vorne::report_export {
@@ -67,6 +69,59 @@ StockPosition positionOf(const vorne::db::Query &query)
     };
     return {value("ESTOQUE"), value("QUANTIDADE_PENDENTE"), value("QUANTIDADE_SOLICITADA"),
             value("ESTOQUE_MINIMO"), value("ESTOQUE_MAXIMO")};
+}
+
+PipelineRows::PipelineRows(vorne::report::DataPipeline &pipeline, bool withSuggestion)
+    : m_pipeline(pipeline), m_columns(reportColumns(withSuggestion))
+{
+}
+
+bool PipelineRows::next(std::vector<QVariant> &values)
+{
+    if (!m_started) {
+        m_pipeline.first();
+    } else {
+        m_pipeline.next();
+    }
+    if (m_pipeline.eof())
+        return false;
+    // A pipeline names no columns: which it has shows on the first row (it raises for the
+    // others), once.
+    const auto read = [&](const QString &name) -> QVariant {
+        return m_pipeline.fieldValue(name);
+    };
+    if (!m_started) {
+        m_started = true;
+        for (const Column &c : m_columns) {
+            bool present = c.field != SuggestionField;
+            if (present) {
+                try {
+                    read(c.field);
+                } catch (const vorne::Exception &) {
+                    present = false;
+                }
+            }
+            m_present.push_back(present);
+        }
+    }
+    values.assign(m_columns.size(), QVariant());
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        if (m_present[i])
+            values[i] = read(m_columns[i].field);
+    }
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].field != SuggestionField)
+            continue;
+        const auto value = [&](const char *name) {
+            for (size_t j = 0; j < m_columns.size(); ++j)
+                if (m_columns[j].field == QLatin1String(name))
+                    return values[j];
+            return QVariant();
+        };
+        values[i] = suggestedOrder({value("ESTOQUE"), value("QUANTIDADE_PENDENTE"), value("QUANTIDADE_SOLICITADA"),
+                                    value("ESTOQUE_MINIMO"), value("ESTOQUE_MAXIMO")});
+    }
+    return true;
 }
 
 } // namespace vorne::report_export

@@ -11,6 +11,9 @@
 namespace vorne::db {
 class Query;
 }
+namespace vorne::report {
+class DataPipeline;
+}
 
 namespace vorne::report_export {
 
@@ -50,6 +53,21 @@ private:
     vorne::db::Query &m_query;
     std::vector<Column> m_columns;
     std::vector<int> m_index; // query column of each column; -1: none or the suggestion
+    bool m_started = false;
+};
+
+// The rows of a report's data pipeline (the preview's report: the pipeline over the report
+// query), from its first row. Columns the pipeline does not have are null.
+class PipelineRows : public Rows {
+public:
+    PipelineRows(vorne::report::DataPipeline &pipeline, bool withSuggestion);
+    const std::vector<Column> &columns() const override { return m_columns; }
+    bool next(std::vector<QVariant> &values) override;
+
+private:
+    vorne::report::DataPipeline &m_pipeline;
+    std::vector<Column> m_columns;
+    std::vector<bool> m_present; // per column: the pipeline has it (found on the first row)
     bool m_started = false;
 };
 
