@@ -10,27 +10,30 @@ namespace vorne::report_export {
 std::vector<Column> reportColumns(bool withSuggestion)
 {
     using K = ColumnKind;
+    const QString quantidade = QStringLiteral("#,##0.000");
+    const QString duracao = QStringLiteral("#,##0.00;-#,##0.00;\"-\"");
+    const QString codigo = QStringLiteral("0");
     std::vector<Column> c = {
         {QStringLiteral("Almoxarifado"), QStringLiteral("DESCRICAO_ALMOXARIFADO"), K::Text},
         {QStringLiteral("Família"), QStringLiteral("DESCRICAO_FAMILIA"), K::Text},
         {QStringLiteral("Grupo"), QStringLiteral("DESCRICAO_GRUPO"), K::Text},
-        {QStringLiteral("Código"), QStringLiteral("CODIGO_MATERIAL"), K::Code},
+        {QStringLiteral("Código"), QStringLiteral("CODIGO_MATERIAL"), K::Code, codigo},
         {QStringLiteral("Material"), QStringLiteral("NOME"), K::Text},
         {QStringLiteral("Endereço"), QStringLiteral("DESCRICAO"), K::Text},
-        {QStringLiteral("Mínimo"), QStringLiteral("ESTOQUE_MINIMO"), K::Quantity},
-        {QStringLiteral("Máximo"), QStringLiteral("ESTOQUE_MAXIMO"), K::Quantity},
-        {QStringLiteral("Atual"), QStringLiteral("ESTOQUE"), K::Quantity},
-        {QStringLiteral("Dif. Min."), QStringLiteral("QTDE_P_ESTOQUE_MINIMO"), K::Quantity},
+        {QStringLiteral("Mínimo"), QStringLiteral("ESTOQUE_MINIMO"), K::Quantity, quantidade},
+        {QStringLiteral("Máximo"), QStringLiteral("ESTOQUE_MAXIMO"), K::Quantity, quantidade},
+        {QStringLiteral("Atual"), QStringLiteral("ESTOQUE"), K::Quantity, quantidade},
+        {QStringLiteral("Dif. Min."), QStringLiteral("QTDE_P_ESTOQUE_MINIMO"), K::Quantity, quantidade},
         {QStringLiteral("UND"), QStringLiteral("UND"), K::Text},
         {QStringLiteral("XYZ"), QStringLiteral("XYZ"), K::Text},
-        {QStringLiteral("Ident."), QStringLiteral("CODIGO_IDENTIFICACAO"), K::Code},
-        {QStringLiteral("Solicitada"), QStringLiteral("QUANTIDADE_SOLICITADA"), K::Quantity},
-        {QStringLiteral("à Receber"), QStringLiteral("QUANTIDADE_PENDENTE"), K::Quantity},
-        {QStringLiteral("Cons. Médio Mensal"), QStringLiteral("MEDIA_CONSUMO_MAXIMO"), K::Quantity},
-        {QStringLiteral("Duração"), QStringLiteral("DURACAO"), K::Quantity},
+        {QStringLiteral("Ident."), QStringLiteral("CODIGO_IDENTIFICACAO"), K::Code, codigo},
+        {QStringLiteral("Solicitada"), QStringLiteral("QUANTIDADE_SOLICITADA"), K::Quantity, quantidade},
+        {QStringLiteral("à Receber"), QStringLiteral("QUANTIDADE_PENDENTE"), K::Quantity, quantidade},
+        {QStringLiteral("Cons. Médio Mensal"), QStringLiteral("MEDIA_CONSUMO_MAXIMO"), K::Quantity, quantidade},
+        {QStringLiteral("Duração"), QStringLiteral("DURACAO"), K::Quantity, duracao},
     };
     if (withSuggestion)
-        c.push_back({QStringLiteral("Sugestão de Compra"), SuggestionField, K::Quantity});
+        c.push_back({QStringLiteral("Sugestão de Compra"), SuggestionField, K::Quantity, quantidade});
     return c;
 }
 

@@ -17,14 +17,17 @@ class DataPipeline;
 
 namespace vorne::report_export {
 
-// Text: as it is. Code: a whole number (no decimals shown). Quantity: a number printed in
-// its shortest form, as the layouts print their figures.
+// Text: as it is. Code: a whole number. Quantity: a figure, shown in a workbook with the
+// number format of its column on the printed page.
 enum class ColumnKind { Text, Code, Quantity };
 
 struct Column {
     QString caption;
     QString field; // the report query's column; SuggestionField for the suggestion
     ColumnKind kind;
+    // Spreadsheet number format (codes "0"; figures as the layouts print them: quantities
+    // "###,##0.000", the duration "#,0.00;-#,0.00;-" with a dash for zero).
+    QString numberFormat = QString();
 };
 
 inline const QString SuggestionField = QStringLiteral("SUGESTAO_COMPRA");

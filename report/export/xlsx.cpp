@@ -48,12 +48,17 @@ void writeXlsx(Rows &rows, const QString &path)
     lxw_format *header = workbook_add_format(book);
     format_set_bold(header);
     format_set_bottom(header, LXW_BORDER_THIN);
-    lxw_format *code = workbook_add_format(book);
-    format_set_num_format(code, "0");
-    lxw_format *quantity = workbook_add_format(book);
-    format_set_num_format(quantity, "General");
-
     const std::vector<Column> &columns = rows.columns();
+    // One format per column with a number format (libxlsxwriter shares equal ones).
+    std::vector<lxw_format *> numberFormat(columns.size(), nullptr);
+    std::vector<QByteArray> formatText(columns.size());
+    for (size_t c = 0; c < columns.size(); ++c) {
+        if (columns[c].numberFormat.isEmpty())
+            continue;
+        formatText[c] = columns[c].numberFormat.toUtf8();
+        numberFormat[c] = workbook_add_format(book);
+        format_set_num_format(numberFormat[c], formatText[c].constData());
+    }
     std::vector<double> width(columns.size(), 0);
     const auto fit = [&](size_t column, const QString &text) {
         width[column] = std::max(width[column], double(text.size()));
@@ -76,15 +81,15 @@ void writeXlsx(Rows &rows, const QString &path)
             const lxw_col_t col = lxw_col_t(c);
             lxw_error e;
             if (columns[c].kind != ColumnKind::Text && isNumber(v)) {
-                e = worksheet_write_number(sheet, row, col, v.toDouble(),
-                                           columns[c].kind == ColumnKind::Code ? code : quantity);
+                e = worksheet_write_number(sheet, row, col, v.toDouble(), numberFormat[c]);
             } else {
                 // Always a string cell: a text from the database never becomes a formula.
                 e = worksheet_write_string(sheet, row, col, databaseText(v).toUtf8().constData(), nullptr);
             }
             if (e != LXW_NO_ERROR)
                 fail(path, e);
-            fit(c, displayText(v, QString(), fs));
+            // The width of the text as shown (grouping and decimals of the format included).
+            fit(c, displayText(v, columns[c].kind == ColumnKind::Quantity ? QStringLiteral("#,0.000") : QString(), fs));
         }
     }
 

@@ -1,9 +1,8 @@
 #pragma once
 // The report's rows as an XLSX workbook (libxlsxwriter): one sheet, a header row of the
 // printed captions (bold, frozen, with an autofilter over the whole table), numbers as
-// numbers — figures in the General format, which shows them in their shortest form as the
-// layouts print them, codes without decimals — and column widths that fit the longest text
-// of each column.
+// numbers in their columns' number formats (those of the printed page), and column widths
+// that fit the longest text of each column.
 
 #include <QString>
 

@@ -103,10 +103,12 @@ TEST(Xlsx, HoldsTheReportQueryRows)
             }
         }
     }
-    // Codes without decimals, figures in their shortest form.
+    // The printed page's formats: codes without decimals, quantities with three, the
+    // duration with two and a dash for zero.
     const QJsonArray formatos = sheet[QStringLiteral("formats")].toArray()[0].toArray();
     EXPECT_EQ(formatos[3].toString(), QStringLiteral("0"));
-    EXPECT_EQ(formatos[8].toString(), QStringLiteral("General"));
+    EXPECT_EQ(formatos[8].toString(), QStringLiteral("#,##0.000"));
+    EXPECT_EQ(formatos[16].toString(), QStringLiteral("#,##0.00;-#,##0.00;\"-\""));
 
     EXPECT_EQ(sheet[QStringLiteral("sheets")].toInt(), 1);
     EXPECT_EQ(sheet[QStringLiteral("freeze")].toString(), QStringLiteral("A2"));
