@@ -26,6 +26,8 @@
 #include "platform/widgets/numberedit.h"
 #include "platform/widgets/radiogroup.h"
 #include "report/U_Rel_Estoque_Novo_SQL.h"
+#include "report/U_Sugestao_Compra.h"
+#include "forms/f_preview_extras.h"
 
 // The layouts are compiled in as a resource of their own; a static link keeps its object
 // only when something refers to it, hence the explicit initialisation.
@@ -300,12 +302,17 @@ void TF_Rel_Estoque_Novo::CriarControles()
     rgOrdenacao->setItemIndex(0);
     rgOrdenacao->setGeometry(285, y, 268, 48);
 
+    y += 48 + 8;
+    cbSugestaoCompra = new QCheckBox(QStringLiteral("Sugerir quantidade de compra"), c);
+    cbSugestaoCompra->setObjectName(QStringLiteral("cbSugestaoCompra"));
+    cbSugestaoCompra->setGeometry(16, y, 200, 21);
+
     // Tab order: the code fields, the months, the check boxes and groups, then the kind.
     QWidget *ordem[] = {Edit5, Edit1, edtEndereco, Edit2, Edit3, Edit4, edtMaterial, ComboBox1,
                         CbMateriaisAtivos, Check_X, Check_Y, Check_Z, cbAlmoxarifado,
                         cbFamiliaGrupo, cbMinimo0, rbMinimo, rbMaximo, rbAmbos,
                         RDuracao->button(0), RDuracao->button(1), rgOrdenacao->button(0),
-                        rgOrdenacao->button(1)};
+                        rgOrdenacao->button(1), cbSugestaoCompra};
     for (size_t i = 1; i < std::size(ordem); ++i)
         setTabOrder(ordem[i - 1], ordem[i]);
     Edit5->setFocus();
@@ -405,6 +412,7 @@ void TF_Rel_Estoque_Novo::CarregarLayouts()
          &TF_Rel_Estoque_Novo::ppHeaderBand6BeforePrint, "ppDBText87Print", &TF_Rel_Estoque_Novo::ppDBText87Print},
     };
     for (const Ligacao &l : ligacoes) {
+        SugestaoCompra.push_back(std::make_unique<TSugestaoCompraLayout>(*l.relatorio));
         l.relatorio->setDataPipeline(l.pipeline);
         const auto ligar = [this, &l](const char *nome, Handler h) {
             l.relatorio->setHandler(QLatin1String(nome), [this, h](Component &s) { (this->*h)(s); });
@@ -872,6 +880,9 @@ void TF_Rel_Estoque_Novo::Imprime(QObject *Sender)
         }
     }
 
+    for (const auto &coluna : SugestaoCompra)
+        coluna->Aplicar(cbSugestaoCompra->isChecked());
+
     // 11. Output.
     if (Sender == static_cast<QObject *>(B_Visualiza)) {
         layout->setDeviceType(vorne::report::DeviceType::Screen);
@@ -886,6 +897,7 @@ void TF_Rel_Estoque_Novo::Imprime(QObject *Sender)
             }
         } liberar{q};
         F_Preview = new TF_Preview(this);
+        F_Preview->Extras->SugestaoCompra = cbSugestaoCompra->isChecked();
         F_Preview->Execute(layout);
     } else {
         layout->setDeviceType(vorne::report::DeviceType::Printer);
