@@ -12,8 +12,7 @@
 #include "platform/data_access/oracle.h"
 #include "platform/data_access/query.h"
 #include "tests/erp/fingerprint.h"
-#include "tests/erp/fixture.h"
-#include "tests/erp/sqlite_probe.h"
+#include "tests/support/erp_fixture.h"
 
 namespace fuzzharness {
 namespace {

@@ -110,7 +110,8 @@ void ConsultaEstoqueMinimoMaximo(bool Modal)
     const QDateTime servidor = U_VORNE::DataHoraServidor();
     // The server's date is a calendar value; the local clock is read as one too, so that
     // the comparison means the same in every time zone.
-    QDateTime local = vorne::calendarDateTime(QDateTime::currentDateTime());
+    // The window's local clock, which tests fix.
+    QDateTime local = vorne::calendarDateTime(TF_Rel_Estoque_Novo::RelogioLocal());
     // The server's clock reads whole seconds; the local one is compared at the same
     // resolution so that its milliseconds cannot tip an exact three hours either way.
     local.setTime(QTime(local.time().hour(), local.time().minute(), local.time().second()));

@@ -19,6 +19,7 @@
 #include "data/QueryPipeline.h"
 #include "forms/U_Print_Form.h"
 #include "platform/data_access/query.h"
+#include "report/ParametrosRelatorio.h"
 
 class QCheckBox;
 class TSugestaoCompraLayout;
@@ -124,6 +125,8 @@ public:
 
     // The run: preview when Sender is B_Visualiza, print otherwise.
     void Imprime(QObject *Sender);
+    // The filters as the run binds them (the server's date is asked by the run itself).
+    ParametrosRelatorio ParametrosDaJanela() const;
 
     void FormShow(QObject *Sender);
     void rbMinimoClick(QObject *Sender);

@@ -19,17 +19,9 @@
 #include "platform/data_access/database.h"
 #include "platform/data_access/oracle.h"
 #include "platform/data_access/query.h"
-#include "report/U_Rel_Estoque_Novo_SQL.h"
+#include "report/ParametrosRelatorio.h"
 
 namespace {
-
-// Every occurrence replaced in every line by itself, as SubstituirNoSQL does in the run.
-QStringList substituir(QStringList lines, const QString &antigo, const QString &novo)
-{
-    for (QString &line : lines)
-        line.replace(antigo, novo);
-    return lines;
-}
 
 double ms(const QElapsedTimer &t)
 {
@@ -54,31 +46,23 @@ struct Usage {
     }
 };
 
-QStringList assembled(bool family)
+// Every record of every kind, 3 months to today, on the material or the family path.
+ParametrosRelatorio parametros(bool family)
 {
-    QStringList sql = family ? U_Rel_Estoque_Novo_SQL::Q_Relatorio_Familia : U_Rel_Estoque_Novo_SQL::Q_Relatorio;
-    sql = substituir(sql, QStringLiteral(":ORDEM"), U_Rel_Estoque_Novo_SQL::Ordem(true, QStringLiteral("CODIGO_MATERIAL")));
-    return substituir(sql, QStringLiteral("/*FILTRO*/"), U_Rel_Estoque_Novo_SQL::FiltroAmbos);
+    ParametrosRelatorio p;
+    p.tipo = ParametrosRelatorio::Tipo::Ambos;
+    p.quebraAlmoxarifado = !family;
+    p.dataFinal = QDate::currentDate();
+    p.dataBase = p.dataFinal;
+    return p;
 }
 
 int runReport(bool family, double *elapsedMs, Usage *usage)
 {
+    const ParametrosRelatorio p = parametros(family);
     vorne::db::Query q(QStringLiteral("Bench"));
-    q.setText(assembled(family));
-    const QDate today = QDate::currentDate();
-    for (const char *name : {"IGNORA_ZERO", "CODIGO_ALMOXARIFADO", "CODIGO_FAMILIA", "CODIGO_GRUPO", "CODIGO_MATERIAL",
-                             "EMPRESA", "IDENTIFICACAO", "ID_ENDERECO_ALMOXARIFADO"})
-        q.setParamFloat(QString::fromLatin1(name), 0);
-    q.setParamDate(QStringLiteral("DATA_INICIAL"), today.addMonths(-3));
-    q.setParamDate(QStringLiteral("DATA_FINAL"), today);
-    q.setParamDate(QStringLiteral("DATA_BASE"), today);
-    q.setParamText(QStringLiteral("FLAG"), QStringLiteral("T"));
-    q.setParamFloat(QStringLiteral("MESES"), 3);
-    q.setParamText(QStringLiteral("DURACAO"), QStringLiteral("D"));
-    q.setParamText(QStringLiteral("X"), QStringLiteral("X"));
-    q.setParamText(QStringLiteral("Y"), QStringLiteral("Y"));
-    q.setParamText(QStringLiteral("Z"), QStringLiteral("Z"));
-    q.setParamText(QStringLiteral("tipo"), QStringLiteral("D"));
+    q.setText(p.textoSql());
+    p.bind(q);
     const Usage before = Usage::now();
     QElapsedTimer t;
     t.start();
@@ -111,7 +95,7 @@ int main(int argc, char **argv)
         db.setParamLines(account.paramLines(folder));
         db.open();
 
-        const QString text = assembled(false).join(QLatin1Char('\n'));
+        const QString text = parametros(false).textoSql().join(QLatin1Char('\n'));
         const int reps = 200;
         QElapsedTimer t;
         t.start();

@@ -1,8 +1,10 @@
 // Report engine benchmark: a 10,000-row stock report (two nested groups, 14 columns, A4
-// landscape, about 300 pages) written to PDF by the engine, against the same texts and lines
-// drawn straight onto a QPdfWriter with QPainter (the practical limit).
+// landscape, about 370 pages) written to PDF by the engine, against the same texts and lines
+// drawn straight onto a QPdfWriter with QPainter, and against the same pages drawn by
+// ReportLab's canvas (reportlab_peer.py, when python3 has reportlab).
 //
 // Usage: bench_report_engine [rows] [output folder]
+// Ends with "rows=N pages=P seconds=S": the engine's PDF, best wall time of 3.
 
 #include "platform/core/format.h"
 #include "platform/report_engine/generator.h"
@@ -17,7 +19,10 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <cstdio>
 #include <ctime>
@@ -120,6 +125,72 @@ struct Primitive {
     QString text;
 };
 
+// The pages as reportlab_peer.py reads them: one command a line, millimetres from the top-left.
+void dumpDisplayList(const ReportDocument &doc, const QString &folder, const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    QTextStream out(&f);
+    const QSizeF mm = doc.pageSize();
+    out << "size\t" << mm.width() * 72 / 25.4 << '\t' << mm.height() * 72 / 25.4 << '\n';
+    for (int i = 0; i < doc.fontCount(); ++i) {
+        const QFont &font = doc.font(i);
+        out << "font\t" << i << '\t' << int(font.bold()) << '\t' << int(font.italic()) << '\t'
+            << font.pointSizeF() << '\n';
+    }
+    std::map<qint64, QString> pictures;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const Page &page = doc.page(p);
+        out << "page\n";
+        for (const DrawCommand &c : page.commands) {
+            const QRectF &r = c.rect;
+            if (c.type == DrawCommand::Text) {
+                QString text = doc.textOf(page, c);
+                text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+                out << "text\t" << c.font << '\t' << r.x() << '\t' << r.y() << '\t' << r.width() << '\t'
+                    << r.height() << '\t' << c.flags << '\t' << QString::number(c.color & 0xffffff, 16)
+                    << '\t' << text << '\n';
+            } else if (c.type == DrawCommand::Line) {
+                out << "line\t" << r.left() << '\t' << r.top() << '\t' << r.right() << '\t' << r.bottom()
+                    << '\t' << c.weight << '\t' << QString::number(c.color & 0xffffff, 16) << '\n';
+            } else {
+                const QImage &picture = page.pictures[size_t(c.index)];
+                QString &name = pictures[picture.cacheKey()];
+                if (name.isEmpty()) {
+                    name = QStringLiteral("picture%1.png").arg(pictures.size());
+                    picture.save(QDir(folder).filePath(name));
+                }
+                out << "image\t" << r.x() << '\t' << r.y() << '\t' << r.width() << '\t' << r.height()
+                    << '\t' << name << '\n';
+            }
+        }
+    }
+}
+
+// Runs the ReportLab peer on the dumped pages; its output line, or why it did not run.
+QString runPeer(const QString &dump, const QString &pdf, int rows)
+{
+    QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    if (python.isEmpty())
+        python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        return QStringLiteral("skipped: no python3");
+    QProcess peer;
+    peer.start(python, {QStringLiteral(REPORTLAB_PEER), dump, pdf, QString::number(rows)});
+    if (!peer.waitForFinished(600000) || peer.exitCode() != 0)
+        return QStringLiteral("skipped: %1").arg(QString::fromUtf8(peer.readAllStandardError()).trimmed().section('\n', -1));
+    return QString::fromUtf8(peer.readAllStandardOutput()).trimmed();
+}
+
+double field(const QString &line, const QString &name)
+{
+    for (const QString &part : line.split(' '))
+        if (part.startsWith(name + '='))
+            return part.mid(name.size() + 1).toDouble();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -186,6 +257,13 @@ int main(int argc, char **argv)
     Best layout;
     layout.take(clock);
     const int pages = doc->pageCount();
+    // 3b. Writing the kept pages alone: the PDF writer's share of the engine's time.
+    Best writeOnly;
+    for (int i = 0; i < 3; ++i) {
+        clock.start();
+        writePdf(*doc, QDir(folder).filePath("kept.pdf"));
+        writeOnly.take(clock);
+    }
 
     // 4. The same texts and lines drawn straight onto a QPdfWriter. They are taken from the
     // generated document beforehand, so only the drawing is timed.
@@ -253,6 +331,11 @@ int main(int argc, char **argv)
             engineRun(false);
     }
 
+    // 5. ReportLab draws the same pages (from a dump, so only its drawing is timed).
+    const QString dump = QDir(folder).filePath("pages.tsv");
+    dumpDisplayList(*doc, folder, dump);
+    const QString peer = runPeer(dump, QDir(folder).filePath("reportlab.pdf"), rows);
+
     std::printf("rows                          %d\n", rows);
     std::printf("pages                         %d\n", pages);
     std::printf("first page exists             %.1f ms cold, %.1f ms warm   (target < 50 ms)\n",
@@ -260,6 +343,8 @@ int main(int argc, char **argv)
     std::printf("first PDF page written        %.0f ms   (after the page-counting pass)\n", firstPdfPage);
     std::printf("pagination only, all pages    %.0f ms wall, %.0f ms CPU   (display lists kept)\n",
                 layout.wall, layout.cpu);
+    std::printf("PDF writing only (best of 3)  %.0f ms wall, %.0f ms CPU   (pages already made)\n",
+                writeOnly.wall, writeOnly.cpu);
     std::printf("engine PDF (best of 3)        %.0f ms wall, %.0f ms CPU   %.1f pages/s (CPU)\n",
                 engine.wall, engine.cpu, pages / engine.cpu * 1000);
     std::printf("straight PDF (best of 3)      %.0f ms wall, %.0f ms CPU   %.1f pages/s (CPU)\n",
@@ -273,5 +358,19 @@ int main(int argc, char **argv)
                 statusMiB("VmHWM:"));
     std::printf("PDF sizes                     engine %lld KiB, straight %lld KiB\n",
                 QFileInfo(enginePdf).size() / 1024, QFileInfo(straightPdf).size() / 1024);
+    std::printf("engine PDF rows/s              %.0f (CPU), %.0f (wall)\n", rows / engine.cpu * 1000,
+                rows / engine.wall * 1000);
+    std::printf("Qt straight PDF rows/s         %.0f (CPU), %.0f (wall)\n", rows / straight.cpu * 1000,
+                rows / straight.wall * 1000);
+    if (peer.startsWith(QLatin1String("peer="))) {
+        const double peerCpu = field(peer, QStringLiteral("cpu")), peerWall = field(peer, QStringLiteral("seconds"));
+        std::printf("ReportLab rows/s (best of 3)   %.0f (CPU), %.0f (wall)   %s\n", rows / peerCpu,
+                    rows / peerWall, qPrintable(peer));
+        std::printf("engine / ReportLab rows/s      %.2f CPU, %.2f wall   (target >= 4)\n",
+                    peerCpu * 1000 / engine.cpu, peerWall * 1000 / engine.wall);
+    } else {
+        std::printf("ReportLab peer                 %s\n", qPrintable(peer));
+    }
+    std::printf("rows=%d pages=%d seconds=%.3f\n", rows, pages, engine.wall / 1000);
     return 0;
 }

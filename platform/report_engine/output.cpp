@@ -1,6 +1,8 @@
 #include "output.h"
 
 #include "generator.h"
+#include "pdf_writer_p.h"
+#include "text_line_p.h"
 
 #include "platform/core/exception.h"
 
@@ -8,7 +10,6 @@
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -69,22 +70,6 @@ PagePainter::FontState &PagePainter::fontState(int id)
 
 PagePainter::~PagePainter() = default;
 
-// Whether a text can be drawn from a laid-out line kept between calls: one left-to-right line
-// whose position depends only on its box. Anything else goes through QPainter::drawText.
-static bool isPlainLine(QStringView text, const QFont &font)
-{
-    if (text.isEmpty() || font.underline() || font.strikeOut() || font.overline())
-        return false;
-    if (text.front().isSpace() || text.back().isSpace())
-        return false;
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u < 0x20 || u == 0x9c || u == 0x2028 || u == 0x2029 || u >= 0x0590)
-            return false;
-    }
-    return true;
-}
-
 void PagePainter::drawText(const DrawCommand &c, const QRectF &box, QStringView text)
 {
     FontState &f = fontState(c.font);
@@ -97,7 +82,7 @@ void PagePainter::drawText(const DrawCommand &c, const QRectF &box, QStringView 
         }
     }
     const int flags = (int(c.flags) & ~int(DrawCommand::Condense)) | Qt::TextDontClip | Qt::TextSingleLine;
-    if (!isPlainLine(text, f.font)) {
+    if (!detail::isPlainLine(text, f.font)) {
         m_painter.drawText(box, flags, text.toString());
         return;
     }
@@ -107,36 +92,21 @@ void PagePainter::drawText(const DrawCommand &c, const QRectF &box, QStringView 
     if (it == f.lines.end()) {
         if (f.lines.size() >= kMaxCachedLines)
             f.lines.clear();
-        auto layout = std::make_unique<QTextLayout>(text.toString(), f.deviceFont);
-        QTextOption option;
-        option.setTextDirection(m_painter.layoutDirection());
-        option.setAlignment(Qt::AlignLeft);
-        layout->setTextOption(option);
-        layout->setCacheEnabled(true);
-        layout->beginLayout();
-        QTextLine line = layout->createLine();
-        line.setLineWidth(0x01000000);
-        line.setPosition(QPointF(0, 0));
-        layout->endLayout();
-        it = f.lines.emplace(text.toString(), std::move(layout)).first;
+        it = f.lines.emplace(text.toString(),
+                             detail::layOutLine(text.toString(), f.deviceFont, m_painter.layoutDirection()))
+                 .first;
     }
     QTextLine line = it->second->lineAt(0);
-    const double advance = line.horizontalAdvance();
-    if ((c.flags & DrawCommand::Condense) && advance > box.width() && box.width() > 0) {
-        // A number is never cut: narrowed to its box, it keeps every digit.
+    const detail::LinePlacement at = detail::placeLine(box, c.flags, line.horizontalAdvance());
+    if (at.scaleX != 1) {
         m_painter.save();
-        m_painter.translate(box.x(), box.y());
-        m_painter.scale(box.width() / advance, 1.0);
+        m_painter.translate(at.x, box.y());
+        m_painter.scale(at.scaleX, 1.0);
         line.draw(&m_painter, QPointF(0, 0));
         m_painter.restore();
         return;
     }
-    double x = box.x();
-    if (flags & Qt::AlignRight)
-        x += box.width() - advance;
-    else if (flags & Qt::AlignHCenter)
-        x += (box.width() - advance) / 2;
-    line.draw(&m_painter, QPointF(x, box.y()));
+    line.draw(&m_painter, QPointF(at.x, box.y()));
 }
 
 void PagePainter::paint(const Page &page, const QPointF &origin)
@@ -193,14 +163,6 @@ void paintPage(QPainter &painter, const ReportDocument &document, int index, dou
     paintPage(painter, document, document.page(index), unitsPerMm, origin);
 }
 
-static void setUpPdf(QPdfWriter &writer, const QSizeF &pageSize, const QString &title)
-{
-    writer.setResolution(1200);
-    writer.setPageLayout(layoutFor(pageSize));
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Vorne"));
-}
-
 [[noreturn]] static void cannotWrite(const QString &fileName)
 {
     throw Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\"")
@@ -210,57 +172,35 @@ static void setUpPdf(QPdfWriter &writer, const QSizeF &pageSize, const QString &
 void writePdf(Report &report, const QString &fileName,
               const std::function<void(int page)> &pageWritten)
 {
-    bool beforePrintRan = false;
-    int knownPages = 0;
-    if (usesPageCount(report)) {
-        ReportGenerator counter(report);
-        counter.setCountOnly(true);
-        counter.start(true);
-        beforePrintRan = true;
-        while (counter.generatePage()) {
-        }
-        knownPages = counter.pagesMade();
-    }
     ReportGenerator generator(report);
     generator.setKeepPages(false);
-    generator.start(!beforePrintRan);
+    generator.start(true);
     const std::shared_ptr<ReportDocument> doc = generator.document();
-    doc->setKnownPageCount(knownPages);
 
-    QPdfWriter writer(fileName);
-    setUpPdf(writer, doc->pageSize(), doc->documentName());
-    QPainter painter;
-    if (!painter.begin(&writer))
+    detail::PdfWriter writer(fileName, *doc, layoutFor(doc->pageSize()).fullRectPoints().size());
+    if (!writer.open())
         cannotWrite(fileName);
-    PagePainter pages(painter, *doc, writer.resolution() / 25.4);
-    bool first = true;
+    // The page count is written once it is known, so the pages are made only once.
+    writer.deferPageCount();
     while (generator.generatePage()) {
         const std::unique_ptr<Page> page = generator.takeLastPage();
-        if (!first)
-            writer.newPage();
-        first = false;
-        pages.paint(*page);
+        writer.writePage(*page);
         if (pageWritten)
             pageWritten(generator.pagesMade());
     }
-    if (!painter.end())
+    doc->setKnownPageCount(generator.pagesMade());
+    if (!writer.finish())
         cannotWrite(fileName);
 }
 
 void writePdf(const ReportDocument &document, const QString &fileName)
 {
-    QPdfWriter writer(fileName);
-    setUpPdf(writer, document.pageSize(), document.documentName());
-    QPainter painter;
-    if (!painter.begin(&writer))
+    detail::PdfWriter writer(fileName, document, layoutFor(document.pageSize()).fullRectPoints().size());
+    if (!writer.open())
         cannotWrite(fileName);
-    PagePainter pages(painter, document, writer.resolution() / 25.4);
-    for (int i = 0; i < document.pageCount(); ++i) {
-        if (i > 0)
-            writer.newPage();
-        pages.paint(document.page(i));
-    }
-    if (!painter.end())
+    for (int i = 0; i < document.pageCount(); ++i)
+        writer.writePage(document.page(i));
+    if (!writer.finish())
         cannotWrite(fileName);
 }
 

@@ -69,11 +69,10 @@ VORNE_REPORT_EXPORT void paintPage(QPainter &painter, const ReportDocument &docu
 VORNE_REPORT_EXPORT void paintPage(QPainter &painter, const ReportDocument &document,
                                    const Page &page, double unitsPerMm, const QPointF &origin = {});
 
-// Writes the report to a PDF file page by page: each page is drawn and dropped as soon as it
-// is made, so memory does not grow with the pages already written. A report that shows the
-// page count is paginated twice (the first pass only counts pages), and its handlers run in
-// both passes; the report's before-print handler runs once. Throws vorne::Exception when the
-// file cannot be written.
+// Writes the report to a PDF file page by page: each page is written and dropped as soon as it
+// is made, so memory does not grow with the pages already written. The pages are made once:
+// texts that show the page count are written at the end, when it is known. Throws
+// vorne::Exception when the file cannot be written.
 // `pageWritten`, when given, is called after each page with its number.
 VORNE_REPORT_EXPORT void writePdf(Report &report, const QString &fileName,
                                   const std::function<void(int page)> &pageWritten = {});

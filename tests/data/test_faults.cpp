@@ -17,9 +17,7 @@
 #include "tests/support/erp_fixture.h"
 #include "tests/data/sqlite_faults.h"
 #include "tests/erp/fingerprint.h"
-#include "tests/erp/fixture.h"
-#include "report/U_Rel_Estoque_Novo_SQL.h"
-#include "tests/erp/sqlite_probe.h"
+#include "report/ParametrosRelatorio.h"
 
 namespace {
 
@@ -37,26 +35,13 @@ void expectClearError(const QString &message)
 // text per row.
 QStringList runReport(const QString &database)
 {
-    namespace sqlrel = U_Rel_Estoque_Novo_SQL;
-    QStringList sql = sqlrel::Q_Relatorio;
-    for (QString &linha : sql)
-        linha.replace(QStringLiteral(":ORDEM"), sqlrel::Ordem(true, QStringLiteral("CODIGO_MATERIAL")))
-            .replace(QStringLiteral("/*FILTRO*/"), sqlrel::FiltroAmbos);
+    ParametrosRelatorio p;
+    p.tipo = ParametrosRelatorio::Tipo::Ambos;
+    p.dataFinal = QDate(2024, 4, 15);
+    p.dataBase = QDate(2024, 4, 15);
     vorne::db::Query q(database);
-    q.setText(sql);
-    for (const char *zero : {"IGNORA_ZERO", "CODIGO_ALMOXARIFADO", "CODIGO_FAMILIA", "CODIGO_GRUPO", "CODIGO_MATERIAL",
-                             "EMPRESA", "IDENTIFICACAO", "ID_ENDERECO_ALMOXARIFADO"})
-        q.setParamFloat(QLatin1String(zero), 0);
-    q.setParamDate(QStringLiteral("DATA_INICIAL"), QDate(2024, 1, 15));
-    q.setParamDate(QStringLiteral("DATA_FINAL"), QDate(2024, 4, 15));
-    q.setParamDate(QStringLiteral("DATA_BASE"), QDate(2024, 4, 15));
-    q.setParamFloat(QStringLiteral("MESES"), 3);
-    q.setParamText(QStringLiteral("FLAG"), QStringLiteral("T"));
-    q.setParamText(QStringLiteral("DURACAO"), QStringLiteral("D"));
-    q.setParamText(QStringLiteral("X"), QStringLiteral("X"));
-    q.setParamText(QStringLiteral("Y"), QStringLiteral("Y"));
-    q.setParamText(QStringLiteral("Z"), QStringLiteral("Z"));
-    q.setParamText(QStringLiteral("tipo"), QStringLiteral("D"));
+    q.setText(p.textoSql());
+    p.bind(q);
     q.open();
     QStringList rows;
     for (; !q.eof(); q.next()) {

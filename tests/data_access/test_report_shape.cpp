@@ -4,9 +4,10 @@
 // ORDER BY. Figures worked out by hand from the fixture (see fixture.cpp): the test routine
 // TESTE.ESTOQUE gives material * 10 + warehouse, TESTE.SOMA(material, :MESES) the average.
 
-#include <QMap>
+#include <functional>
 
 #include "fixture.h"
+#include "report/ParametrosRelatorio.h"
 
 namespace vorne::db::test {
 namespace {
@@ -74,28 +75,26 @@ QStringList familyQuery()
     return q;
 }
 
+using P = ParametrosRelatorio;
+
 struct ShapeCase {
     const char *name;
-    QMap<QString, QVariant> changes; // over the defaults below
+    std::function<void(P &)> change; // over the defaults below
     QStringList rows;                // "warehouse/material/stock/duration/difference/address"
 };
 
 class ReportShape : public DbFixture, public ::testing::WithParamInterface<ShapeCase> {
 protected:
-    void bindDefaults(Query &q)
+    // Every record of every kind, 9 months, durations in months, class Z unticked; the
+    // miniature takes only some of the report's parameters.
+    static P defaults()
     {
-        q.setParamFloat(QStringLiteral("IGNORA_ZERO"), 0);
-        q.setParamFloat(QStringLiteral("CODIGO_ALMOXARIFADO"), 0);
-        q.setParamFloat(QStringLiteral("EMPRESA"), 0);
-        q.setParamFloat(QStringLiteral("MESES"), 9);
-        q.setParamFloat(QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), 0);
-        q.setParamText(QStringLiteral("FLAG"), QStringLiteral("T"));
-        q.setParamText(QStringLiteral("X"), QStringLiteral("X"));
-        q.setParamText(QStringLiteral("Y"), QStringLiteral("Y"));
-        q.setParamText(QStringLiteral("Z"), QString()); // unchecked: matches no class
-        q.setParamText(QStringLiteral("tipo"), QStringLiteral("D"));
-        if (q.hasParam(QStringLiteral("DURACAO")))
-            q.setParamText(QStringLiteral("DURACAO"), QStringLiteral("M"));
+        P p;
+        p.tipo = P::Tipo::Ambos;
+        p.meses = 9;
+        p.duracao = P::Duracao::Meses;
+        p.z = false; // unticked: matches no class
+        return p;
     }
 };
 
@@ -103,9 +102,10 @@ TEST_P(ReportShape, MaterialQueryGivesHandWorkedRows)
 {
     Query q;
     q.setText(materialQuery());
-    bindDefaults(q);
-    for (auto it = GetParam().changes.cbegin(); it != GetParam().changes.cend(); ++it)
-        q.setParam(it.key(), it.value());
+    P p = defaults();
+    if (GetParam().change)
+        GetParam().change(p);
+    p.bind(q);
     q.open();
     QStringList rows;
     for (q.first(); !q.eof(); q.next())
@@ -124,19 +124,19 @@ const ShapeCase kShapeCases[] = {
     // Records without an address stay, with an empty description (the outer join).
     // Durations in months: 20/10, 30/11, 30/10.
     {"all_active", {}, {"10/1/20/2/15/Rua A", "10/2/30/2.727/0/-", "20/1/30/3/19/-"}},
-    {"days", {{QStringLiteral("DURACAO"), QStringLiteral("D")}},
+    {"days", [](P &p) { p.duracao = P::Duracao::Dias; },
         {"10/1/20/60/15/Rua A", "10/2/30/81.818/0/-", "20/1/30/90/19/-"}},
     // stock equal to the minimum is listed under Minimo
-    {"minimum", {{QStringLiteral("FLAG"), QStringLiteral("MI")}}, {"10/2/30/2.727/0/-"}},
-    {"maximum", {{QStringLiteral("FLAG"), QStringLiteral("MA")}}, {"20/1/30/3/19/-"}},
+    {"minimum", [](P &p) { p.tipo = P::Tipo::Minimo; }, {"10/2/30/2.727/0/-"}},
+    {"maximum", [](P &p) { p.tipo = P::Tipo::Maximo; }, {"20/1/30/3/19/-"}},
     // material 3: latest history row "B"
-    {"blocked", {{QStringLiteral("tipo"), QStringLiteral("B")}}, {"20/3/50/4.167/50/Rua B"}},
+    {"blocked", [](P &p) { p.bloqueados = true; }, {"20/3/50/4.167/50/Rua B"}},
     // its minimum is 0, so ignoring zeros leaves nothing
-    {"blocked_ignoring_zero", {{QStringLiteral("tipo"), QStringLiteral("B")}, {QStringLiteral("IGNORA_ZERO"), 1}}, {}},
-    {"warehouse_filter", {{QStringLiteral("CODIGO_ALMOXARIFADO"), 20}}, {"20/1/30/3/19/-"}},
-    {"address_filter", {{QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), 100}}, {"10/1/20/2/15/Rua A"}},
-    {"company_without_rows", {{QStringLiteral("EMPRESA"), 2}}, {}},
-    {"only_class_y", {{QStringLiteral("X"), QString()}}, {"10/2/30/2.727/0/-"}},
+    {"blocked_ignoring_zero", [](P &p) { p.bloqueados = true; p.ignoraZero = true; }, {}},
+    {"warehouse_filter", [](P &p) { p.almoxarifado = 20; }, {"20/1/30/3/19/-"}},
+    {"address_filter", [](P &p) { p.endereco = 100; }, {"10/1/20/2/15/Rua A"}},
+    {"company_without_rows", [](P &p) { p.empresa = 2; }, {}},
+    {"only_class_y", [](P &p) { p.x = false; }, {"10/2/30/2.727/0/-"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReportShape, ::testing::ValuesIn(kShapeCases),
@@ -148,16 +148,10 @@ TEST_F(ReportShapeFamily, GroupByMergesWarehousesOfOneMaterial)
 {
     Query q;
     q.setText(familyQuery());
-    q.setParamFloat(QStringLiteral("IGNORA_ZERO"), 0);
-    q.setParamFloat(QStringLiteral("CODIGO_ALMOXARIFADO"), 0);
-    q.setParamFloat(QStringLiteral("EMPRESA"), 0);
-    q.setParamFloat(QStringLiteral("MESES"), 9);
-    q.setParamFloat(QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), 0);
-    q.setParamText(QStringLiteral("FLAG"), QStringLiteral("T"));
-    q.setParamText(QStringLiteral("X"), QStringLiteral("X"));
-    q.setParamText(QStringLiteral("Y"), QStringLiteral("Y"));
-    q.setParamText(QStringLiteral("Z"), QStringLiteral("Z"));
-    q.setParamText(QStringLiteral("tipo"), QStringLiteral("D"));
+    P p;
+    p.tipo = P::Tipo::Ambos;
+    p.meses = 9;
+    p.bind(q);
     q.open();
     // material 1 has stock in two warehouses: one row
     ASSERT_EQ(q.recordCount(), 2);

@@ -186,26 +186,48 @@ TEST_F(NamedConnection, WrongPasswordIsRefusedWithoutShowingIt)
     EXPECT_EQ(scalar(QStringLiteral("SELECT 1 FROM DUAL")), QStringLiteral("1"));
 }
 
+// A settings file that holds any password (the account's or only the role's) is refused
+// while anyone but its owner may read it; one without a password may be read by all.
 TEST(DeploymentSettings, FileWithPasswordReadableByOthersIsRefused)
 {
     const QString original = ensureSettings() + QStringLiteral("/vorne.ini");
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("vorne.ini"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Connection]\nServerName=ERP\nPassword=segredo\n");
-    f.close();
-    qputenv("VORNE_SETTINGS", path.toLocal8Bit());
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    try {
-        deploymentSettingsGroup(QStringLiteral("Connection"));
-        ADD_FAILURE() << "a readable password file was accepted";
-    } catch (const DatabaseError &e) {
-        EXPECT_THAT(e.message().toStdString(), HasSubstr("chmod 600"));
-        EXPECT_FALSE(e.message().contains(QLatin1String("segredo")));
+    const auto dono = QFile::ReadOwner | QFile::WriteOwner;
+    const struct {
+        const char *name;
+        const char *text;
+        QFile::Permissions mode;
+        bool accepted;
+    } cases[] = {
+        {"password_readable_by_all", "[Connection]\nServerName=ERP\nPassword=segredo\n",
+         dono | QFile::ReadGroup | QFile::ReadOther, false},
+        {"password_readable_by_group", "[Connection]\nServerName=ERP\nPassword=segredo\n", dono | QFile::ReadGroup, false},
+        {"password_readable_by_others", "[Connection]\nServerName=ERP\nPassword=segredo\n", dono | QFile::ReadOther, false},
+        {"only_role_password_readable_by_group", "[Connection]\nServerName=ERP\nRolePassword=segredo\n",
+         dono | QFile::ReadGroup, false},
+        {"password_private", "[Connection]\nServerName=ERP\nPassword=segredo\nRolePassword=segredo\n", dono, true},
+        {"no_password_readable_by_all", "[Connection]\nServerName=ERP\n", dono | QFile::ReadGroup | QFile::ReadOther,
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("vorne.ini"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.text);
+        f.close();
+        ASSERT_TRUE(f.setPermissions(c.mode));
+        qputenv("VORNE_SETTINGS", path.toLocal8Bit());
+        try {
+            EXPECT_EQ(deploymentSettingsGroup(QStringLiteral("connection")).value(QStringLiteral("ServerName")),
+                      QStringLiteral("ERP"));
+            EXPECT_TRUE(c.accepted) << "a readable password file was accepted";
+        } catch (const DatabaseError &e) {
+            EXPECT_FALSE(c.accepted) << e.message().toStdString();
+            EXPECT_THAT(e.message().toStdString(), HasSubstr("chmod 600"));
+            EXPECT_FALSE(e.message().contains(QLatin1String("segredo")));
+        }
     }
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    EXPECT_EQ(deploymentSettingsGroup(QStringLiteral("connection")).value(QStringLiteral("ServerName")), QStringLiteral("ERP"));
     qputenv("VORNE_SETTINGS", original.toLocal8Bit());
 }
 

@@ -1,42 +1,29 @@
 // Both report queries, assembled from the report window's design-time texts with each marker replacement,
 // run through the "ORACLE" driver on the handmade fixture. Expected rows and figures are
-// worked out by hand from fixture.cpp (period 2024-01-15 to 2024-04-15, 3 months, base
+// worked out by hand from tests/support/erp_fixture.cpp (period 2024-01-15 to 2024-04-15, 3 months, base
 // date 2024-04-15).
 
 #include <QDate>
 #include <gtest/gtest.h>
 
 #include "erp/schema.h"
-#include "tests/erp/driver_fixture.h"
-#include "report/U_Rel_Estoque_Novo_SQL.h"
+#include "tests/support/erp_fixture.h"
+#include "report/ParametrosRelatorio.h"
 
 using namespace erptest;
-namespace sqlrel = U_Rel_Estoque_Novo_SQL;
 
 namespace {
 
-// Every occurrence replaced in every line by itself, as SubstituirNoSQL does in the run.
-QStringList substituir(QStringList lines, const QString &antigo, const QString &novo)
-{
-    for (QString &line : lines)
-        line.replace(antigo, novo);
-    return lines;
-}
+using P = ParametrosRelatorio;
 
-enum class Kind { Minimo, Maximo, Ambos };
-
-struct Filters {
-    Kind kind = Kind::Ambos;
-    bool familyPath = false;     // Q_Relatorio_Familia
-    bool familiaGrupo = true;    // both breaks (material path)
-    QString sortKey = QStringLiteral("CODIGO_MATERIAL");
-    double empresa = 0, almoxarifado = 0, endereco = 0, familia = 0, grupo = 0, identificacao = 0,
-           material = 0;
-    QString x = QStringLiteral("X"), y = QStringLiteral("Y"), z = QStringLiteral("Z");
-    QString tipo = QStringLiteral("D");
-    int ignoraZero = 0;
-    QString duracao = QStringLiteral("D");
-    int meses = 3;
+// The filters the tests start from: every record of every kind of the fixture's day.
+struct Filters : P {
+    Filters()
+    {
+        tipo = Tipo::Ambos;
+        dataFinal = QDate(2024, 4, 15);
+        dataBase = QDate(2024, 4, 15); // the run binds calendar dates
+    }
 };
 
 class ReportQueries : public ::testing::Test {
@@ -45,38 +32,11 @@ protected:
     static void TearDownTestSuite() { delete s_fixture; }
 
     // Assembles and binds the query as the report run does, and returns its rows.
-    static std::vector<QVariantMap> run(const Filters &f)
+    static std::vector<QVariantMap> run(const P &f, const QString &database = QStringLiteral("Report_Test"))
     {
-        QStringList sql = f.familyPath ? sqlrel::Q_Relatorio_Familia : sqlrel::Q_Relatorio;
-        if (!f.familyPath)
-            sql = substituir(sql, QStringLiteral(":ORDEM"), sqlrel::Ordem(f.familiaGrupo, f.sortKey));
-        const QString filtro = f.kind == Kind::Minimo   ? sqlrel::FiltroMinimo
-                               : f.kind == Kind::Maximo ? sqlrel::FiltroMaximo
-                                                        : sqlrel::FiltroAmbos;
-        sql = substituir(sql, QStringLiteral("/*FILTRO*/"), filtro);
-        const QString flag = f.kind == Kind::Minimo ? QStringLiteral("MI")
-                             : f.kind == Kind::Maximo ? QStringLiteral("MA")
-                                                      : QStringLiteral("T");
-        vorne::db::Query q(QStringLiteral("Report_Test"));
-        q.setText(sql);
-        q.setParamFloat(QStringLiteral("IGNORA_ZERO"), f.ignoraZero);
-        q.setParamFloat(QStringLiteral("CODIGO_ALMOXARIFADO"), f.almoxarifado);
-        q.setParamFloat(QStringLiteral("CODIGO_FAMILIA"), f.familia);
-        q.setParamFloat(QStringLiteral("CODIGO_GRUPO"), f.grupo);
-        q.setParamFloat(QStringLiteral("CODIGO_MATERIAL"), f.material);
-        q.setParamFloat(QStringLiteral("EMPRESA"), f.empresa);
-        q.setParamFloat(QStringLiteral("IDENTIFICACAO"), f.identificacao);
-        q.setParamDate(QStringLiteral("DATA_INICIAL"), QDate(2024, 4, 15).addMonths(-f.meses));
-        q.setParamDate(QStringLiteral("DATA_FINAL"), QDate(2024, 4, 15));
-        q.setParamDate(QStringLiteral("DATA_BASE"), QDate(2024, 4, 15)); // the run binds calendar dates
-        q.setParamText(QStringLiteral("FLAG"), flag);
-        q.setParamFloat(QStringLiteral("MESES"), f.meses);
-        q.setParamFloat(QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), f.endereco);
-        q.setParamText(QStringLiteral("DURACAO"), f.duracao);
-        q.setParamText(QStringLiteral("X"), f.x);
-        q.setParamText(QStringLiteral("Y"), f.y);
-        q.setParamText(QStringLiteral("Z"), f.z);
-        q.setParamText(QStringLiteral("tipo"), f.tipo);
+        vorne::db::Query q(database);
+        q.setText(f.textoSql());
+        f.bind(q);
         q.open();
         return allRows(q);
     }
@@ -104,7 +64,7 @@ struct RowCase {
 
 void PrintTo(const RowCase &c, std::ostream *os) { *os << c.name; }
 
-Filters with(std::function<void(Filters &)> change)
+Filters with(std::function<void(P &)> change)
 {
     Filters f;
     change(f);
@@ -128,32 +88,32 @@ const RowCase kRowCases[] = {
     {"ambos_by_warehouse_family_group", Filters{},
      L({"10/100", "10/101", "10/108", "20/100", "20/101", "20/106", "20/108", "30/102"})},
     // Stock equal to the minimum (10/100) is listed.
-    {"minimo", with([](Filters &f) { f.kind = Kind::Minimo; }), L({"10/100", "10/108", "20/106", "30/102"})},
-    {"maximo", with([](Filters &f) { f.kind = Kind::Maximo; }), L({"20/100"})},
+    {"minimo", with([](P &f) { f.tipo = P::Tipo::Minimo; }), L({"10/100", "10/108", "20/106", "30/102"})},
+    {"maximo", with([](P &f) { f.tipo = P::Tipo::Maximo; }), L({"20/100"})},
     // 20/101 has no minimum.
-    {"ambos_ignoring_zero", with([](Filters &f) { f.ignoraZero = 1; }),
+    {"ambos_ignoring_zero", with([](P &f) { f.ignoraZero = true; }),
      L({"10/100", "10/101", "10/108", "20/100", "20/106", "20/108", "30/102"})},
-    {"minimo_ignoring_zero", with([](Filters &f) { f.kind = Kind::Minimo; f.ignoraZero = 1; }),
+    {"minimo_ignoring_zero", with([](P &f) { f.tipo = P::Tipo::Minimo; f.ignoraZero = true; }),
      L({"10/100", "10/108", "20/106", "30/102"})},
-    {"minimo_blocked", with([](Filters &f) { f.kind = Kind::Minimo; f.tipo = QStringLiteral("B"); }),
+    {"minimo_blocked", with([](P &f) { f.tipo = P::Tipo::Minimo; f.bloqueados = true; }),
      L({"10/107", "10/105"})}, // by family: 107 is a fastener, 105 a glove
     // Warehouse break only, by name: Fita < Parafuso < Porca borboleta < Porca sextavada.
-    {"warehouse_break_by_name", with([](Filters &f) { f.familiaGrupo = false; f.sortKey = QStringLiteral("NOME"); }),
+    {"warehouse_break_by_name", with([](P &f) { f.quebraFamiliaGrupo = false; f.ordem = P::Ordem::Nome; }),
      L({"10/108", "10/100", "10/101", "20/108", "20/100", "20/106", "20/101", "30/102"})},
-    {"company_2", with([](Filters &f) { f.empresa = 2; }), L({"30/102"})},
-    {"warehouse_20", with([](Filters &f) { f.almoxarifado = 20; }), L({"20/100", "20/101", "20/106", "20/108"})},
-    {"address_101", with([](Filters &f) { f.endereco = 101; }), L({"10/100", "10/101"})},
-    {"family_1_group_2", with([](Filters &f) { f.familia = 1; f.grupo = 2; }), L({"10/101", "20/101", "20/106"})},
-    {"identification_2", with([](Filters &f) { f.identificacao = 2; }), L({"30/102"})},
-    {"material_106", with([](Filters &f) { f.material = 106; }), L({"20/106"})},
+    {"company_2", with([](P &f) { f.empresa = 2; }), L({"30/102"})},
+    {"warehouse_20", with([](P &f) { f.almoxarifado = 20; }), L({"20/100", "20/101", "20/106", "20/108"})},
+    {"address_101", with([](P &f) { f.endereco = 101; }), L({"10/100", "10/101"})},
+    {"family_1_group_2", with([](P &f) { f.familia = 1; f.grupo = 2; }), L({"10/101", "20/101", "20/106"})},
+    {"identification_2", with([](P &f) { f.identificacao = 2; }), L({"30/102"})},
+    {"material_106", with([](P &f) { f.material = 106; }), L({"20/106"})},
     // An empty class text is NULL and matches nothing.
-    {"class_x_only", with([](Filters &f) { f.y = QString(); f.z = QString(); }), L({"10/100", "10/108", "20/100", "20/108"})},
-    {"no_class", with([](Filters &f) { f.x = QString(); f.y = QString(); f.z = QString(); }), L({})},
+    {"class_x_only", with([](P &f) { f.y = false; f.z = false; }), L({"10/100", "10/108", "20/100", "20/108"})},
+    {"no_class", with([](P &f) { f.x = f.y = f.z = false; }), L({})},
     // Family path: 108 in warehouses 10 and 20 agrees in every column and gives one row.
-    {"family_ambos", with([](Filters &f) { f.familyPath = true; }), L({"100", "100", "101", "101", "106", "102", "108"})},
-    {"family_minimo", with([](Filters &f) { f.familyPath = true; f.kind = Kind::Minimo; }), L({"106", "102"})},
-    {"family_maximo", with([](Filters &f) { f.familyPath = true; f.kind = Kind::Maximo; }), L({"100", "101", "108"})},
-    {"family_warehouse_10", with([](Filters &f) { f.familyPath = true; f.almoxarifado = 10; }), L({"100", "101", "108"})},
+    {"family_ambos", with([](P &f) { f.quebraAlmoxarifado = false; }), L({"100", "100", "101", "101", "106", "102", "108"})},
+    {"family_minimo", with([](P &f) { f.quebraAlmoxarifado = false; f.tipo = P::Tipo::Minimo; }), L({"106", "102"})},
+    {"family_maximo", with([](P &f) { f.quebraAlmoxarifado = false; f.tipo = P::Tipo::Maximo; }), L({"100", "101", "108"})},
+    {"family_warehouse_10", with([](P &f) { f.quebraAlmoxarifado = false; f.almoxarifado = 10; }), L({"100", "101", "108"})},
 };
 // clang-format on
 
@@ -228,7 +188,7 @@ TEST_F(ReportQueries, MaterialFiguresInDays)
 TEST_F(ReportQueries, MaterialFiguresInMonths)
 {
     Filters f;
-    f.duracao = QStringLiteral("M");
+    f.duracao = P::Duracao::Meses;
     const auto rows = run(f);
     const QStringList k = keys(rows);
     expectFigures(rows, k, {"10/100", 50, 50, 40, 100, 30, kCorredorA, 1.25, 0});
@@ -252,7 +212,7 @@ TEST_F(ReportQueries, ZeroMonthsGivesZeroConsumption)
 TEST_F(ReportQueries, FamilyFigures)
 {
     Filters f;
-    f.familyPath = true;
+    f.quebraAlmoxarifado = false;
     auto rows = run(f);
     // Rows of one material come in no fixed order; put the larger minimum first.
     std::stable_sort(rows.begin(), rows.end(), [](const QVariantMap &a, const QVariantMap &b) {
@@ -287,7 +247,7 @@ TEST_F(ReportQueries, FamilyFigures)
 TEST_F(ReportQueries, FamilyFiguresForOneWarehouse)
 {
     Filters f;
-    f.familyPath = true;
+    f.quebraAlmoxarifado = false;
     f.almoxarifado = 10;
     const auto rows = run(f);
     const QStringList k = keys(rows);
@@ -297,48 +257,49 @@ TEST_F(ReportQueries, FamilyFiguresForOneWarehouse)
 }
 
 // Orders placed or closed between runs, by another connection or by this one, show at once.
+// On a copy of the fixture of its own, since it changes orders and grants.
 TEST_F(ReportQueries, SeesOrdersChangedBetweenRuns)
 {
-    auto pendente = [](const char *key) {
-        const auto rows = run(Filters{});
+    const QString banco = QStringLiteral("Report_Orders");
+    DriverFixture propria(banco, kAna, kAnaPassword, s_fixture->folder);
+    auto pendente = [&banco](const char *key) {
+        const auto rows = run(Filters{}, banco);
         const QStringList k = keys(rows);
         const int i = int(k.indexOf(QString::fromLatin1(key)));
         return i < 0 ? -1.0 : rows[size_t(i)].value(QStringLiteral("QUANTIDADE_PENDENTE")).toDouble();
     };
     EXPECT_EQ(pendente("10/101"), 0);
     {
-        vorne::erp::ErpDatabase other(s_fixture->folder);
+        vorne::erp::ErpDatabase other(propria.folder);
         other.exec(QStringLiteral("INSERT INTO VORNE_MAT.PEDIDO_COMPRA VALUES (9, 1, '2024-04-12 10:00:00', 'Fornecedor D', 'A');"
                                   "INSERT INTO VORNE_MAT.PEDIDO_COMPRA_ITEM VALUES (9, 1, 101, 10, 12, 0);"));
     }
     EXPECT_EQ(pendente("10/101"), 12);
-    auto exec = [](const QString &sql) {
-        vorne::db::Query q(QStringLiteral("Report_Test"));
+    auto exec = [&banco](const QString &sql) {
+        vorne::db::Query q(banco);
         q.setText(sql);
         q.execute();
     };
     // Changes on the report's own connection too: a session that may also edit orders (its
     // new grants count from its next SET ROLE).
     {
-        vorne::erp::ErpDatabase other(s_fixture->folder);
-        for (const char *privilege : {"SELECT", "UPDATE", "DELETE"})
+        vorne::erp::ErpDatabase other(propria.folder);
+        for (const char *privilege : {"SELECT", "UPDATE"})
             for (const char *table : {"VORNE_MAT.PEDIDO_COMPRA", "VORNE_MAT.PEDIDO_COMPRA_ITEM"})
                 vorne::erp::grantPrivilege(other.handle(), erptest::kAna, QLatin1String(privilege), QLatin1String(table));
     }
     exec(QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY ") + erptest::kRolePassword);
     exec(QStringLiteral("UPDATE VORNE_MAT.PEDIDO_COMPRA SET SITUACAO = 'F' WHERE NUMERO_PEDIDO = 9"));
     EXPECT_EQ(pendente("10/101"), 0);
-    exec(QStringLiteral("DELETE VORNE_MAT.PEDIDO_COMPRA_ITEM WHERE NUMERO_PEDIDO = 9"));
-    exec(QStringLiteral("DELETE VORNE_MAT.PEDIDO_COMPRA WHERE NUMERO_PEDIDO = 9"));
 }
 
 // Running the same text twice (translation cached) and then another kind gives each its rows.
 TEST_F(ReportQueries, RunsAgainWithOtherChoices)
 {
     Filters mi;
-    mi.kind = Kind::Minimo;
+    mi.tipo = P::Tipo::Minimo;
     Filters ma;
-    ma.kind = Kind::Maximo;
+    ma.tipo = P::Tipo::Maximo;
     EXPECT_EQ(keys(run(mi)).size(), 4);
     EXPECT_EQ(keys(run(mi)).size(), 4);
     EXPECT_EQ(keys(run(ma)), L({"20/100"}));

@@ -1,5 +1,5 @@
 // The stored routines, called as the driver calls them, on the handmade fixture. Expected
-// figures are worked out from the rows in fixture.cpp.
+// figures are worked out from the rows in tests/support/erp_fixture.cpp.
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -10,7 +10,7 @@
 
 #include "erp/sqlite_util.h"
 #include "platform/data_access/error.h"
-#include "tests/erp/fixture.h"
+#include "tests/support/erp_fixture.h"
 
 using erptest::Connection;
 using erptest::RoutineModule;

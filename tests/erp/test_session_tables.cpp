@@ -7,7 +7,7 @@
 
 #include "erp/sqlite_util.h"
 #include "platform/data_access/error.h"
-#include "tests/erp/driver_fixture.h"
+#include "tests/support/erp_fixture.h"
 
 namespace {
 

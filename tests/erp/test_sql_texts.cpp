@@ -9,8 +9,7 @@
 #include "erp/schema.h"
 #include "platform/data_access/error.h"
 #include "erp/sqlite_util.h"
-#include "tests/erp/driver_fixture.h"
-#include "tests/erp/sqlite_probe.h"
+#include "tests/support/erp_fixture.h"
 
 using namespace erptest;
 

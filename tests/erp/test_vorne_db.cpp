@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "tests/erp/fixture.h"
+#include "tests/support/erp_fixture.h"
 
 namespace {
 

@@ -34,7 +34,6 @@
 #include "platform/widgets/guarded.h"
 #include "platform/widgets/messagebox.h"
 #include "platform/widgets/toolbar.h"
-#include "tests/erp/sqlite_probe.h"
 #include "tests/support/erp_fixture.h"
 #include "tests/support/pdf_words.h"
 

@@ -18,6 +18,7 @@
 
 #include "forms/numedit.h"
 #include "platform/core/format.h"
+#include "tests/support/application.h"
 
 // Readable failure messages.
 inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
@@ -462,7 +463,7 @@ TEST_F(NumEditTest, UnfocusedDrawingFollowsAlignment)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    fixture::application();
     vorne::formatSettings() = vorne::FormatSettings::brazil();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -27,6 +27,7 @@
 #include "platform/report_engine/report_viewer.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/toolbar.h"
+#include "tests/support/application.h"
 
 inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
@@ -462,7 +463,7 @@ TEST_F(PreviewTest, SecondShowingGeneratesAgain)
 
 int main(int argc, char **argv)
 {
-    QApplication qapp(argc, argv);
+    fixture::application();
     vorne::formatSettings() = vorne::FormatSettings::brazil();
     vorne::ui::Application app;
     app.setExceptionHook([](const std::exception &e) { handledErrors().append(vorne::messageOf(e)); });

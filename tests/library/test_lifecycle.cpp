@@ -195,31 +195,43 @@ TEST_P(Relogio, ModalCallComparesTheClocks)
     const CasoRelogio &c = GetParam();
     DBSync(0, conectarHost(), 0);
     vorne::db::setServerClockOffset(c.deslocamento);
-    vorne::ui::MessageBoxInterceptor caixas;
+    // The local clock stands still at the second the call starts in; the server's clock runs.
+    // A call that ends in a later second may have read the server there and proves nothing:
+    // it is made again.
+    std::unique_ptr<vorne::ui::MessageBoxInterceptor> caixas;
     bool abriu = false;
-    // Closes the modal window once it shows; stops looking when the call returns.
-    QTimer fechar;
-    QObject::connect(&fechar, &QTimer::timeout, [&] {
-        if (auto *janela = qobject_cast<TF_Rel_Estoque_Novo *>(QApplication::activeModalWidget())) {
-            abriu = true;
-            EXPECT_EQ(janela, F_Rel_Estoque_Novo);
-            janela->close();
-        }
-    });
-    fechar.start(10);
-    // Both clocks read whole seconds; starting early in a second keeps the two readings in
-    // the same second.
-    ASSERT_TRUE(fixture::waitUntil([] { return QTime::currentTime().msec() < 300; }));
-    ex_consulta_estoque_minimo_maximo(0, 1);
-    fechar.stop();
+    for (int tentativa = 0; tentativa < 10; ++tentativa) {
+        caixas.reset();
+        caixas = std::make_unique<vorne::ui::MessageBoxInterceptor>();
+        abriu = false;
+        // Closes the modal window once it shows; stops looking when the call returns.
+        QTimer fechar;
+        QObject::connect(&fechar, &QTimer::timeout, [&] {
+            if (auto *janela = qobject_cast<TF_Rel_Estoque_Novo *>(QApplication::activeModalWidget())) {
+                abriu = true;
+                EXPECT_EQ(janela, F_Rel_Estoque_Novo);
+                janela->close();
+            }
+        });
+        fechar.start(10);
+        ASSERT_TRUE(fixture::waitUntil([] { return QTime::currentTime().msec() < 500; }));
+        const QDateTime inicio = QDateTime::currentDateTime();
+        TF_Rel_Estoque_Novo::RelogioLocal = [inicio] { return inicio; };
+        ex_consulta_estoque_minimo_maximo(0, 1);
+        fechar.stop();
+        const bool mesmoSegundo = QDateTime::currentDateTime().toSecsSinceEpoch() == inicio.toSecsSinceEpoch();
+        if (mesmoSegundo)
+            break;
+    }
+    TF_Rel_Estoque_Novo::RelogioLocal = [] { return QDateTime::currentDateTime(); };
 
     EXPECT_EQ(abriu, c.abre);
     if (c.abre) {
-        EXPECT_TRUE(caixas.messages().isEmpty());
+        EXPECT_TRUE(caixas->messages().isEmpty());
     } else {
-        ASSERT_EQ(caixas.messages().size(), 1);
-        EXPECT_EQ(caixas.messages().first().kind, vorne::ui::MessageKind::Warning);
-        EXPECT_EQ(caixas.messages().first().text,
+        ASSERT_EQ(caixas->messages().size(), 1);
+        EXPECT_EQ(caixas->messages().first().kind, vorne::ui::MessageKind::Warning);
+        EXPECT_EQ(caixas->messages().first().text,
                   QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
     }
     // The modal window is freed in both cases.

@@ -1,5 +1,5 @@
 #pragma once
-// The stock report window on the handmade ERP fixture (tests/erp/fixture.cpp, figures worked
+// The stock report window on the handmade ERP fixture (tests/support/erp_fixture.cpp, figures worked
 // out by hand for 2024-04-15): "Data_Base" logged on as ANA with company 1 current, the local
 // clock of the period and the server's clock both on 2024-04-15, the lookup dialogs, an
 // application object whose exception hook records what reaches the error dialog, and the
@@ -14,7 +14,7 @@
 
 #include "platform/widgets/messagebox.h"
 #include "report/U_Rel_Estoque_Novo.h"
-#include "tests/erp/driver_fixture.h"
+#include "tests/support/erp_fixture.h"
 
 namespace reporttest {
 
@@ -38,10 +38,10 @@ protected:
     // The same, per page.
     QStringList imprimirPaginas();
 
-    // Types a code into a field and leaves it with Tab.
-    void digitar(QWidget *campo, const QString &texto);
-
 public:
+    // Types a code into a field and leaves it with Tab.
+    static void digitar(QWidget *campo, const QString &texto);
+
     static erptest::DriverFixture *s_banco;
 
 protected:

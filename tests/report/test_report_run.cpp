@@ -1,6 +1,6 @@
 // The run of the stock report window, through its buttons, on the handmade ERP fixture:
 // every report kind on both paths printed to PDF and read back (figures come from the
-// report queries; the expected texts are worked out by hand from tests/erp/fixture.cpp for
+// report queries; the expected texts are worked out by hand from tests/support/erp_fixture.cpp for
 // 2024-04-15 and 3 months, as in tests/erp/test_report_queries.cpp), the red difference in
 // the display list, the logo fetched once, the preview, and the failures.
 
@@ -273,8 +273,12 @@ void trocarLogotipo(bool comLogo)
                                   "UPDATE VORNE_FIS.EMPRESA SET LOGOTIPO = NULL WHERE CODIGO_EMPRESA = 1"));
 }
 
+// Suites that change the database, each on a fixture of its own.
+class LogotipoTrocado : public ReportTest {};
+class TabelaAusente : public ReportTest {};
+
 // Each layout fetches the logo once in the life of the window, also when there was none.
-TEST_F(ReportTest, LogotipoBuscadoUmaVez)
+TEST_F(LogotipoTrocado, LogotipoBuscadoUmaVez)
 {
     {
         TF_Rel_Estoque_Novo &w = janela();
@@ -372,7 +376,7 @@ TEST_F(ReportTest, EmpresaSemDireitosRecusaARodada)
     EXPECT_TRUE(imprimirTexto().contains(QStringLiteral("Empresa: 1 - Metalúrgica Teste Ltda.")));
 }
 
-TEST_F(ReportTest, ConsultaQueFalhaNaoAbreVisualizacao)
+TEST_F(TabelaAusente, ConsultaQueFalhaNaoAbreVisualizacao)
 {
     TF_Rel_Estoque_Novo &w = janela();
     {
@@ -386,10 +390,6 @@ TEST_F(ReportTest, ConsultaQueFalhaNaoAbreVisualizacao)
     });
     fechar.start(20);
     QTest::mouseClick(w.B_Visualiza, Qt::LeftButton);
-    {
-        vorne::erp::ErpDatabase banco(s_banco->folder);
-        banco.exec(QStringLiteral("ALTER TABLE VORNE_MAT.HISTORICO_AUSENTE RENAME TO HISTORICO_BLOQUEIO_MATERIAL"));
-    }
     ASSERT_EQ(erros.size(), 1);
     EXPECT_TRUE(erros[0].contains(QStringLiteral("historico_bloqueio_material"), Qt::CaseInsensitive))
         << erros[0].toStdString();
@@ -397,7 +397,11 @@ TEST_F(ReportTest, ConsultaQueFalhaNaoAbreVisualizacao)
     EXPECT_TRUE(w.findChildren<TF_Preview *>().isEmpty());
     EXPECT_FALSE(w.Q_Relatorio.isOpen());
     EXPECT_FALSE(w.botaoClicado());
-    // The window works again.
+    // The window works again once the table is back.
+    {
+        vorne::erp::ErpDatabase banco(s_banco->folder);
+        banco.exec(QStringLiteral("ALTER TABLE VORNE_MAT.HISTORICO_AUSENTE RENAME TO HISTORICO_BLOQUEIO_MATERIAL"));
+    }
     EXPECT_TRUE(imprimirTexto().contains(QStringLiteral("Total 70,000 61,000 -9,000")));
 }
 

@@ -77,7 +77,7 @@ TEST_F(PdfOutput, StreamedPdfShowsTextsAndPageCountOnEveryPage)
 {
     const QString file = dir.filePath("relatorio.pdf");
     writePdf(*report, file);
-    // The page count needs a counting pass, but the report's before-print runs once.
+    // The pages are made once, and the report's before-print runs once.
     EXPECT_EQ(reportBeforePrint, 1);
     const auto doc = generateReport(*report);
     const int pages = doc->pageCount();

@@ -4,9 +4,9 @@
 
 #include <QDate>
 
-#include "report/U_Rel_Estoque_Novo_SQL.h"
+#include "report/ParametrosRelatorio.h"
 #include "report/export/rows.h"
-#include "tests/erp/driver_fixture.h"
+#include "tests/support/erp_fixture.h"
 
 namespace exporttest {
 
@@ -35,26 +35,12 @@ private:
 // ordered by warehouse, family, group and code) on `q`, for 2024-04-15 and three months.
 inline void openBothKinds(vorne::db::Query &q)
 {
-    namespace sqlrel = U_Rel_Estoque_Novo_SQL;
-    QStringList sql = sqlrel::Q_Relatorio;
-    for (QString &line : sql) {
-        line.replace(QStringLiteral(":ORDEM"), sqlrel::Ordem(true, QStringLiteral("CODIGO_MATERIAL")));
-        line.replace(QStringLiteral("/*FILTRO*/"), sqlrel::FiltroAmbos);
-    }
-    q.setText(sql);
-    for (const char *name : {"IGNORA_ZERO", "CODIGO_ALMOXARIFADO", "CODIGO_FAMILIA", "CODIGO_GRUPO",
-                             "CODIGO_MATERIAL", "EMPRESA", "IDENTIFICACAO", "ID_ENDERECO_ALMOXARIFADO"})
-        q.setParamFloat(QLatin1String(name), 0);
-    q.setParamDate(QStringLiteral("DATA_INICIAL"), QDate(2024, 1, 15));
-    q.setParamDate(QStringLiteral("DATA_FINAL"), QDate(2024, 4, 15));
-    q.setParamDate(QStringLiteral("DATA_BASE"), QDate(2024, 4, 15));
-    q.setParamText(QStringLiteral("FLAG"), QStringLiteral("T"));
-    q.setParamFloat(QStringLiteral("MESES"), 3);
-    q.setParamText(QStringLiteral("DURACAO"), QStringLiteral("D"));
-    q.setParamText(QStringLiteral("X"), QStringLiteral("X"));
-    q.setParamText(QStringLiteral("Y"), QStringLiteral("Y"));
-    q.setParamText(QStringLiteral("Z"), QStringLiteral("Z"));
-    q.setParamText(QStringLiteral("tipo"), QStringLiteral("D"));
+    ParametrosRelatorio p;
+    p.tipo = ParametrosRelatorio::Tipo::Ambos;
+    p.dataFinal = QDate(2024, 4, 15);
+    p.dataBase = QDate(2024, 4, 15);
+    q.setText(p.textoSql());
+    p.bind(q);
     q.open();
 }
 

@@ -1,0 +1,268 @@
+// The PDF writer: its files read back with qpdf and poppler's tools, and set against the same
+// pages painted by Qt's own PDF output.
+
+#include "helpers.h"
+
+#include "platform/report_engine/output.h"
+#include "tests/support/pdf_words.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QMap>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+using namespace vorne::report;
+using namespace vorne::report::test;
+
+namespace {
+
+struct Result {
+    bool ok = false;
+    QString out;
+};
+
+Result run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    const bool done = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit;
+    return {done && p.exitCode() == 0,
+            QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+}
+
+bool have(const char *tool)
+{
+    return !QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty();
+}
+
+constexpr int kPages = 3;
+const QSizeF kPageMm(120, 160);
+
+// A small document with what the writer has to get right: accents, the three alignments,
+// a number condensed into a box too narrow for it, page numbers, lines in two colours and
+// one logo on every page.
+std::shared_ptr<ReportDocument> sampleDocument()
+{
+    auto doc = std::make_shared<ReportDocument>(kPageMm, QStringLiteral("Relatório de Teste"));
+    QFont regular(QStringLiteral("Arial"));
+    regular.setPointSizeF(9);
+    QFont bold = regular;
+    bold.setBold(true);
+    bold.setPointSizeF(14);
+    QFont italic = regular;
+    italic.setItalic(true);
+    const int fr = doc->fontId(regular), fb = doc->fontId(bold), fi = doc->fontId(italic);
+
+    QImage logo(160, 64, QImage::Format_RGB32);
+    for (int y = 0; y < logo.height(); ++y)
+        for (int x = 0; x < logo.width(); ++x)
+            logo.setPixel(x, y, qRgb(20 + x, 60 + y * 2, 140));
+
+    for (int p = 1; p <= kPages; ++p) {
+        auto page = std::make_unique<Page>();
+        auto text = [&page](int font, const QRectF &box, int flags, const QString &s,
+                            DrawCommand::TextKind kind = DrawCommand::Plain, int number = 0) {
+            DrawCommand c;
+            c.type = DrawCommand::Text;
+            c.textKind = kind;
+            c.font = quint16(font);
+            c.flags = quint16(flags | Qt::AlignTop);
+            c.rect = box;
+            c.pageNumber = number;
+            if (kind == DrawCommand::Plain)
+                page->setText(c, s);
+            page->commands.push_back(c);
+        };
+        DrawCommand image;
+        image.type = DrawCommand::Image;
+        image.rect = QRectF(5, 5, 40, 16);
+        image.index = 0;
+        page->pictures.push_back(logo);
+        page->commands.push_back(image);
+        text(fb, QRectF(50, 8, 65, 8), Qt::AlignRight, QStringLiteral("Relatório Mensal"));
+        text(fr, QRectF(5, 30, 110, 5), Qt::AlignLeft,
+             QStringLiteral("Ação: preço de maçã, café e pão nº %1 (1º lote)").arg(p));
+        text(fi, QRectF(5, 38, 110, 5), Qt::AlignHCenter, QStringLiteral("Observação à direção"));
+        text(fr, QRectF(5, 46, 60, 5), Qt::AlignLeft, QStringLiteral("Saldo final"));
+        // 1.234.567,89 needs about 21 mm at 9 pt: condensed into 14 mm, right of "Saldo".
+        text(fr, QRectF(96, 46, 14, 5), Qt::AlignRight | DrawCommand::Condense,
+             QStringLiteral("%1.234.567,89").arg(p));
+        for (int row = 0; row < 12; ++row) {
+            text(fr, QRectF(5, 56 + row * 6, 20, 5), Qt::AlignLeft, QString::number(100230 + row * 17));
+            text(fr, QRectF(30, 56 + row * 6, 50, 5), Qt::AlignLeft,
+                 row % 2 ? QStringLiteral("Válvula esfera") : QStringLiteral("Filtro de óleo"));
+            text(fr, QRectF(85, 56 + row * 6, 30, 5), Qt::AlignRight,
+                 QStringLiteral("%1,%2").arg(row * 311 + p).arg(row * 7 % 10, 2, 10, QLatin1Char('0')));
+        }
+        DrawCommand line;
+        line.type = DrawCommand::Line;
+        line.rect = QRectF(QPointF(5, 25), QPointF(115, 25));
+        line.weight = 1;
+        page->commands.push_back(line);
+        line.rect = QRectF(QPointF(5, 140), QPointF(115, 140));
+        line.color = qRgb(200, 0, 0);
+        line.weight = 0.5;
+        page->commands.push_back(line);
+        text(fr, QRectF(5, 145, 40, 5), Qt::AlignLeft, {}, DrawCommand::PageNofM, p);
+        text(fr, QRectF(60, 145, 20, 5), Qt::AlignRight, {}, DrawCommand::PageNumber, p);
+        text(fr, QRectF(85, 145, 30, 5), Qt::AlignRight, {}, DrawCommand::PageCount, p);
+        doc->addPage(std::move(page));
+    }
+    doc->setFinished(true);
+    return doc;
+}
+
+// The same pages through Qt's PDF output, as the engine wrote them before it had a writer.
+void writeWithQt(const ReportDocument &doc, const QString &file)
+{
+    QPdfWriter writer(file);
+    writer.setResolution(1200);
+    writer.setPageLayout(QPageLayout(QPageSize(doc.pageSize(), QPageSize::Millimeter),
+                                     QPageLayout::Portrait, QMarginsF()));
+    QPainter painter(&writer);
+    for (int i = 0; i < doc.pageCount(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        paintPage(painter, doc, i, writer.resolution() / 25.4);
+    }
+    painter.end();
+}
+
+QImage rendered(const QString &pdf, int page, const QString &prefix)
+{
+    if (!run("pdftoppm", {"-r", "150", "-f", QString::number(page), "-l", QString::number(page), "-singlefile",
+                          "-png", pdf, prefix})
+             .ok)
+        return {};
+    return QImage(prefix + ".png").convertToFormat(QImage::Format_RGB32);
+}
+
+class PdfFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app();
+        ASSERT_TRUE(dir.isValid());
+        doc = sampleDocument();
+        file = dir.filePath("relatorio.pdf");
+        writePdf(*doc, file);
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<ReportDocument> doc;
+    QString file;
+};
+
+TEST_F(PdfFile, FileIsWellFormed)
+{
+    if (!have("qpdf"))
+        GTEST_SKIP() << "qpdf not installed: the file's structure is not checked";
+    const Result check = run("qpdf", {"--check", file});
+    EXPECT_TRUE(check.ok) << qPrintable(check.out);
+    EXPECT_FALSE(check.out.contains("WARNING")) << qPrintable(check.out);
+}
+
+TEST_F(PdfFile, FontsAreEmbeddedSubsetsThatGiveTheTextBack)
+{
+    if (!have("pdffonts") || !have("pdftotext"))
+        GTEST_SKIP() << "poppler-utils not installed";
+    // name type encoding emb sub uni object: one line per font, all three flags "yes".
+    const QStringList lines = run("pdffonts", {file}).out.split('\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_EQ(lines.size(), 3);  // regular, bold and italic
+    for (const QString &line : lines) {
+        const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+        ASSERT_GE(f.size(), 7) << qPrintable(line);
+        EXPECT_EQ(f.mid(f.size() - 5, 3), QStringList({"yes", "yes", "yes"})) << qPrintable(line);
+        EXPECT_TRUE(f[0].contains('+')) << "a subset is named with its tag: " << qPrintable(line);
+    }
+
+    // Every word the painter draws, page by page, is the word a reader copies.
+    const std::vector<fixture::PdfWord> words = fixture::pdfWords(file);
+    for (int p = 0; p < kPages; ++p) {
+        QStringList expected, got;
+        for (const PageText &t : doc->texts(p))
+            expected += t.text.split(' ', Qt::SkipEmptyParts);
+        for (const fixture::PdfWord &w : words)
+            if (w.page == p + 1)
+                got += w.text;
+        expected.sort();
+        got.sort();
+        EXPECT_EQ(got, expected) << "page " << p + 1;
+    }
+    const QString text = run("pdftotext", {"-f", "2", "-l", "2", file, "-"}).out;
+    for (const char *s : {"Ação: preço de maçã, café e pão nº 2 (1º lote)", "Página 2 de 3", "2.234.567,89"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << qPrintable(text);
+}
+
+TEST_F(PdfFile, LogoIsStoredOnceForAllPages)
+{
+    if (!have("pdfimages"))
+        GTEST_SKIP() << "poppler-utils not installed";
+    // page num type width height color comp bpc enc interp object ...
+    const QStringList lines = run("pdfimages", {"-list", file}).out.split('\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_EQ(lines.size(), kPages);
+    QStringList objects;
+    for (const QString &line : lines) {
+        const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+        ASSERT_GE(f.size(), 11);
+        EXPECT_EQ(f[3] + 'x' + f[4], "160x64");
+        objects += f[10];
+    }
+    objects.removeDuplicates();
+    EXPECT_EQ(objects.size(), 1) << qPrintable(lines.join('\n'));
+}
+
+TEST_F(PdfFile, PagesMatchQtsOutputAndTheWordsStandWhereThePainterPutsThem)
+{
+    if (!have("pdftoppm") || !have("pdftotext"))
+        GTEST_SKIP() << "poppler-utils not installed: pages not compared with Qt's";
+    const QString qtFile = dir.filePath("qt.pdf");
+    writeWithQt(*doc, qtFile);
+
+    // Word boxes: alignment and condensing put each word within a fraction of a point.
+    std::vector<fixture::PdfWord> ours = fixture::pdfWords(file), qts = fixture::pdfWords(qtFile);
+    auto order = [](const fixture::PdfWord &a, const fixture::PdfWord &b) {
+        return std::tie(a.page, a.text) < std::tie(b.page, b.text)
+            || (a.page == b.page && a.text == b.text && a.box.top() + a.box.left() < b.box.top() + b.box.left());
+    };
+    std::sort(ours.begin(), ours.end(), order);
+    std::sort(qts.begin(), qts.end(), order);
+    ASSERT_EQ(ours.size(), qts.size());
+    for (size_t i = 0; i < ours.size(); ++i) {
+        ASSERT_EQ(ours[i].text, qts[i].text);
+        EXPECT_NEAR(ours[i].box.left(), qts[i].box.left(), 0.3) << qPrintable(ours[i].text);
+        EXPECT_NEAR(ours[i].box.right(), qts[i].box.right(), 0.3) << qPrintable(ours[i].text);
+        EXPECT_NEAR(ours[i].box.top(), qts[i].box.top(), 0.3) << qPrintable(ours[i].text);
+    }
+
+    // Pixels at 150 dpi: only anti-aliasing differs, a sliver of the ink.
+    for (int p = 1; p <= kPages; ++p) {
+        const QImage a = rendered(file, p, dir.filePath("ours"));
+        const QImage b = rendered(qtFile, p, dir.filePath("qt"));
+        ASSERT_FALSE(a.isNull());
+        ASSERT_EQ(a.size(), b.size());
+        int ink = 0, differ = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            const QRgb *ra = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+            const QRgb *rb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+            for (int x = 0; x < a.width(); ++x) {
+                ink += qGray(rb[x]) < 200 ? 1 : 0;
+                const int d = std::max({std::abs(qRed(ra[x]) - qRed(rb[x])), std::abs(qGreen(ra[x]) - qGreen(rb[x])),
+                                        std::abs(qBlue(ra[x]) - qBlue(rb[x]))});
+                differ += d > 64 ? 1 : 0;
+            }
+        }
+        ASSERT_GT(ink, 5000) << "page " << p;
+        EXPECT_LT(differ, ink / 200) << "page " << p << ": " << differ << " of " << ink << " pixels";
+    }
+}
+
+} // namespace
