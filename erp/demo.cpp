@@ -13,10 +13,12 @@
 
 #include "erp/password.h"
 #include "erp/schema.h"
-#include "erp/sqlite_util.h"
+#include "platform/data_access/sqlite_bridge.h"
 #include "platform/core/value.h"
 
 namespace vorne::erp {
+
+using vorne::db::sqlite::Statement;
 
 namespace {
 

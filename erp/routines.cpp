@@ -3,7 +3,7 @@
 //
 // Each routine runs SQLite statements on the calling connection. They run once per stock
 // record inside the report query, so every statement is prepared once per connection and
-// then only reset and re-bound (see StatementCache).
+// then only reset and re-bound (the connection's statement cache, see sqlite_bridge.h).
 //
 // Values: numbers arrive as qlonglong or double (or as numeric text), dates as QDateTime or
 // as 'YYYY-MM-DD[ HH:MM:SS]' text. Failures raise vorne::db::DatabaseError with Oracle-style
@@ -16,18 +16,16 @@
 #include <array>
 #include <cstdio>
 #include <cmath>
-#include <mutex>
 #include <optional>
 #include <sqlite3.h>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "erp/password.h"
-#include "erp/sqlite_util.h"
 #include "platform/core/value.h"
 #include "platform/data_access/error.h"
 #include "platform/data_access/routines.h"
+#include "platform/data_access/sqlite_bridge.h"
 
 using vorne::db::DatabaseError;
 using vorne::db::RoutineContext;
@@ -135,110 +133,29 @@ const char *const kStatementSql[StatementCount] = {
     " WHERE S.SITUACAO = 'A'",
 };
 
-// Prepared statements of one connection. SQLite frees a connection only once all its
-// statements are finalized, so the cache finalizes its own when the connection closes: it
-// watches for the close through the connection's trace callback (SQLITE_TRACE_CLOSE, the
-// only event it asks for), which SQLite calls before it checks for live statements.
-struct ConnectionStatements {
-    std::array<sqlite3_stmt *, StatementCount> stmts{};
-    // Materials that have anything open on orders or requisitions, and the state of the
-    // VORNE_MAT file they were read in (its data version and this connection's change
-    // count): most materials have nothing open, and the report asks for each stock record.
+// What the module keeps per connection: the materials that have anything open on orders or
+// requisitions, and the state of the VORNE_MAT file they were read in (its data version and
+// this connection's change count): most materials have nothing open, and the report asks
+// for each stock record.
+struct ConnectionState {
     std::unordered_set<double> openOrders, openRequests;
     unsigned int openDataVersion = 0;
     sqlite3_int64 openChanges = -1;
 };
 
-std::mutex g_cacheMutex;
-std::unordered_map<sqlite3 *, ConnectionStatements *> g_caches;
-// The connection of the last call: a report calls routines thousands of times in a row on
-// one connection, so the map is looked up only when the connection changes.
-thread_local sqlite3 *t_lastDb = nullptr;
-thread_local ConnectionStatements *t_lastCache = nullptr;
-
-int onConnectionClose(unsigned type, void *, void *p, void *)
+ConnectionState &connectionState(RoutineContext &ctx)
 {
-    if (type != SQLITE_TRACE_CLOSE)
-        return 0;
-    auto *db = static_cast<sqlite3 *>(p);
-    ConnectionStatements *cache = nullptr;
-    {
-        std::lock_guard lock(g_cacheMutex);
-        auto it = g_caches.find(db);
-        if (it == g_caches.end())
-            return 0;
-        cache = it->second;
-        g_caches.erase(it);
-    }
-    if (t_lastDb == db) {
-        t_lastDb = nullptr;
-        t_lastCache = nullptr;
-    }
-    // Whoever closes may have finalized every statement already: finalize only those of ours
-    // that the connection still lists.
-    std::vector<sqlite3_stmt *> live;
-    for (sqlite3_stmt *st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
-        live.push_back(st);
-    for (sqlite3_stmt *st : cache->stmts) {
-        if (st && std::find(live.begin(), live.end(), st) != live.end())
-            sqlite3_finalize(st);
-    }
-    delete cache;
-    return 0;
+    std::shared_ptr<void> &slot = ctx.moduleState();
+    if (!slot)
+        slot = std::make_shared<ConnectionState>();
+    return *static_cast<ConnectionState *>(slot.get());
 }
 
-// SQLite's failures inside a routine read as the ERP's internal error, with SQLite's text:
-// the user did not write the statement that failed, so no Oracle code of it would help.
-[[noreturn]] void throwInternal(sqlite3 *db, int = 0)
-{
-    throw DatabaseError(QStringLiteral("ORA-20999: erro interno do banco: %1")
-                            .arg(QString::fromUtf8(sqlite3_errmsg(db))),
-                        20999);
-}
-
-// The statement cache of a connection, made on first use.
-ConnectionStatements &connectionCache(sqlite3 *db)
-{
-    if (t_lastDb == db)
-        return *t_lastCache;
-    ConnectionStatements *cache = nullptr;
-    {
-        std::lock_guard lock(g_cacheMutex);
-        auto it = g_caches.find(db);
-        if (it != g_caches.end())
-            cache = it->second;
-    }
-    if (!cache) {
-        if (sqlite3_trace_v2(db, SQLITE_TRACE_CLOSE, onConnectionClose, nullptr) != SQLITE_OK)
-            throwInternal(db);
-        cache = new ConnectionStatements;
-        std::lock_guard lock(g_cacheMutex);
-        g_caches[db] = cache;
-    }
-    t_lastDb = db;
-    t_lastCache = cache;
-    return *cache;
-}
-
-// The connection's prepared statement, made on first use.
-sqlite3_stmt *cachedStatement(sqlite3 *db, StatementId id)
-{
-    sqlite3_stmt *&slot = connectionCache(db).stmts[id];
-    if (!slot
-        && sqlite3_prepare_v3(db, kStatementSql[id], -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr)
-               != SQLITE_OK) {
-        slot = nullptr;
-        throwInternal(db);
-    }
-    return slot;
-}
-
-// A cached statement, borrowed for one use: reset and cleared on scope exit so it holds no
-// read lock between calls.
-class CachedStatement : public vorne::erp::Statement {
+// A statement of the list above from the connection's cache, for one use.
+class CachedStatement : public vorne::db::sqlite::Statement {
 public:
     CachedStatement(RoutineContext &ctx, StatementId id)
-        : Statement(ctx.sqlite(), cachedStatement(ctx.sqlite(), id), throwInternal)
+        : Statement(ctx.statements(), QByteArray::fromRawData(kStatementSql[id], qsizetype(qstrlen(kStatementSql[id]))))
     {
     }
 };
@@ -509,7 +426,7 @@ bool hasOpenItems(RoutineContext &ctx, bool orders, double material)
     if (sqlite3_file_control(db, "VORNE_MAT", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
         return true;
     const sqlite3_int64 changes = sqlite3_total_changes64(db);
-    ConnectionStatements &cache = connectionCache(db);
+    ConnectionState &cache = connectionState(ctx);
     if (cache.openChanges != changes || cache.openDataVersion != version) {
         cache.openOrders.clear();
         cache.openRequests.clear();

@@ -8,9 +8,10 @@
 #include <unistd.h>
 
 #include "erp/password.h"
-#include "erp/sqlite_util.h"
 
 namespace vorne::erp {
+
+using vorne::db::sqlite::Statement;
 
 namespace {
 
@@ -304,49 +305,28 @@ const Grant kVorneUserGrants[] = {
 
 } // namespace
 
-QStringList schemaNames()
+ErpDatabase::ErpDatabase(const QString &folder, bool create) : m_db(QStringLiteral(":memory:"))
 {
-    return {QStringLiteral("VORNE"), QStringLiteral("VORNE_MAT"), QStringLiteral("VORNE_FIS")};
-}
-
-ErpDatabase::ErpDatabase(const QString &folder, bool create)
-{
-    if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-        != SQLITE_OK)
-        throw vorne::db::DatabaseError(QStringLiteral("cannot open SQLite"));
-    try {
-        const QDir dir(folder);
-        for (const QString &schema : schemaNames()) {
-            const QString file = dir.absoluteFilePath(schema + QStringLiteral(".sqlite"));
-            if (!create && !QFileInfo::exists(file))
-                throw vorne::db::DatabaseError(
-                    QStringLiteral("schema file %1 does not exist").arg(file));
-            if (create && !QFileInfo::exists(file)) {
-                // Readable by its owner only: SQLite would make it as the umask allows, and
-                // the file holds every row, password hashes included.
-                const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-                if (fd < 0)
-                    throw vorne::db::DatabaseError(QStringLiteral("cannot create %1").arg(file));
-                ::close(fd);
-            }
-            Statement attach(m_db, QStringLiteral("ATTACH DATABASE ?1 AS ") + schema);
-            attach.bind(1, file);
-            attach.step();
+    const QDir dir(folder);
+    for (const QString &schema : schemaNames()) {
+        const QString file = dir.absoluteFilePath(schema + QStringLiteral(".sqlite"));
+        if (!create && !QFileInfo::exists(file))
+            throw vorne::db::DatabaseError(QStringLiteral("schema file %1 does not exist").arg(file));
+        if (create && !QFileInfo::exists(file)) {
+            // Readable by its owner only: SQLite would make it as the umask allows, and
+            // the file holds every row, password hashes included.
+            const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0)
+                throw vorne::db::DatabaseError(QStringLiteral("cannot create %1").arg(file));
+            ::close(fd);
         }
-    } catch (...) {
-        sqlite3_close(m_db);
-        throw;
+        m_db.attach(file, schema);
     }
-}
-
-ErpDatabase::~ErpDatabase()
-{
-    sqlite3_close(m_db);
 }
 
 void ErpDatabase::exec(const QString &sql)
 {
-    execSql(m_db, sql);
+    vorne::db::sqlite::exec(m_db, sql);
 }
 
 void createSchema(const QString &folder)

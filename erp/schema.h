@@ -11,12 +11,12 @@
 #include <QString>
 #include <QStringList>
 
-struct sqlite3;
+#include "platform/data_access/sqlite_bridge.h"
 
 namespace vorne::erp {
 
 // The schema names, also the file base names in the folder.
-QStringList schemaNames();
+using vorne::db::sqlite::schemaNames;
 
 // An in-memory SQLite connection with the folder's schema files attached under their names,
 // as the "ORACLE" driver opens it. Closes on destruction.
@@ -24,22 +24,15 @@ class ErpDatabase {
 public:
     // create: make missing files (the folder must exist); otherwise every file must exist.
     explicit ErpDatabase(const QString &folder, bool create = false);
-    ~ErpDatabase();
     ErpDatabase(const ErpDatabase &) = delete;
     ErpDatabase &operator=(const ErpDatabase &) = delete;
 
     sqlite3 *handle() const { return m_db; }
-    // Gives up the handle without closing it (the caller has closed it or will).
-    sqlite3 *release()
-    {
-        sqlite3 *h = m_db;
-        m_db = nullptr;
-        return h;
-    }
+    vorne::db::sqlite::StatementCache &statements() { return m_db.statements(); }
     void exec(const QString &sql);
 
 private:
-    sqlite3 *m_db = nullptr;
+    vorne::db::sqlite::Connection m_db;
 };
 
 // Creates the folder (if needed) and the three schema files with every table, index and the

@@ -1,6 +1,6 @@
-// Times the material-level report query (all filters 0, kind "Ambos", 3 months) on a demo
-// database of 100,000 stock records (25,000 materials in 4 warehouses), through the
-// "ORACLE" driver. Target: under 2 s per run; statement translation under 1 ms. Each run
+// Times the material-level report query (all filters 0, kind "Ambos", 3 months; sorted by
+// code, then by name) on a demo database of 100,000 stock records (25,000 materials in 4
+// warehouses), through the "ORACLE" driver. Target: under 2 s per run; statement translation under 1 ms. Each run
 // prints its wall time, the process's CPU time and its page faults: the first run of a
 // process touches fresh heap for the result rows and maps the database pages, later runs
 // reuse most of both.
@@ -46,10 +46,12 @@ struct Usage {
     }
 };
 
-// Every record of every kind, 3 months to today, on the material or the family path.
-ParametrosRelatorio parametros(bool family)
+// Every record of every kind, 3 months to today, on the material or the family path; the
+// material path sorted by code or, as the window's second choice, by name (a text sort).
+ParametrosRelatorio parametros(bool family, ParametrosRelatorio::Ordem ordem = ParametrosRelatorio::Ordem::Codigo)
 {
     ParametrosRelatorio p;
+    p.ordem = ordem;
     p.tipo = ParametrosRelatorio::Tipo::Ambos;
     p.quebraAlmoxarifado = !family;
     p.dataFinal = QDate::currentDate();
@@ -57,9 +59,10 @@ ParametrosRelatorio parametros(bool family)
     return p;
 }
 
-int runReport(bool family, double *elapsedMs, Usage *usage)
+int runReport(bool family, double *elapsedMs, Usage *usage,
+              ParametrosRelatorio::Ordem ordem = ParametrosRelatorio::Ordem::Codigo)
 {
-    const ParametrosRelatorio p = parametros(family);
+    const ParametrosRelatorio p = parametros(family, ordem);
     vorne::db::Query q(QStringLiteral("Bench"));
     q.setText(p.textoSql());
     p.bind(q);
@@ -111,6 +114,13 @@ int main(int argc, char **argv)
                         "major)%s\n",
                         run, rows, elapsed, u.cpuMs, u.minorFaults, u.majorFaults,
                         elapsed < 2000 ? "" : "  (over the 2 s target)");
+        }
+        for (int run = 1; run <= runs; ++run) {
+            double elapsed = 0;
+            Usage u;
+            const int rows = runReport(false, &elapsed, &u, ParametrosRelatorio::Ordem::Nome);
+            std::printf("material query ordered by name, run %d: %d rows in %.0f ms (cpu %.0f ms)\n", run, rows, elapsed,
+                        u.cpuMs);
         }
         if (runs > 0) {
             double elapsed = 0;

@@ -21,8 +21,6 @@ namespace vorne::db {
 
 namespace {
 
-const char *const kSchemas[] = {"VORNE", "VORNE_MAT", "VORNE_FIS"};
-
 QString paramValue(const QStringList &params, const QString &key)
 {
     for (const QString &line : params) {
@@ -76,9 +74,9 @@ int refuseMultiFileCommit(void *context)
 {
     auto *db = static_cast<sqlite3 *>(context);
     QStringList writing;
-    for (const char *schema : kSchemas)
-        if (sqlite3_txn_state(db, schema) == SQLITE_TXN_WRITE)
-            writing << QLatin1String(schema);
+    for (const QString &schema : sqlite::schemaNames())
+        if (sqlite3_txn_state(db, schema.toUtf8().constData()) == SQLITE_TXN_WRITE)
+            writing << schema;
     if (writing.size() < 2)
         return 0;
     sqlite::keepError(db, std::make_exception_ptr(DatabaseError(
@@ -206,13 +204,7 @@ std::unique_ptr<Connection> Connection::open(const QStringList &params)
     loadRoutineModule();
     std::unique_ptr<Connection> c(new Connection);
     // One connection is used by one thread at a time (the GUI thread): no SQLite mutexes.
-    const int rc = sqlite3_open_v2(":memory:", &c->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-        nullptr);
-    if (rc != SQLITE_OK) {
-        const QString detail = c->m_db ? QString::fromUtf8(sqlite3_errmsg(c->m_db)) : QStringLiteral("out of memory");
-        c->close();
-        throw sqlite::error(rc, detail);
-    }
+    c->m_db.open(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     c->configure(folder);
     const QString user = paramValue(params, QStringLiteral("USER NAME")).trimmed();
     const QString password = paramValue(params, QStringLiteral("PASSWORD"));
@@ -248,21 +240,13 @@ Connection::~Connection() { close(); }
 
 void Connection::close()
 {
-    for (auto it = m_statements.begin(); it != m_statements.end(); ++it)
-        sqlite3_finalize(it.value());
-    m_statements.clear();
-    m_busy.clear();
-    if (m_db) {
-        sqlite::clearPendingError(m_db);
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
-    }
+    m_db.close();
+    m_moduleState.reset();
 }
 
 // Every setting, function and schema of a new connection, in one place.
 void Connection::configure(const QString &folder)
 {
-    sqlite3_extended_result_codes(m_db, 1);
     // A double-quoted name that matches nothing must be an error, never a text.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
@@ -274,20 +258,18 @@ void Connection::configure(const QString &folder)
     exec("PRAGMA case_sensitive_like = ON"); // LIKE compares case as Oracle does
     exec("PRAGMA temp_store = MEMORY");
     // A SQLite built without that pragma would silently compare LIKE without case.
-    sqlite3_stmt *probe = nullptr;
-    sqlite3_prepare_v2(m_db, "SELECT 'a' LIKE 'A'", -1, &probe, nullptr);
-    const bool ignoresCase = probe && sqlite3_step(probe) == SQLITE_ROW && sqlite3_column_int(probe, 0) == 1;
-    sqlite3_finalize(probe);
-    if (ignoresCase)
+    sqlite::Statement probe(m_db, QStringLiteral("SELECT 'a' LIKE 'A'"));
+    if (probe.step() && probe.int64(0) == 1)
         throw DatabaseError(QStringLiteral("This SQLite library cannot make LIKE case-sensitive (PRAGMA case_sensitive_like)"));
     registerBuiltins(m_db, this);
+    registerCollation(m_db);
     exec("CREATE TEMP VIEW DUAL AS SELECT 'X' AS DUMMY");
 
     // The schemas: one file each, attached under its name, so SCHEMA.TABLE resolves natively.
     int attached = 0;
     QStringList missing;
-    for (const char *schema : kSchemas) {
-        const QString file = QDir(folder).absoluteFilePath(QLatin1String(schema) + QStringLiteral(".sqlite"));
+    for (const QString &schema : sqlite::schemaNames()) {
+        const QString file = QDir(folder).absoluteFilePath(schema + QStringLiteral(".sqlite"));
         if (!QFileInfo(file).isFile()) {
             missing << file;
             continue;
@@ -299,24 +281,19 @@ void Connection::configure(const QString &folder)
                                                "segurança")
                                     .arg(file),
                 1157);
-        TranslatedStatement attach;
-        TranslatedStep step;
-        step.sql = QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(QLatin1String(schema));
-        attach.steps.push_back(step);
-        attach.paramNames = {QStringLiteral("FILE")};
         // A damaged file (or one that is no database) fails when attached or on its first
         // read: at logon, naming the file.
         QString mode;
         try {
-            run(attach, {file}, nullptr);
+            m_db.attach(file, schema);
             sqlite::Statement tables(m_db, QStringLiteral("SELECT COUNT(*) FROM %1.sqlite_schema WHERE type = 'table'")
-                                               .arg(QLatin1String(schema)));
+                                               .arg(schema));
             if (tables.step() && tables.int64(0) == 0)
                 throw DatabaseError(QStringLiteral("ORA-01157: o arquivo de esquema %1 está vazio (não tem tabelas); "
                                                    "restaure-o de uma cópia de segurança")
                                         .arg(file),
                     1157);
-            sqlite::Statement journal(m_db, QStringLiteral("PRAGMA %1.journal_mode").arg(QLatin1String(schema)));
+            sqlite::Statement journal(m_db, QStringLiteral("PRAGMA %1.journal_mode").arg(schema));
             if (journal.step())
                 mode = journal.text(0);
         } catch (const DatabaseError &e) {
@@ -330,15 +307,14 @@ void Connection::configure(const QString &folder)
         // Readers keep their snapshot while a writer commits, and never block it. A file
         // that cannot change its mode (read-only folder) stays as it is.
         if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
-            sqlite3_stmt *wal = nullptr;
-            const QByteArray sql = QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(QLatin1String(schema)).toUtf8();
-            if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &wal, nullptr) == SQLITE_OK)
-                sqlite3_step(wal);
-            sqlite3_finalize(wal);
+            try {
+                sqlite::Statement(m_db, QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(schema)).step();
+            } catch (const DatabaseError &) {
+            }
         }
         // The stored routines read many pages per report row: keep them in memory.
-        exec(QStringLiteral("PRAGMA %1.cache_size = -65536").arg(QLatin1String(schema)).toUtf8().constData());
-        exec(QStringLiteral("PRAGMA %1.mmap_size = 1073741824").arg(QLatin1String(schema)).toUtf8().constData());
+        exec(QStringLiteral("PRAGMA %1.cache_size = -65536").arg(schema).toUtf8().constData());
+        exec(QStringLiteral("PRAGMA %1.mmap_size = 1073741824").arg(schema).toUtf8().constData());
         ++attached;
     }
     if (attached == 0)
@@ -350,58 +326,13 @@ void Connection::configure(const QString &folder)
         throw DatabaseError(QStringLiteral("ORA-01157: falta o arquivo de esquema %1 em %2").arg(missing.join(QStringLiteral(", ")), folder),
             1157);
     sqlite::createSessionTables(m_db);
+    learnColumnTypes(m_db);
     sqlite3_commit_hook(m_db, refuseMultiFileCommit, m_db);
 }
 
 QVariant Connection::sessionValue(const QString &key) const { return m_session.value(key.toUpper()); }
 
 void Connection::setSessionValue(const QString &key, const QVariant &value) { m_session.insert(key.toUpper(), value); }
-
-sqlite3_stmt *Connection::prepare(const QString &sql, bool *cached)
-{
-    if (!m_db)
-        throw DatabaseError(QStringLiteral("ORA-03114: not connected to the database"), 3114);
-    auto it = m_statements.constFind(sql);
-    if (it != m_statements.constEnd() && !m_busy.value(it.value())) {
-        *cached = true;
-        m_busy.insert(it.value(), true);
-        return it.value();
-    }
-    const QByteArray utf8 = sql.toUtf8();
-    sqlite3_stmt *stmt = nullptr;
-    const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
-    if (rc != SQLITE_OK)
-        fail(rc, sql);
-    if (!stmt) // only blanks or comments
-        throw DatabaseError(QStringLiteral("ORA-00900: invalid SQL statement (empty)"), 900);
-    *cached = it == m_statements.constEnd() && m_statements.size() < 128;
-    if (*cached) {
-        m_statements.insert(sql, stmt);
-        m_busy.insert(stmt, true);
-    }
-    return stmt;
-}
-
-void Connection::release(sqlite3_stmt *stmt, bool cached)
-{
-    if (cached) {
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-        m_busy.insert(stmt, false);
-    } else {
-        sqlite3_finalize(stmt);
-    }
-}
-
-void Connection::fail(int rc, const QString &sql)
-{
-    Q_UNUSED(sql);
-    // A stopped statement reads as stopped, also when a routine inside it failed first
-    // because its own statement was interrupted.
-    if (m_cancelled.load() || m_timedOut || (rc & 0xff) == SQLITE_INTERRUPT)
-        failStopped();
-    sqlite::throwError(m_db, rc);
-}
 
 void Connection::failStopped()
 {
@@ -500,14 +431,23 @@ void Connection::run(const TranslatedStatement &statement, const QVariantList &v
     } end{this};
     sqlite::clearPendingError(m_db);
     m_sysdate.clear(); // read again, once, by the first SYSDATE of this statement
-    if (statement.steps.size() < 2) {
+    try {
+        if (statement.steps.size() < 2) {
+            runSteps(statement, values, out);
+            return;
+        }
+        // A block is one statement: when a part of it fails, what the earlier parts did is
+        // undone.
+        sqlite::Savepoint block(m_db, "vorne_block");
         runSteps(statement, values, out);
-        return;
+        block.release();
+    } catch (...) {
+        // A stopped statement reads as stopped, also when a routine inside it failed first
+        // because its own statement was interrupted.
+        if (m_cancelled.load() || m_timedOut)
+            failStopped();
+        throw;
     }
-    // A block is one statement: when a part of it fails, what the earlier parts did is undone.
-    sqlite::Savepoint block(m_db, "vorne_block");
-    runSteps(statement, values, out);
-    block.commit();
 }
 
 void Connection::exec(const char *sql)
@@ -524,18 +464,11 @@ void Connection::runSteps(const TranslatedStatement &statement, const QVariantLi
             setRole(step, statement, values);
             continue;
         }
-        bool cached = false;
-        sqlite3_stmt *stmt = prepare(step.sql, &cached);
-        struct Guard {
-            Connection *c;
-            sqlite3_stmt *s;
-            bool cached;
-            ~Guard() { c->release(s, cached); }
-        } guard{this, stmt, cached};
+        sqlite::Statement st(m_db.statements(), step.sql.toUtf8());
+        sqlite3_stmt *stmt = st.handle();
         const int count = sqlite3_bind_parameter_count(stmt);
         for (int i = 1; i <= count; ++i)
-            if (const int rc = sqlite::bind(stmt, i, i - 1 < values.size() ? values[i - 1] : QVariant()); rc != SQLITE_OK)
-                fail(rc, step.sql);
+            st.bind(i, i - 1 < values.size() ? values[i - 1] : QVariant());
         const bool collect = out && statement.returnsRows;
         const int columns = sqlite3_column_count(stmt);
         std::vector<bool> dateColumn;
@@ -553,12 +486,7 @@ void Connection::runSteps(const TranslatedStatement &statement, const QVariantLi
                 dateColumn.push_back(isDateType(sqlite3_column_decltype(stmt, c)));
             }
         }
-        for (;;) {
-            const int rc = sqlite3_step(stmt);
-            if (rc == SQLITE_DONE)
-                break;
-            if (rc != SQLITE_ROW)
-                fail(rc, step.sql);
+        while (st.step()) {
             if (!collect)
                 continue;
             QVariantList row;

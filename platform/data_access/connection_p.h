@@ -50,7 +50,7 @@ public:
     ~Connection() override;
 
     void close();
-    bool isOpen() const { return m_db != nullptr; }
+    bool isOpen() const { return m_db.handle() != nullptr; }
 
     // Runs a translated statement with the values of its parameters (in the order of
     // statement.paramNames). Fills `out` when the statement returns rows.
@@ -58,6 +58,8 @@ public:
 
     // RoutineContext
     sqlite3 *sqlite() override { return m_db; }
+    sqlite::StatementCache &statements() override { return m_db.statements(); }
+    std::shared_ptr<void> &moduleState() override { return m_moduleState; }
     QString user() const override { return m_user; }
     QVariant sessionValue(const QString &key) const override;
     void setSessionValue(const QString &key, const QVariant &value) override;
@@ -81,16 +83,13 @@ private:
     void configure(const QString &folder);
     void exec(const char *sql);
     void runSteps(const TranslatedStatement &statement, const QVariantList &values, ResultSet *out);
-    sqlite3_stmt *prepare(const QString &sql, bool *cached);
-    void release(sqlite3_stmt *stmt, bool cached);
-    [[noreturn]] void fail(int rc, const QString &sql);
     void setRole(const TranslatedStep &step, const TranslatedStatement &st, const QVariantList &values);
 
     static int onProgress(void *self);
     void slowDownRoleGuessing();
     [[noreturn]] void failStopped();
 
-    sqlite3 *m_db = nullptr;
+    sqlite::Connection m_db;
     // Stopping statements: the per-statement time limit (0: none), when the running one
     // started, whether it was cancelled or ran out of time, and the watcher's state.
     int m_timeLimitMs = 0;
@@ -105,8 +104,7 @@ private:
     QString m_user;
     QVariantMap m_session;
     QByteArray m_sysdate;
-    QHash<QString, sqlite3_stmt *> m_statements;
-    QHash<sqlite3_stmt *, bool> m_busy;
+    std::shared_ptr<void> m_moduleState;
     std::vector<std::unique_ptr<FunctionBinding>> m_bindings;
     std::unique_ptr<Privileges> m_privileges;
     friend struct FunctionBinding;
@@ -151,6 +149,14 @@ QString mangleProcedure(const QString &dottedUpper);
 
 // Registers the Oracle built-ins (ORA_SYSDATE, ORA_CONCAT, ORA_TO_CHAR...) on a connection.
 void registerBuiltins(sqlite3 *db, Connection *connection);
+
+// The collation of text ORDER BY terms (collation.cpp), by the name the translator writes.
+inline constexpr char kNlsCollation[] = "ORA_NLS_SORT";
+void registerCollation(sqlite3 *db);
+// Learns the declared types of the columns of the attached schemas. A column name sorts as a
+// text unless every table that has it declares numbers or dates (or it is unknown).
+void learnColumnTypes(sqlite3 *db);
+bool sortsAsText(const QString &column);
 
 
 // Refuses a file or folder whose mode lets others change it (bits of `forbidden`, e.g. 022

@@ -29,7 +29,7 @@ const QSet<QString> &sameFunctions()
 const QHash<QString, QString> &renamedFunctions()
 {
     static const QHash<QString, QString> f = {{QStringLiteral("NVL"), QStringLiteral("COALESCE")},
-        {QStringLiteral("GREATEST"), QStringLiteral("MAX")}, {QStringLiteral("LEAST"), QStringLiteral("MIN")},
+        {QStringLiteral("GREATEST"), QStringLiteral("ORA_GREATEST")}, {QStringLiteral("LEAST"), QStringLiteral("ORA_LEAST")},
         {QStringLiteral("TO_CHAR"), QStringLiteral("ORA_TO_CHAR")},
         {QStringLiteral("SUBSTR"), QStringLiteral("ORA_SUBSTR")},
         {QStringLiteral("TO_NUMBER"), QStringLiteral("ORA_TO_NUMBER")},
@@ -352,6 +352,41 @@ void textAsNumber(Nodes &v, int i)
     v.insert(v.begin() + i + 1, group(std::move(args)));
 }
 
+// "x IN (a, b)" is "x = a OR x = b" on Oracle, each pair converted as a comparison is: a text
+// literal in the list becomes a number after a number or a column of numbers (ORA-01722 when
+// it is none), and a text literal before a list of numbers becomes a number.
+void inList(Nodes &v, int in)
+{
+    int ls = 0;
+    const Operand left = operandEndingAt(v, in > 1 && v[in - 1].isWord("NOT") ? in - 1 : in, &ls);
+    if (left != Operand::Number && left != Operand::Name && left != Operand::Text)
+        return;
+    Nodes &items = v[in + 1].kids;
+    const auto ranges = splitCommas(items, 0, int(items.size()));
+    bool numbers = false;
+    // From the last item, so that growing one leaves the ranges before it valid.
+    for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
+        int end = 0;
+        const Operand item = operandStartingAt(items, it->first, &end);
+        if (end != it->second)
+            continue;
+        numbers = numbers || item == Operand::Number;
+        if (item != Operand::Text)
+            continue;
+        if (left == Operand::Number) {
+            textAsNumber(items, it->first);
+        } else if (left == Operand::Name) {
+            Nodes args(v.begin() + ls, v.begin() + (v[in - 1].isWord("NOT") ? in - 1 : in));
+            args.push_back(op(","));
+            args.push_back(std::move(items[it->first]));
+            items[it->first] = raw(QStringLiteral("ORA_COMPARED_TEXT"));
+            items.insert(items.begin() + it->first + 1, group(std::move(args)));
+        }
+    }
+    if (left == Operand::Text && numbers)
+        textAsNumber(v, ls);
+}
+
 void comparisons(Nodes &v)
 {
     bool assignments = false;
@@ -360,6 +395,12 @@ void comparisons(Nodes &v)
             assignments = true;
         else if (v[i].isWord("WHERE"))
             assignments = false;
+        if (!assignments && v[i].isWord("IN") && v[i + 1].kind == Node::Group && !v[i + 1].isSubquery()) {
+            const int before = int(v.size());
+            inList(v, i);
+            i += int(v.size()) - before; // a text literal on the left may have become a call
+            continue;
+        }
         if (assignments || !isComparison(v[i]))
             continue;
         int ls = 0, re = 0;

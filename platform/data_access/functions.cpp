@@ -821,15 +821,71 @@ ORA_FN(oraCeil)
     Q_UNUSED(argc);
     math(ctx, argv, [](double v) { return std::ceil(v); });
 }
+// POWER gives a NUMBER: a text that is no number is ORA-01722, a result beyond the numbers
+// ORA-01426, a root of a negative number ORA-01428.
 ORA_FN(oraPower)
 {
     Q_UNUSED(argc);
     double a = 0, b = 0;
-    if (isNull(argv[0]) || isNull(argv[1]) || !number(argv[0], &a) || !number(argv[1], &b)) {
+    if (isNull(argv[0]) || isNull(argv[1])) {
         sqlite3_result_null(ctx);
         return;
     }
-    resultNumber(ctx, std::pow(a, b));
+    if (!number(argv[0], &a) || !number(argv[1], &b))
+        throw DatabaseError(QStringLiteral("ORA-01722: invalid number"), 1722);
+    if (a < 0 && b != std::floor(b))
+        throw DatabaseError(QStringLiteral("ORA-01428: argument '%1' is out of range").arg(numberText(a)), 1428);
+    const double r = std::pow(a, b);
+    if (!std::isfinite(r))
+        throw DatabaseError(QStringLiteral("ORA-01426: numeric overflow"), 1426);
+    resultNumber(ctx, r);
+}
+
+// GREATEST and LEAST take the type of their first argument: after a number every argument
+// is read as a number (a text that is none is ORA-01722), after a text every argument as its
+// text, compared by code point as NLS_COMP=BINARY does; a NULL argument gives NULL.
+void extreme(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool greatest)
+{
+    for (int i = 0; i < argc; ++i)
+        if (isNull(argv[i])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        int best = 0;
+        double bestValue = sqlite3_value_double(argv[0]);
+        for (int i = 1; i < argc; ++i) {
+            double d = 0;
+            if (!number(argv[i], &d))
+                throw DatabaseError(QStringLiteral("ORA-01722: invalid number"), 1722);
+            if (greatest ? d > bestValue : d < bestValue) {
+                best = i;
+                bestValue = d;
+            }
+        }
+        if (sqlite3_value_type(argv[best]) == SQLITE_TEXT)
+            resultNumber(ctx, bestValue);
+        else
+            sqlite3_result_value(ctx, argv[best]);
+        return;
+    }
+    QByteArray best = text(argv[0]).toUtf8();
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray t = text(argv[i]).toUtf8(); // UTF-8 bytes order as code points do
+        if (greatest ? t > best : t < best)
+            best = t;
+    }
+    sqlite3_result_text(ctx, best.constData(), int(best.size()), SQLITE_TRANSIENT);
+}
+
+ORA_FN(oraGreatest)
+{
+    extreme(ctx, argc, argv, true);
+}
+ORA_FN(oraLeast)
+{
+    extreme(ctx, argc, argv, false);
 }
 
 } // namespace
@@ -912,6 +968,8 @@ void registerBuiltins(sqlite3 *db, Connection *connection)
         {"ORA_FLOOR", 1, guarded<oraFloor>, true},
         {"ORA_CEIL", 1, guarded<oraCeil>, true},
         {"ORA_POWER", 2, guarded<oraPower>, true},
+        {"ORA_GREATEST", -1, guarded<oraGreatest>, true},
+        {"ORA_LEAST", -1, guarded<oraLeast>, true},
         {"ORA_DIVISOR", 1, guarded<oraDivisor>, true},
         {"ORA_DATE_ARITH", -1, guarded<oraDateArith>, true},
         {"ORA_UPPER", 1, guarded<oraUpper>, true},

@@ -17,10 +17,15 @@
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 
 struct sqlite3;
 
 namespace vorne::db {
+
+namespace sqlite {
+class StatementCache;
+}
 
 // What a routine sees of the connection that calls it.
 class RoutineContext {
@@ -29,6 +34,12 @@ public:
     // The connection's SQLite handle, with the schemas attached under their names
     // (VORNE, VORNE_MAT, VORNE_FIS). Routines run their own SQL on it in SQLite's dialect.
     virtual sqlite3 *sqlite() = 0;
+    // The connection's prepared statements (sqlite_bridge.h): a routine that runs once per
+    // report row prepares its statements once per connection.
+    virtual sqlite::StatementCache &statements() = 0;
+    // What the routine module keeps per connection (facts it read once); its own type, made
+    // on first use, freed when the connection closes.
+    virtual std::shared_ptr<void> &moduleState() = 0;
     // The ERP user the connection logged on as, upper case.
     virtual QString user() const = 0;
     // Connection-scoped session state (current company, enabled roles, formats...). It lives

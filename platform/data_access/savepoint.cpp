@@ -21,43 +21,38 @@ Savepoint::Savepoint(const QString &databaseName)
     db->connection(); // opens on demand
     m_handle = db->handle();
     m_sessionName = db->sessionName();
-    m_name = QStringLiteral("vorne_sp_%1").arg(++s_counter);
-    run(QStringLiteral("SAVEPOINT ") + m_name);
-    m_active = true;
+    m_savepoint = std::make_unique<sqlite::Savepoint>(connectionOf(m_handle, m_sessionName).sqlite(),
+                                                      "vorne_sp_" + QByteArray::number(++s_counter));
 }
 
 Savepoint::~Savepoint()
 {
-    if (!m_active)
-        return;
-    // A destructor may run while an exception unwinds: a failing rollback (the connection
-    // is gone, and with it the uncommitted work) has nothing more to undo.
-    try {
-        rollback();
-    } catch (const std::exception &) {
-    }
+    // A connection closed meanwhile took the uncommitted work with it: nothing to undo.
+    if (m_savepoint && !connectionAlive())
+        m_savepoint->abandon();
 }
 
 void Savepoint::release()
 {
-    if (!m_active)
+    if (!m_savepoint)
         return;
-    run(QStringLiteral("RELEASE ") + m_name);
-    m_active = false;
+    if (!connectionAlive()) {
+        m_savepoint->abandon();
+        m_savepoint.reset();
+        connectionOf(m_handle, m_sessionName); // raises the error of the closed connection
+        return;
+    }
+    auto savepoint = std::move(m_savepoint);
+    savepoint->release();
 }
 
-void Savepoint::rollback()
+bool Savepoint::connectionAlive() const
 {
-    if (!m_active)
-        return;
-    m_active = false;
-    run(QStringLiteral("ROLLBACK TO ") + m_name + QStringLiteral("; RELEASE ") + m_name);
-}
-
-void Savepoint::run(const QString &sql)
-{
-    // The connection is looked up each time: it may have gone since the scope began.
-    sqlite::exec(connectionOf(m_handle, m_sessionName).sqlite(), sql);
+    try {
+        return connectionOf(m_handle, m_sessionName).isOpen();
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 
 } // namespace vorne::db

@@ -13,12 +13,18 @@
 // query would); when that connection has gone meanwhile, there is nothing left to undo.
 
 #include <QString>
+#include <memory>
 
 #include "platform/data_access/export.h"
 #include "platform/data_access/session.h"
 
 namespace vorne::db {
 
+namespace sqlite {
+class Savepoint;
+}
+
+// The SQLite bridge's savepoint scope on the connection of a named Database.
 class VORNE_DB_EXPORT Savepoint {
 public:
     // Throws DatabaseError when the database is unknown or the savepoint cannot be set.
@@ -26,24 +32,20 @@ public:
     // Rolls back unless released. Never throws.
     ~Savepoint();
 
-    // Keeps the work. Throws DatabaseError when the database refuses (the work is then
-    // rolled back by the destructor).
+    // Keeps the work. Throws DatabaseError when the database refuses; the work is then
+    // already rolled back.
     void release();
-    // Undoes the work now (no-op once released or rolled back). Throws DatabaseError.
-    void rollback();
-
-    bool isActive() const { return m_active; }
 
     Savepoint(const Savepoint &) = delete;
     Savepoint &operator=(const Savepoint &) = delete;
 
 private:
-    void run(const QString &sql);
+    // Whether the connection the scope began on is still open.
+    bool connectionAlive() const;
 
     DbHandle m_handle = 0;
     QString m_sessionName;
-    QString m_name;
-    bool m_active = false;
+    std::unique_ptr<sqlite::Savepoint> m_savepoint;
 };
 
 } // namespace vorne::db

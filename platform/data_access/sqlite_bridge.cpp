@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
+#include <cctype>
 #include <mutex>
 #include <unordered_map>
 
@@ -15,6 +17,12 @@ DatabaseError::~DatabaseError() = default;
 } // namespace vorne::db
 
 namespace vorne::db::sqlite {
+
+const QStringList &schemaNames()
+{
+    static const QStringList names{QStringLiteral("VORNE"), QStringLiteral("VORNE_MAT"), QStringLiteral("VORNE_FIS")};
+    return names;
+}
 
 // ---- Errors -----------------------------------------------------------------------------------
 
@@ -295,26 +303,52 @@ void exec(sqlite3 *db, const QString &sql)
 
 // ---- Statement --------------------------------------------------------------------------------
 
-Statement::Statement(sqlite3 *db, const QString &sql, bool persistent) : m_db(db), m_owned(true)
+namespace {
+
+[[noreturn]] void throwEmpty()
 {
-    const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()),
-                                      persistent ? SQLITE_PREPARE_PERSISTENT : 0, &m_stmt, nullptr);
-    if (rc != SQLITE_OK)
-        throwError(db, rc);
+    throw DatabaseError(QStringLiteral("ORA-00900: invalid SQL statement (empty)"), 900);
 }
 
-Statement::Statement(sqlite3 *db, sqlite3_stmt *borrowed, ErrorHandler onError)
-    : m_db(db), m_stmt(borrowed), m_owned(false), m_onError(onError)
+// SQLite prepares the first statement of a text and leaves the rest: refuse a rest, never
+// drop it (several statements run through exec()).
+void checkTail(sqlite3_stmt *stmt, const char *tail, const char *end)
 {
+    for (; tail && tail < end; ++tail)
+        if (!std::isspace(static_cast<unsigned char>(*tail))) {
+            sqlite3_finalize(stmt);
+            throw DatabaseError(QStringLiteral("ORA-00933: SQL command not properly ended (text after the statement: %1)")
+                                    .arg(QString::fromUtf8(tail, qsizetype(std::min<ptrdiff_t>(end - tail, 40)))),
+                933);
+        }
+}
+
+} // namespace
+
+Statement::Statement(sqlite3 *db, const QString &sql, bool persistent) : m_db(db)
+{
+    const QByteArray text = sql.toUtf8();
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()),
+                                      persistent ? SQLITE_PREPARE_PERSISTENT : 0, &m_stmt, &tail);
+    if (rc != SQLITE_OK)
+        throwError(db, rc);
+    if (!m_stmt)
+        throwEmpty();
+    checkTail(m_stmt, tail, text.constData() + text.size());
+}
+
+Statement::Statement(StatementCache &cache, const QByteArray &sql) : m_db(cache.m_db), m_cache(&cache)
+{
+    m_stmt = cache.acquire(sql, &m_cached);
 }
 
 Statement::~Statement()
 {
-    if (m_owned)
-        sqlite3_finalize(m_stmt);
+    if (m_cache)
+        m_cache->giveBack(m_stmt, m_cached);
     else
-        reset();
+        sqlite3_finalize(m_stmt);
 }
 
 void Statement::reset()
@@ -341,8 +375,7 @@ bool Statement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    m_onError(m_db, rc);
-    throwError(m_db, rc); // for a handler that returned
+    throwError(m_db, rc);
 }
 
 QString Statement::text(int col) const
@@ -355,6 +388,88 @@ QByteArray Statement::blob(int col) const
 {
     const auto *p = static_cast<const char *>(sqlite3_column_blob(m_stmt, col));
     return QByteArray(p, sqlite3_column_bytes(m_stmt, col));
+}
+
+// ---- Statement cache --------------------------------------------------------------------------
+
+sqlite3_stmt *StatementCache::acquire(const QByteArray &sql, bool *cached)
+{
+    if (!m_db)
+        throw DatabaseError(QStringLiteral("ORA-03114: not connected to the database"), 3114);
+    auto it = m_entries.find(sql);
+    if (it != m_entries.end() && !it->busy) {
+        it->busy = true;
+        *cached = true;
+        return it->stmt;
+    }
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+    if (rc != SQLITE_OK)
+        throwError(m_db, rc);
+    if (!stmt)
+        throwEmpty();
+    checkTail(stmt, tail, sql.constData() + sql.size());
+    *cached = it == m_entries.end() && m_entries.size() < m_limit;
+    if (*cached) // a deep copy: the text may be raw data of the caller's
+        m_entries.insert(QByteArray(sql.constData(), sql.size()), Entry{stmt, true});
+    return stmt;
+}
+
+void StatementCache::giveBack(sqlite3_stmt *stmt, bool cached)
+{
+    if (!cached) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    // Few entries, and only after a use: a linear search costs less than a second index.
+    for (Entry &e : m_entries)
+        if (e.stmt == stmt) {
+            e.busy = false;
+            return;
+        }
+}
+
+void StatementCache::clear()
+{
+    for (const Entry &e : std::as_const(m_entries))
+        sqlite3_finalize(e.stmt);
+    m_entries.clear();
+}
+
+// ---- Connection -------------------------------------------------------------------------------
+
+void Connection::open(const QString &file, int flags)
+{
+    close();
+    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString detail = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+        close();
+        throw error(rc, detail);
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    m_statements = std::make_unique<StatementCache>(m_db);
+}
+
+void Connection::close()
+{
+    m_statements.reset();
+    if (!m_db)
+        return;
+    clearPendingError(m_db);
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+void Connection::attach(const QString &file, const QString &schema)
+{
+    Statement attach(m_db, QStringLiteral("ATTACH DATABASE ?1 AS \"%1\"").arg(schema));
+    attach.bind(1, file);
+    attach.step();
 }
 
 // ---- Session tables ---------------------------------------------------------------------------
@@ -441,25 +556,38 @@ bool isSessionTable(const QString &qualified)
 
 // ---- Savepoint --------------------------------------------------------------------------------
 
-Savepoint::Savepoint(sqlite3 *db, const char *name) : m_db(db), m_name(name)
+Savepoint::Savepoint(sqlite3 *db, const QByteArray &name) : m_db(db), m_name(name)
 {
     exec(m_db, QStringLiteral("SAVEPOINT ") + QString::fromLatin1(m_name));
 }
 
 Savepoint::~Savepoint()
 {
-    if (m_done)
-        return;
-    // Nothing may escape a destructor; a failed rollback leaves SQLite's own state, which
-    // the next statement reports.
-    const QByteArray sql = "ROLLBACK TO " + m_name + "; RELEASE " + m_name;
-    sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+    if (!m_done)
+        rollback();
 }
 
-void Savepoint::commit()
+void Savepoint::release()
 {
-    exec(m_db, QStringLiteral("RELEASE ") + QString::fromLatin1(m_name));
+    if (m_done)
+        return;
+    try {
+        exec(m_db, QStringLiteral("RELEASE ") + QString::fromLatin1(m_name));
+    } catch (...) {
+        rollback();
+        throw;
+    }
     m_done = true;
+}
+
+void Savepoint::rollback() noexcept
+{
+    m_done = true;
+    // Nothing may escape a destructor. When the failed RELEASE was a commit that SQLite
+    // already rolled back (the commit hook refused it), the savepoint is gone and this fails
+    // harmlessly.
+    const QByteArray sql = "ROLLBACK TO " + m_name + "; RELEASE " + m_name;
+    sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
 }
 
 } // namespace vorne::db::sqlite

@@ -11,19 +11,30 @@
 //     resultException(): the exception is kept beside the connection and the statement that
 //     called the function raises that same exception, code and type unchanged, instead of
 //     anything read back from SQLite's message.
-//   - Savepoint: a scope that undoes what ran in it unless commit() was reached.
+//   - Connection: a scope that owns an open connection and its statement cache, closed by
+//     its destructor also when setting the connection up failed half-way.
+//   - StatementCache: statements prepared once per connection and text, then only reset
+//     and re-bound (the driver's statements, the routines run once per report row).
+//   - Savepoint: a scope that undoes what ran in it unless release() was reached.
 //   - Session tables: Oracle's global temporary tables (see createSessionTables).
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <exception>
+#include <memory>
 #include <sqlite3.h>
 
 #include "platform/data_access/error.h"
 #include "platform/data_access/export.h"
 
 namespace vorne::db::sqlite {
+
+// The schemas of an ERP database: each one file (NAME.sqlite) in the database folder,
+// attached under its name.
+VORNE_DB_EXPORT const QStringList &schemaNames();
 
 // ---- Errors -----------------------------------------------------------------------------------
 
@@ -64,16 +75,17 @@ VORNE_DB_EXPORT void exec(sqlite3 *db, const QString &sql);
 
 // ---- Statement --------------------------------------------------------------------------------
 
+class StatementCache;
+
 // A prepared statement; binds are 1-based like SQLite's. Either prepared here and finalized
-// on destruction, or borrowed from whoever keeps it prepared (a per-connection cache) and
-// left reset and unbound on destruction, so it holds no read lock between uses.
+// on destruction, or taken from a connection's StatementCache and handed back reset and
+// unbound on destruction, so it holds no read lock between uses. A text of only blanks or
+// comments is ORA-00900.
 class VORNE_DB_EXPORT Statement {
 public:
-    // Raises the exception for a failed call; it must throw.
-    using ErrorHandler = void (*)(sqlite3 *db, int rc);
-
     Statement(sqlite3 *db, const QString &sql, bool persistent = false);
-    Statement(sqlite3 *db, sqlite3_stmt *borrowed, ErrorHandler onError = throwError);
+    // UTF-8 text; the cache keeps the statement under this text.
+    Statement(StatementCache &cache, const QByteArray &sql);
     ~Statement();
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
@@ -117,13 +129,69 @@ private:
     void check(int rc)
     {
         if (rc != SQLITE_OK)
-            m_onError(m_db, rc);
+            throwError(m_db, rc);
     }
 
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
-    bool m_owned;
-    ErrorHandler m_onError = throwError;
+    StatementCache *m_cache = nullptr; // the statement goes back there
+    bool m_cached = false;             // kept by the cache (else finalized after this use)
+};
+
+// The prepared statements of one connection, by text (see Statement). A text whose statement
+// is in use (a routine that runs, inside a statement, the same text) is prepared afresh for
+// that use; at most `limit` texts are kept, the rest are prepared for each use.
+class VORNE_DB_EXPORT StatementCache {
+public:
+    explicit StatementCache(sqlite3 *db, int limit = 128) : m_db(db), m_limit(limit) {}
+    ~StatementCache() { clear(); }
+    // Finalizes every statement kept (none may be in use).
+    void clear();
+    StatementCache(const StatementCache &) = delete;
+    StatementCache &operator=(const StatementCache &) = delete;
+
+private:
+    friend class Statement;
+    struct Entry {
+        sqlite3_stmt *stmt = nullptr;
+        bool busy = false;
+    };
+    sqlite3_stmt *acquire(const QByteArray &sql, bool *cached);
+    void giveBack(sqlite3_stmt *stmt, bool cached);
+
+    sqlite3 *m_db;
+    int m_limit;
+    QHash<QByteArray, Entry> m_entries;
+};
+
+// ---- Connection -------------------------------------------------------------------------------
+
+// An open SQLite connection with its statement cache, closed by the destructor: an owner
+// whose set-up throws after the open leaves nothing open behind.
+class VORNE_DB_EXPORT Connection {
+public:
+    Connection() = default;
+    // Opens `file` (":memory:" for a connection that only attaches files). Throws
+    // DatabaseError; nothing stays open then.
+    explicit Connection(const QString &file, int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) { open(file, flags); }
+    ~Connection() { close(); }
+    // The same for a connection made closed; closes what was open first.
+    void open(const QString &file, int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Finalizes the cached statements, drops errors kept for the connection and closes it.
+    void close();
+    // Attaches a database file under `schema` (a plain name: it cannot be bound).
+    void attach(const QString &file, const QString &schema);
+
+    sqlite3 *handle() const { return m_db; }
+    operator sqlite3 *() const { return m_db; }
+    StatementCache &statements() { return *m_statements; }
+
+private:
+    sqlite3 *m_db = nullptr;
+    std::unique_ptr<StatementCache> m_statements;
 };
 
 // ---- Session tables ---------------------------------------------------------------------------
@@ -148,17 +216,23 @@ VORNE_DB_EXPORT bool isSessionTable(const QString &qualified);
 
 // ---- Savepoint --------------------------------------------------------------------------------
 
-// SAVEPOINT on construction; unless commit() ran, the destructor rolls back to it and
-// releases it, so what ran in the scope is undone however the scope is left.
+// SAVEPOINT on construction; unless release() ran, the destructor rolls back to it and
+// releases it, so what ran in the scope is undone however the scope is left. A RELEASE that
+// fails (a commit refused or busy) rolls back and closes the savepoint before it throws, so
+// no transaction stays open behind the error.
 class VORNE_DB_EXPORT Savepoint {
 public:
-    explicit Savepoint(sqlite3 *db, const char *name = "vorne_savepoint");
+    explicit Savepoint(sqlite3 *db, const QByteArray &name = "vorne_savepoint");
     ~Savepoint();
-    void commit();
+    void release();
+    // Forgets the savepoint without touching the connection (it has gone).
+    void abandon() { m_done = true; }
     Savepoint(const Savepoint &) = delete;
     Savepoint &operator=(const Savepoint &) = delete;
 
 private:
+    void rollback() noexcept;
+
     sqlite3 *m_db;
     QByteArray m_name;
     bool m_done = false;

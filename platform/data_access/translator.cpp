@@ -13,7 +13,8 @@
 //   - "a / b" becomes "a * 1.0 / ORA_DIVISOR(b)" (never integer division; zero raises);
 //   - every sum "a + b - c" becomes ORA_DATE_ARITH (dates count days);
 //   - numbers compared with texts convert as on Oracle (ORA_COMPARED_TEXT, ORA-01722);
-//   - ORDER BY sorts NULL last ascending and first descending, as on Oracle;
+//   - ORDER BY sorts NULL last ascending and first descending, as on Oracle, and sorts texts
+//     as a Brazilian session does (the linguistic collation of collation.cpp);
 //   - a derived table that calls routines gets "LIMIT -1", so SQLite does not merge it into
 //     the outer query and each routine runs once per row;
 //   - SYSDATE, USER and the other built-ins become our registered functions;
@@ -39,7 +40,10 @@ namespace {
 
 // Oracle sorts NULL above every value: last ascending, first descending. SQLite sorts it
 // below, so each sort key without its own NULLS FIRST/LAST gets Oracle's order written out.
-void orderNulls(Nodes &v)
+// Texts sort linguistically (NLS_SORT), so every key that may be a text gets the collation;
+// a column that holds numbers or dates in every table keeps SQLite's own order, and with it
+// an index that serves the ORDER BY.
+void orderTerms(Nodes &v)
 {
     int o = -1;
     for (int i = 1; i + 1 < int(v.size()); ++i)
@@ -60,8 +64,21 @@ void orderNulls(Nodes &v)
         if (a > o + 2)
             out.push_back(op(","));
         const bool written = b - a >= 2 && v[b - 2].isWord("NULLS");
-        const bool desc = v[b - 1].isWord("DESC");
-        out.insert(out.end(), std::make_move_iterator(v.begin() + a), std::make_move_iterator(v.begin() + b));
+        const int direction = written ? b - 2 : b;
+        const bool desc = direction - 1 > a && v[direction - 1].isWord("DESC");
+        const int expressionEnd = direction - 1 > a && (desc || v[direction - 1].isWord("ASC")) ? direction - 1 : direction;
+        bool collate = true;
+        for (int k = a; k < expressionEnd; ++k)
+            collate = collate && !v[k].isWord("COLLATE");
+        QStringList parts;
+        if (collate && nameEnd(v, a, &parts) == expressionEnd && !sortsAsText(parts.last()))
+            collate = false;
+        out.insert(out.end(), std::make_move_iterator(v.begin() + a), std::make_move_iterator(v.begin() + expressionEnd));
+        if (collate) {
+            out.push_back(word("COLLATE"));
+            out.push_back(raw(QLatin1String(kNlsCollation)));
+        }
+        out.insert(out.end(), std::make_move_iterator(v.begin() + expressionEnd), std::make_move_iterator(v.begin() + b));
         if (!written) {
             out.push_back(word("NULLS"));
             out.push_back(word(desc ? "FIRST" : "LAST"));
@@ -135,6 +152,41 @@ void sessionTables(Nodes &v)
     }
 }
 
+// The quoted names that the statement defines as aliases (of results, tables or derived
+// tables): a quoted name right after an operand, or after AS.
+void quotedAliases(const Nodes &v, QSet<QString> &out)
+{
+    for (int i = 0; i < int(v.size()); ++i) {
+        const Node &n = v[i];
+        if (n.isNested()) {
+            quotedAliases(n.kids, out);
+            continue;
+        }
+        if (n.kind != Node::Token || n.tk != TK::QIdent || i == 0)
+            continue;
+        const Node &prev = v[i - 1];
+        const bool afterOperand = prev.isNested() || prev.kind == Node::Raw
+            || (prev.kind == Node::Token && prev.tk != TK::Op && !(prev.isIdent() && isKeyword(prev)));
+        if (afterOperand || prev.isWord("AS"))
+            out.insert(n.text);
+    }
+}
+
+// A quoted name keeps its case, as on Oracle: the ERP's tables and columns were made with
+// unquoted (upper-case) names, so a quoted name with a lower-case letter names only an alias
+// the statement itself defines in that same case. SQLite would match any case.
+void checkQuotedNames(const Nodes &v, const QSet<QString> &aliases)
+{
+    for (const Node &n : v) {
+        if (n.isNested()) {
+            checkQuotedNames(n.kids, aliases);
+            continue;
+        }
+        if (n.kind == Node::Token && n.tk == TK::QIdent && n.text != n.text.toUpper() && !aliases.contains(n.text))
+            throw DatabaseError(QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(n.text), 904);
+    }
+}
+
 } // namespace
 
 TranslatedStatement Translator::run(const QString &sql)
@@ -145,6 +197,16 @@ TranslatedStatement Translator::run(const QString &sql)
     if (top.empty())
         syntaxError(QStringLiteral("empty statement"));
     const Node &first = top.front();
+    // One statement per text: SQLite would run the first and silently drop the rest.
+    if (!first.isWord("BEGIN") && !first.isWord("DECLARE"))
+        for (const Node &n : top)
+            if (n.isOp(";"))
+                throw DatabaseError(QStringLiteral("ORA-00933: SQL command not properly ended (text after \";\")"), 933);
+    if (!(first.isWord("SET") && top.size() > 1 && top[1].isWord("ROLE"))) { // a role password is no name
+        QSet<QString> aliases;
+        quotedAliases(top, aliases);
+        checkQuotedNames(top, aliases);
+    }
     if (first.isWord("BEGIN")) {
         block(top);
     } else if (first.isWord("DECLARE")) {
@@ -374,7 +436,7 @@ void Translator::selectPart(Nodes &v)
     };
     findClauses();
     aliasResults(v, from >= 0 ? from : tail);
-    orderNulls(v);
+    orderTerms(v);
     // aliasing may have grown the list; find the clauses again
     findClauses();
     if (from < 0)

@@ -6,7 +6,7 @@
 
 #include "data/U_VORNE.h"
 #include "erp/schema.h"
-#include "erp/sqlite_util.h"
+#include "platform/data_access/sqlite_bridge.h"
 #include "platform/data_access/database.h"
 #include "platform/data_access/error.h"
 #include "platform/data_access/query.h"
@@ -100,7 +100,7 @@ TEST_F(U_VORNE_Banco, LogotipoEmpresaSwallowsBadDataAndQueryFailures)
         // Written by the ERP itself: the plug-in's session may only read the companies.
         {
             vorne::erp::ErpDatabase erpDb(erp.folder());
-            vorne::erp::Statement st(erpDb.handle(),
+            vorne::db::sqlite::Statement st(erpDb.handle(),
                                      QStringLiteral("UPDATE VORNE_FIS.EMPRESA SET LOGOTIPO = ?1 WHERE CODIGO_EMPRESA = 1"));
             st.bindBlob(1, c.dados);
             st.run();

@@ -96,6 +96,27 @@ const DialectCase kCases[] = {
     {"arithmetic_left_to_right", "SELECT 10 - 4 - 3 + 2 * 3 - -1 R FROM DUAL", "10"},
     {"arithmetic_with_null", "SELECT 5 + NULL R FROM DUAL", "<null>"},
     {"greatest", "SELECT GREATEST(3, 9, 4) R FROM DUAL", "9"},
+    // GREATEST and LEAST take the first argument's type: a number reads the rest as numbers,
+    // a text compares the rest as texts ('9' > '10').
+    {"greatest_number_first", "SELECT GREATEST(10, '9') R FROM DUAL", "10"},
+    {"greatest_text_first", "SELECT GREATEST('10', 9) R FROM DUAL", "9"},
+    {"least_number_first", "SELECT LEAST(10, '9', 11) R FROM DUAL", "9"},
+    {"least_text_first", "SELECT LEAST('5', 10) R FROM DUAL", "10"},
+    {"greatest_with_null", "SELECT GREATEST(1, NULL, 3) R FROM DUAL", "<null>"},
+    // IN is a chain of "=": each text literal of the list compares as a number with a number.
+    {"in_text_in_number_list", "SELECT COUNT(*) R FROM DUAL WHERE '1' IN (1, 2)", "1"},
+    {"in_number_in_text_list", "SELECT COUNT(*) R FROM DUAL WHERE 2 IN ('1', '2.0')", "1"},
+    {"in_column_with_texts", "SELECT COUNT(*) R FROM VORNE_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO IN ('10', 30)", "1"},
+    {"not_in_column_with_texts", "SELECT COUNT(*) R FROM VORNE_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO NOT IN ('10')", "1"},
+    {"in_texts_stay_texts", "SELECT COUNT(*) R FROM VORNE_MAT.MATERIAL WHERE XYZ IN ('X', 'Z')", "2"},
+    // POWER gives a number, also from numeric texts.
+    {"power", "SELECT POWER(2, 10) R FROM DUAL", "1024"},
+    {"power_of_text", "SELECT POWER('2', 3) R FROM DUAL", "8"},
+    {"power_fraction", "SELECT POWER(4, 0.5) R FROM DUAL", "2"},
+    // A quoted name keeps its case: upper case names the column, another case only an alias
+    // written so.
+    {"quoted_upper_name", "SELECT \"DUMMY\" FROM DUAL", "X"},
+    {"quoted_alias_same_case", "SELECT \"Valor\" FROM (SELECT 7 \"Valor\" FROM DUAL)", "7"},
     {"user", "SELECT USER U FROM DUAL", "ANA"},
     {"dual_dummy", "SELECT DUMMY FROM DUAL", "X"},
     {"minus", "SELECT COUNT(*) FROM (SELECT CODIGO_MATERIAL FROM VORNE_MAT.MATERIAL MINUS "
@@ -166,6 +187,22 @@ const DialectCase kCases[] = {
     {"order_nulls_first_written", "SELECT XYZ FROM VORNE_MAT.MATERIAL ORDER BY XYZ ASC NULLS FIRST", "<null>"},
     {"order_nulls_last_written", "SELECT XYZ FROM VORNE_MAT.MATERIAL ORDER BY XYZ DESC NULLS LAST", "Y"},
     {"order_nulls_compound", "SELECT NULL FROM DUAL UNION ALL SELECT XYZ FROM VORNE_MAT.MATERIAL ORDER BY 1", "X"},
+    // Texts sort as a Brazilian session does: letters first, then accents, then case (lower
+    // first); by code point "Zinco" < "arroz" < "Álcool" and "Acre" < "ação".
+    {"order_accent_after_letters", "SELECT N FROM (SELECT 'Zinco' N FROM DUAL UNION ALL SELECT 'Álcool' FROM DUAL "
+                                   "UNION ALL SELECT 'arroz' FROM DUAL) ORDER BY N", "Álcool"},
+    {"order_accent_descending", "SELECT N FROM (SELECT 'Zinco' N FROM DUAL UNION ALL SELECT 'Álcool' FROM DUAL "
+                                "UNION ALL SELECT 'arroz' FROM DUAL) ORDER BY N DESC", "Zinco"},
+    {"order_accent_second", "SELECT N FROM (SELECT 'Acre' N FROM DUAL UNION ALL SELECT 'ação' FROM DUAL) ORDER BY N",
+     "ação"},
+    {"order_case_last", "SELECT N FROM (SELECT 'Arroz' N FROM DUAL UNION ALL SELECT 'arroz' FROM DUAL) ORDER BY N",
+     "arroz"},
+    {"order_compound_position", "SELECT 'Zinco' FROM DUAL UNION ALL SELECT 'Álcool' FROM DUAL ORDER BY 1", "Álcool"},
+    {"order_table_column_desc", "SELECT NOME FROM VORNE_MAT.MATERIAL ORDER BY NOME DESC", "Parafuso sextavado"},
+    // numbers keep their order whatever the key
+    {"order_numbers_of_unknown_name", "SELECT N FROM (SELECT 10 N FROM DUAL UNION ALL SELECT 9 FROM DUAL) ORDER BY N", "9"},
+    // comparisons stay by code point (NLS_COMP=BINARY)
+    {"comparison_stays_binary", "SELECT COUNT(*) R FROM DUAL WHERE 'Álcool' > 'Zinco' AND 'a' > 'B'", "1"},
     // Lengths up to Oracle's 4,000 in SQL work; positions beyond any text give NULL, not overflow.
     {"lpad_at_limit", "SELECT LENGTH(LPAD('x', 4000, 'ab')) R FROM DUAL", "4000"},
     {"substr_huge_start", "SELECT SUBSTR('abc', 1e300) R FROM DUAL", "<null>"},
@@ -202,6 +239,20 @@ TEST_F(DialectRules, OuterJoinKeepsRowsWithoutMatch)
                                     "WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO "
                                     "AND D.DESCRICAO(+) = 'Rua B'")),
         QStringLiteral("1"));
+}
+
+// A key naming a column of numbers or dates keeps SQLite's order, so an index on it still
+// serves the ORDER BY; a text key, or one whose type is unknown, takes the linguistic sort.
+TEST_F(DialectRules, OnlyTextKeysTakeTheLinguisticSort)
+{
+    const auto sqlOf = [](const char *oracle) {
+        return SqlTranslator::translate(QString::fromUtf8(oracle)).steps.at(0).sql.toStdString();
+    };
+    EXPECT_THAT(sqlOf("SELECT NOME FROM VORNE_MAT.MATERIAL M ORDER BY M.CODIGO_MATERIAL DESC"),
+        ::testing::Not(::testing::HasSubstr("COLLATE")));
+    EXPECT_THAT(sqlOf("SELECT NOME FROM VORNE_MAT.MATERIAL ORDER BY CODIGO_MATERIAL, NOME"),
+        ::testing::HasSubstr("CODIGO_MATERIAL NULLS LAST, NOME COLLATE"));
+    EXPECT_THAT(sqlOf("SELECT NOME FROM VORNE_MAT.MATERIAL ORDER BY CODIGO_MATERIAL + 0"), ::testing::HasSubstr("COLLATE"));
 }
 
 TEST_F(DialectRules, ChainedOuterJoinsFollowTheirDependencies)
@@ -410,6 +461,20 @@ TEST_F(DialectRules, UnhandledConstructsAreNamedErrors)
         // A format letter that is no element (upper case of "ß" is two letters) is an error.
         {"SELECT TO_CHAR(SYSDATE, '\xC3\x9F\xC3\x9F') FROM DUAL", "ORA-01821"},
         {"SELECT INSTR('abc', 'b', 1, 0) FROM DUAL", "ORA-01428"},
+        // GREATEST/LEAST, IN and POWER convert as Oracle does, or fail as it does.
+        {"SELECT GREATEST(2, 'abc') FROM DUAL", "ORA-01722"},
+        {"SELECT LEAST(2, 1, 'x') FROM DUAL", "ORA-01722"},
+        {"SELECT COUNT(*) FROM DUAL WHERE 1 IN (2, 'abc')", "ORA-01722"},
+        {"SELECT COUNT(*) FROM VORNE_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO IN (10, 'dez')", "ORA-01722"},
+        {"SELECT POWER('x', 2) FROM DUAL", "ORA-01722"},
+        {"SELECT POWER(10, 400) FROM DUAL", "ORA-01426"},
+        {"SELECT POWER(-8, 0.5) FROM DUAL", "ORA-01428"},
+        // A quoted name in another case than the column's, or than the alias's.
+        {"SELECT \"dummy\" FROM DUAL", "ORA-00904: \"dummy\""},
+        {"SELECT \"Valor\" FROM (SELECT 7 \"VALOR\" FROM DUAL)", "ORA-00904: \"Valor\""},
+        // Text after a ";" is an error, never dropped.
+        {"SELECT 1 FROM DUAL; SELECT 2 FROM DUAL", "ORA-00933"},
+        {"COMMIT; DELETE VORNE.LOG", "ORA-00933"},
         {"SELECT CASE WHEN 1 = 1 THEN 1 FROM DUAL", "CASE without END"},
     };
     for (const Bad &b : bad) {

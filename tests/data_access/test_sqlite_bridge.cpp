@@ -1,6 +1,6 @@
 // The SQLite bridge the driver and the routine module share: binding rules, the error
-// mapping with the Oracle code carried as data, and the savepoint that undoes unless
-// committed.
+// mapping with the Oracle code carried as data, the statement cache, and the savepoint that
+// undoes unless released.
 
 #include "platform/core/exception.h"
 #include "platform/core/value.h"
@@ -14,13 +14,7 @@ using vorne::db::DatabaseError;
 namespace {
 
 struct Db {
-    sqlite3 *db = nullptr;
-    Db()
-    {
-        sqlite3_open(":memory:", &db);
-        sqlite3_extended_result_codes(db, 1);
-    }
-    ~Db() { sqlite3_close(db); }
+    sq::Connection db{QStringLiteral(":memory:")};
     qint64 count(const char *table)
     {
         sq::Statement st(db, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
@@ -132,14 +126,14 @@ TEST(SqliteBridge, SavepointUndoesUnlessCommitted)
         sq::Savepoint sp(d.db);
         sq::exec(d.db, QStringLiteral("INSERT INTO T VALUES (1)"));
         sq::exec(d.db, QStringLiteral("INSERT INTO NOWHERE VALUES (2)"));
-        sp.commit();
+        sp.release();
     } catch (const DatabaseError &) {
     }
     EXPECT_EQ(d.count("T"), 0);
     {
         sq::Savepoint sp(d.db);
         sq::exec(d.db, QStringLiteral("INSERT INTO T VALUES (1)"));
-        sp.commit();
+        sp.release();
     }
     EXPECT_EQ(d.count("T"), 1);
     // Nested: the inner one undone, the outer kept.
@@ -150,8 +144,74 @@ TEST(SqliteBridge, SavepointUndoesUnlessCommitted)
             sq::Savepoint inner(d.db, "inner_sp");
             sq::exec(d.db, QStringLiteral("INSERT INTO T VALUES (3)"));
         }
-        outer.commit();
+        outer.release();
     }
     EXPECT_EQ(d.count("T"), 2);
     EXPECT_TRUE(sqlite3_get_autocommit(d.db)); // nothing left open
+}
+
+// A RELEASE that fails (here the commit of a deferred foreign key that does not hold) rolls
+// the work back and closes the savepoint: no transaction stays open behind the error.
+TEST(SqliteBridge, FailingReleaseRollsBackAndCloses)
+{
+    Db d;
+    sq::exec(d.db, QStringLiteral("PRAGMA foreign_keys = ON; CREATE TABLE P (ID INTEGER PRIMARY KEY);"
+                                  "CREATE TABLE C (PID INTEGER REFERENCES P (ID) DEFERRABLE INITIALLY DEFERRED)"));
+    {
+        sq::Savepoint sp(d.db, "block");
+        sq::exec(d.db, QStringLiteral("INSERT INTO C VALUES (7)"));
+        try {
+            sp.release();
+            ADD_FAILURE() << "the release did not fail";
+        } catch (const DatabaseError &e) {
+            EXPECT_EQ(e.code(), 2291);
+        }
+        EXPECT_TRUE(sqlite3_get_autocommit(d.db)) << "the transaction stayed open";
+        EXPECT_EQ(d.count("C"), 0);
+    }
+    // The connection takes new work at once.
+    sq::Savepoint sp(d.db, "block");
+    sq::exec(d.db, QStringLiteral("INSERT INTO P VALUES (7); INSERT INTO C VALUES (7)"));
+    sp.release();
+    EXPECT_EQ(d.count("C"), 1);
+}
+
+// The connection's cache prepares a text once; a text in use (a routine running the text of
+// the statement that calls it) gets a statement of its own; a statement goes back reset and
+// unbound; text after the statement is refused, never dropped.
+TEST(SqliteBridge, StatementCache)
+{
+    Db d;
+    sq::exec(d.db, QStringLiteral("CREATE TABLE T (ID INTEGER); INSERT INTO T VALUES (1), (2)"));
+    const QByteArray sql = "SELECT ID FROM T WHERE ID >= ?1 ORDER BY ID";
+    sqlite3_stmt *first = nullptr;
+    {
+        sq::Statement st(d.db.statements(), sql);
+        first = st.handle();
+        st.bind(1, 1);
+        ASSERT_TRUE(st.step());
+        sq::Statement nested(d.db.statements(), sql);
+        EXPECT_NE(nested.handle(), first);
+        nested.bind(1, 2);
+        ASSERT_TRUE(nested.step());
+        EXPECT_EQ(nested.int64(0), 2);
+        EXPECT_EQ(st.int64(0), 1); // the outer one kept its row
+    }
+    {
+        sq::Statement again(d.db.statements(), sql);
+        EXPECT_EQ(again.handle(), first);
+        EXPECT_FALSE(again.step()) << "the binding of the last use was kept"; // NULL matches nothing
+    }
+    // Another writer is not blocked by a statement resting in the cache.
+    EXPECT_EQ(sqlite3_stmt_busy(first), 0);
+    for (const char *text : {"SELECT 1; DELETE FROM T", "SELECT 1; garbage"}) {
+        try {
+            sq::Statement st(d.db.statements(), QByteArray(text));
+            ADD_FAILURE() << text;
+        } catch (const DatabaseError &e) {
+            EXPECT_EQ(e.code(), 933) << text;
+        }
+        EXPECT_THROW(sq::Statement(d.db, QString::fromLatin1(text)), DatabaseError) << text;
+    }
+    EXPECT_EQ(d.count("T"), 2);
 }

@@ -10,9 +10,10 @@
 
 #include "erp/demo.h"
 #include "erp/schema.h"
-#include "erp/sqlite_util.h"
+#include "platform/data_access/sqlite_bridge.h"
 
 using namespace vorne::erp;
+using vorne::db::sqlite::Statement;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <sqlite3.h>
 #include <thread>
 
-#include "erp/sqlite_util.h"
+#include "platform/data_access/sqlite_bridge.h"
 #include "platform/data_access/error.h"
 #include "platform/data_access/oracle.h"
 #include "tests/support/erp_fixture.h"
@@ -38,7 +38,7 @@ QString wording(const QString &db, const QString &text)
 QString rawScalar(const QString &folder, const QString &sql)
 {
     vorne::erp::ErpDatabase db(folder);
-    vorne::erp::Statement st(db.handle(), sql);
+    vorne::db::sqlite::Statement st(db.handle(), sql);
     return st.step() ? st.text(0) : QString();
 }
 
@@ -77,7 +77,7 @@ TEST(Limits, WriterWaitsThenFailsInPortugueseAndReadersKeepTheirSnapshot)
     // Another program writes VORNE_MAT and has not committed yet.
     sqlite3 *other = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(fx.folder + QStringLiteral("/VORNE_MAT.sqlite")).constData(), &other), SQLITE_OK);
-    vorne::erp::execSql(other, QStringLiteral("BEGIN IMMEDIATE; UPDATE FAMILIA SET NOME = 'pendente' WHERE CODIGO_FAMILIA = 1"));
+    vorne::db::sqlite::exec(other, QStringLiteral("BEGIN IMMEDIATE; UPDATE FAMILIA SET NOME = 'pendente' WHERE CODIGO_FAMILIA = 1"));
 
     // The reader is not blocked and sees the committed state.
     EXPECT_EQ(scalar(db, nome), before);
@@ -88,7 +88,7 @@ TEST(Limits, WriterWaitsThenFailsInPortugueseAndReadersKeepTheirSnapshot)
     EXPECT_EQ(wording(db, busy.message()),
               QStringLiteral("Recurso ocupado: outra sessão está gravando no banco de dados. Nada foi gravado; tente "
                              "novamente em instantes."));
-    vorne::erp::execSql(other, QStringLiteral("COMMIT"));
+    vorne::db::sqlite::exec(other, QStringLiteral("COMMIT"));
     sqlite3_close(other);
 
     EXPECT_EQ(scalar(db, nome), QStringLiteral("pendente"));

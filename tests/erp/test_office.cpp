@@ -14,7 +14,7 @@
 
 #include "erp/demo.h"
 #include "erp/schema.h"
-#include "erp/sqlite_util.h"
+#include "platform/data_access/sqlite_bridge.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ TEST(Office, ReadersSeeOneTotalWhileWritersCommitEveryTransfer)
     std::vector<Record> pair;
     {
         vorne::erp::ErpDatabase db(folder);
-        vorne::erp::Statement st(db.handle(), QStringLiteral(
+        vorne::db::sqlite::Statement st(db.handle(), QStringLiteral(
             "SELECT CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, SALDO FROM VORNE_MAT.ESTOQUE WHERE SALDO IS NOT NULL "
             "ORDER BY CODIGO_MATERIAL, CODIGO_ALMOXARIFADO LIMIT 2"));
         while (st.step())
@@ -154,7 +154,7 @@ TEST(Office, ReadersSeeOneTotalWhileWritersCommitEveryTransfer)
 
     // Every transfer committed: 150 × 2 went one way, 150 × 1 the other.
     vorne::erp::ErpDatabase db(folder);
-    vorne::erp::Statement st(db.handle(), QStringLiteral(
+    vorne::db::sqlite::Statement st(db.handle(), QStringLiteral(
         "SELECT SALDO FROM VORNE_MAT.ESTOQUE WHERE CODIGO_MATERIAL = ?1 AND CODIGO_ALMOXARIFADO = ?2"));
     for (int i = 0; i < 2; ++i) {
         st.bind(1, pair[i].material);

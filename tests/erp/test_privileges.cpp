@@ -5,7 +5,7 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
-#include "erp/sqlite_util.h"
+#include "platform/data_access/sqlite_bridge.h"
 #include "platform/data_access/oracle.h"
 #include "tests/support/erp_fixture.h"
 
@@ -24,7 +24,7 @@ QString errorMessage(const QString &databaseName, const QString &sql)
 qint64 rawCount(const QString &folder, const QString &sql)
 {
     vorne::erp::ErpDatabase db(folder);
-    vorne::erp::Statement st(db.handle(), sql);
+    vorne::db::sqlite::Statement st(db.handle(), sql);
     return st.step() ? st.int64(0) : -1;
 }
 

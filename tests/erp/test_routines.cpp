@@ -8,7 +8,7 @@
 #include <functional>
 #include <sqlite3.h>
 
-#include "erp/sqlite_util.h"
+#include "platform/data_access/sqlite_bridge.h"
 #include "platform/data_access/error.h"
 #include "tests/support/erp_fixture.h"
 
@@ -51,7 +51,7 @@ protected:
     }
     qint64 count(const QString &sql)
     {
-        vorne::erp::Statement st(conn->sqlite(), sql);
+        vorne::db::sqlite::Statement st(conn->sqlite(), sql);
         st.step();
         return st.int64(0);
     }
@@ -210,7 +210,7 @@ TEST_F(Routines, OnlineAccountingFailureIsRecordedAndReset)
     run("VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA");
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM temp.INCONSISTENCIA_CONTABILIZACAO")), 0);
 
-    vorne::erp::execSql(conn->sqlite(), QStringLiteral(
+    vorne::db::sqlite::exec(conn->sqlite(), QStringLiteral(
         "INSERT INTO VORNE_FIS.FALHA_CONTABILIZACAO VALUES (1, 1, '2024-04-15 00:00:00', 77, 'NF Entrada', '000123', 'Conta contábil não parametrizada');"
         "INSERT INTO VORNE_FIS.FALHA_CONTABILIZACAO VALUES (2, 1, '2024-04-15 00:00:00', 78, 'Requisição', 'REQ-9', 'Centro de custo inativo');"));
     try {
@@ -224,11 +224,11 @@ TEST_F(Routines, OnlineAccountingFailureIsRecordedAndReset)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM temp.INCONSISTENCIA_CONTABILIZACAO "
                                    "WHERE CHAVE IN (77, 78) AND CODIGO_EMPRESA = 1")), 2);
     run("VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA");
-    vorne::erp::execSql(conn->sqlite(), QStringLiteral("DELETE FROM temp.INCONSISTENCIA_CONTABILIZACAO"));
+    vorne::db::sqlite::exec(conn->sqlite(), QStringLiteral("DELETE FROM temp.INCONSISTENCIA_CONTABILIZACAO"));
     // Reset: recording again writes nothing.
     run("VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA");
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM temp.INCONSISTENCIA_CONTABILIZACAO")), 0);
-    vorne::erp::execSql(conn->sqlite(), QStringLiteral("DELETE FROM VORNE_FIS.FALHA_CONTABILIZACAO"));
+    vorne::db::sqlite::exec(conn->sqlite(), QStringLiteral("DELETE FROM VORNE_FIS.FALHA_CONTABILIZACAO"));
 }
 
 // An armed failure hits the next report routine once, whichever it is; then routines answer.
@@ -246,7 +246,7 @@ TEST_F(Routines, ArmedFailureHitsTheNextReportRoutineOnce)
     EXPECT_EQ(codigo([&] { call("VORNE.PERMISSAO_EMPRESA", {1.0}); }), 1031);
     EXPECT_EQ(codigo([&] { call("VORNE.PERMISSAO_EMPRESA", {1.0}); }), 0);
 
-    vorne::erp::execSql(conn->sqlite(), QStringLiteral(
+    vorne::db::sqlite::exec(conn->sqlite(), QStringLiteral(
         "INSERT INTO VORNE_FIS.FALHA_CONTABILIZACAO VALUES (1, 1, '2024-04-15 00:00:00', 77, 'NF Entrada', '000123', 'x');"));
     run("vorne.pkg_simulacao.falhar_proxima", {QStringLiteral("ctb_online")});
     // Routines outside the report are not hit.
@@ -261,15 +261,16 @@ TEST_F(Routines, ArmedFailureHitsTheNextReportRoutineOnce)
     EXPECT_EQ(codigo([&] { run("VORNE.PKG_SIMULACAO.FALHAR_PROXIMA", {QStringLiteral("outra")}); }), 20001);
 
     run("VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA");
-    vorne::erp::execSql(conn->sqlite(), QStringLiteral("DELETE FROM temp.INCONSISTENCIA_CONTABILIZACAO;"
+    vorne::db::sqlite::exec(conn->sqlite(), QStringLiteral("DELETE FROM temp.INCONSISTENCIA_CONTABILIZACAO;"
                                                        "DELETE FROM VORNE_FIS.FALHA_CONTABILIZACAO;"));
 }
 
-// A statement that fails inside a routine raises the ERP's internal error, and the cached
-// statement is left reset: the same routine works again once the cause is gone.
-TEST_F(Routines, SqliteFailureReadsAsInternalError)
+// A statement that fails inside a routine raises the bridge's mapping of the failure (a
+// trigger's RAISE is a constraint), and the cached statement is left reset: the same routine
+// works again once the cause is gone.
+TEST_F(Routines, SqliteFailureReadsAsTheBridgesError)
 {
-    vorne::erp::execSql(conn->sqlite(), QStringLiteral(
+    vorne::db::sqlite::exec(conn->sqlite(), QStringLiteral(
         "INSERT INTO VORNE_FIS.FALHA_CONTABILIZACAO VALUES (1, 1, '2024-04-15 00:00:00', 77, 'NF Entrada', '000123', 'x');"
         "CREATE TEMP TRIGGER RECUSA BEFORE INSERT ON temp.INCONSISTENCIA_CONTABILIZACAO"
         " BEGIN SELECT RAISE(ABORT, 'gravacao recusada'); END;"));
@@ -278,13 +279,13 @@ TEST_F(Routines, SqliteFailureReadsAsInternalError)
         run("VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA");
         ADD_FAILURE() << "no error";
     } catch (const DatabaseError &e) {
-        EXPECT_EQ(e.code(), 20999);
-        EXPECT_EQ(e.message(), QStringLiteral("ORA-20999: erro interno do banco: gravacao recusada"));
+        EXPECT_EQ(e.code(), 2290);
+        EXPECT_EQ(e.message(), QStringLiteral("ORA-02290: check constraint violated (gravacao recusada)"));
     }
-    vorne::erp::execSql(conn->sqlite(), QStringLiteral("DROP TRIGGER temp.RECUSA"));
+    vorne::db::sqlite::exec(conn->sqlite(), QStringLiteral("DROP TRIGGER temp.RECUSA"));
     run("VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA");
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM temp.INCONSISTENCIA_CONTABILIZACAO WHERE CHAVE = 77")), 1);
-    vorne::erp::execSql(conn->sqlite(), QStringLiteral(
+    vorne::db::sqlite::exec(conn->sqlite(), QStringLiteral(
         "DELETE FROM temp.INCONSISTENCIA_CONTABILIZACAO; DELETE FROM VORNE_FIS.FALHA_CONTABILIZACAO"));
     run("VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA");
 }
@@ -349,25 +350,22 @@ TEST_F(Routines, StatementCacheFollowsTheConnection)
         conn->close();
         conn = std::make_unique<Connection>(folder(), erptest::kAna);
     }
-    // A connection closed without finalizing the routines' statements is still freed
-    // (its files are released, so the folder can be removed and reopened).
+    // Two connections open at once keep their statements apart.
     {
         call("VORNE_MAT.ESTOQUE_ATUAL_ALMOXARIFADO", {100, 10, kNow});
         erptest::Connection other(folder(), erptest::kAna);
         EXPECT_EQ(s_module->functions.value(QStringLiteral("VORNE_MAT.ESTOQUE_ATUAL_ALMOXARIFADO"))(
                       other, {100, 10, kNow}).toInt(), 50);
-        sqlite3 *h = other.sqlite();
-        EXPECT_NE(sqlite3_next_stmt(h, nullptr), nullptr);
-        EXPECT_EQ(sqlite3_close(h), SQLITE_OK) << "the routines' statements kept the connection busy";
-        other.forget();
+        EXPECT_NE(sqlite3_next_stmt(other.sqlite(), nullptr), nullptr);
+        other.close();
     }
     // The cache holds no read lock between calls: another connection can write.
     call("VORNE_MAT.ESTOQUE_ATUAL_ALMOXARIFADO", {100, 10, kNow});
     Connection writer(folder(), erptest::kBeto);
-    EXPECT_NO_THROW(vorne::erp::execSql(writer.sqlite(), QStringLiteral(
+    EXPECT_NO_THROW(vorne::db::sqlite::exec(writer.sqlite(), QStringLiteral(
         "UPDATE VORNE_MAT.ESTOQUE SET SALDO = 51 WHERE CODIGO_MATERIAL = 100 AND CODIGO_ALMOXARIFADO = 10")));
     EXPECT_EQ(call("VORNE_MAT.ESTOQUE_ATUAL_ALMOXARIFADO", {100, 10, kNow}).toInt(), 51);
-    vorne::erp::execSql(writer.sqlite(), QStringLiteral(
+    vorne::db::sqlite::exec(writer.sqlite(), QStringLiteral(
         "UPDATE VORNE_MAT.ESTOQUE SET SALDO = 50 WHERE CODIGO_MATERIAL = 100 AND CODIGO_ALMOXARIFADO = 10"));
     writer.close();
 }

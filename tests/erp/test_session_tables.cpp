@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-#include "erp/sqlite_util.h"
+#include "platform/data_access/sqlite_bridge.h"
 #include "platform/data_access/error.h"
 #include "tests/support/erp_fixture.h"
 
@@ -114,7 +114,7 @@ TEST(SessionTables, EachSessionSeesAndDeletesOnlyItsOwnRows)
     EXPECT_TRUE(lines(b2, handOver).isEmpty());
     EXPECT_TRUE(lines(b2, QStringLiteral("select chave from vorne_fis.inconsistencia_contabilizacao")).isEmpty());
     vorne::erp::ErpDatabase direct(fx.folder);
-    vorne::erp::Statement files(direct.handle(), QStringLiteral(
+    vorne::db::sqlite::Statement files(direct.handle(), QStringLiteral(
         "SELECT (SELECT COUNT(*) FROM VORNE.VORNE_SESSION) + (SELECT COUNT(*) FROM VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO)"));
     ASSERT_TRUE(files.step());
     EXPECT_EQ(files.int64(0), 0);

@@ -8,7 +8,7 @@
 
 #include "erp/schema.h"
 #include "platform/data_access/error.h"
-#include "erp/sqlite_util.h"
+#include "platform/data_access/sqlite_bridge.h"
 #include "tests/support/erp_fixture.h"
 
 using namespace erptest;
@@ -399,7 +399,7 @@ TEST_P(SqlTexts, HasItsOracleResult)
         // SET ROLE afterwards checks them again.
         sqlite3 *db = erptest::sqliteOf(QStringLiteral("Sql_Texts"));
         sqlite3_set_authorizer(db, nullptr, nullptr);
-        vorne::erp::execSql(db, c.sessionSetup);
+        vorne::db::sqlite::exec(db, c.sessionSetup);
         vorne::db::Query role(QStringLiteral("Sql_Texts"));
         role.setText(QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY ") + kRolePassword);
         role.execute();

@@ -58,9 +58,10 @@ TEST_F(PesquisaGlobal2, SearchAndTitleSortEachKeepTheOtherAndEnterAccepts)
         clicarTitulo(dlg->DBGrid1, 1);
         EXPECT_EQ(entradas().mid(4), (QStringList{"WHERE Upper(\"Material\") LIKE '%PARAFUSO%' ",
                                                   "/* Clausula ORDER BY */", "ORDER BY \"Material\""}));
-        EXPECT_EQ(coluna(dlg->DBGrid1, 0), (QStringList{"1", "2"})); // "PARAFUSO" < "Parafuso"
+        // Letters before case, as a Brazilian session sorts: "Parafuso fenda" < "PARAFUSO SEXTAVADO".
+        EXPECT_EQ(coluna(dlg->DBGrid1, 0), (QStringList{"2", "1"}));
         clicarTitulo(dlg->DBGrid1, 1);
-        EXPECT_EQ(coluna(dlg->DBGrid1, 0), (QStringList{"1", "2"}));
+        EXPECT_EQ(coluna(dlg->DBGrid1, 0), (QStringList{"2", "1"}));
 
         // Search after sort: the sort stays. "Finalizado" with "&Idêntico".
         dlg->ComboBox2->setCurrentIndex(2);
