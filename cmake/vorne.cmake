@@ -35,3 +35,13 @@ function(vorne_export_interface target)
   target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()
+
+# Tests that run a script on Debian's python3-* packages name that interpreter
+# (VORNE_PYTHON3), not whichever python3 comes first on PATH.
+function(vorne_debian_python target)
+  if(EXISTS /usr/bin/python3)
+    target_compile_definitions(${target} PRIVATE VORNE_PYTHON3="/usr/bin/python3")
+  else()
+    target_compile_definitions(${target} PRIVATE VORNE_PYTHON3="python3")
+  endif()
+endfunction()

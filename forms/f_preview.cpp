@@ -1,4 +1,5 @@
 #include "forms/f_preview.h"
+#include "forms/f_preview_extras.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -278,6 +279,8 @@ TF_Preview::TF_Preview(QWidget *Owner) : vorne::ui::Form(Owner)
     connectGuarded(Irparapgina1, &QAction::triggered, this, &TF_Preview::Irparapgina1Click);
     connectGuarded(Zoom1, &QAction::triggered, this, &TF_Preview::Zoom1Click);
     connectGuarded(Sair1, &QAction::triggered, this, &TF_Preview::Sair1Click);
+
+    Extras = new TPreviewExtras(this);
 }
 
 TF_Preview::~TF_Preview()

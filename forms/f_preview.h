@@ -18,6 +18,7 @@ class QComboBox;
 class QLabel;
 class QAction;
 class TNumEdit;
+class TPreviewExtras;
 
 namespace vorne::report {
 class Report;
@@ -66,6 +67,8 @@ public:
     QAction *Irparapgina1;
     QAction *Zoom1;
     QAction *Sair1;
+    // Search bar (Ctrl+F) and Exportar (forms/f_preview_extras.h).
+    TPreviewExtras *Extras;
 
 protected:
     void formShow() override;

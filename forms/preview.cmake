@@ -12,9 +12,10 @@ vorne_warnings(vorne_forms_numedit)
 
 if(TARGET vorne_widgets AND TARGET vorne_report_engine)
   add_library(vorne_forms_preview STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/f_preview.cpp ${CMAKE_CURRENT_LIST_DIR}/f_preview.h)
+    ${CMAKE_CURRENT_LIST_DIR}/f_preview.cpp ${CMAKE_CURRENT_LIST_DIR}/f_preview.h
+    ${CMAKE_CURRENT_LIST_DIR}/f_preview_extras.cpp ${CMAKE_CURRENT_LIST_DIR}/f_preview_extras.h)
   target_link_libraries(vorne_forms_preview PUBLIC
-    vorne_forms_numedit vorne_widgets vorne_report_engine Qt6::Widgets)
+    vorne_forms_numedit vorne_widgets vorne_report_engine vorne_report_export Qt6::Widgets)
   set_target_properties(vorne_forms_preview PROPERTIES
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   vorne_warnings(vorne_forms_preview)

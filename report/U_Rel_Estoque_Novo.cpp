@@ -18,6 +18,7 @@
 #include "platform/widgets/radiogroup.h"
 #include "report/U_Rel_Estoque_Novo_SQL.h"
 #include "report/U_Rel_Estoque_Novo_p.h"
+#include "report/U_Sugestao_Compra.h"
 
 std::function<QDateTime()> TF_Rel_Estoque_Novo::RelogioLocal = [] { return QDateTime::currentDateTime(); };
 
@@ -264,12 +265,17 @@ void TF_Rel_Estoque_Novo::CriarControles()
     rgOrdenacao->setItemIndex(0);
     rgOrdenacao->setGeometry(285, y, 268, 48);
 
+    y += 48 + 8;
+    cbSugestaoCompra = new QCheckBox(QStringLiteral("Sugerir quantidade de compra"), c);
+    cbSugestaoCompra->setObjectName(QStringLiteral("cbSugestaoCompra"));
+    cbSugestaoCompra->setGeometry(16, y, 200, 21);
+
     // Tab order: the code fields, the months, the check boxes and groups, then the kind.
     QWidget *ordem[] = {Edit5, Edit1, edtEndereco, Edit2, Edit3, Edit4, edtMaterial, ComboBox1,
                         CbMateriaisAtivos, Check_X, Check_Y, Check_Z, cbAlmoxarifado,
                         cbFamiliaGrupo, cbMinimo0, rbMinimo, rbMaximo, rbAmbos,
                         RDuracao->button(0), RDuracao->button(1), rgOrdenacao->button(0),
-                        rgOrdenacao->button(1)};
+                        rgOrdenacao->button(1), cbSugestaoCompra};
     for (size_t i = 1; i < std::size(ordem); ++i)
         setTabOrder(ordem[i - 1], ordem[i]);
     Edit5->setFocus();

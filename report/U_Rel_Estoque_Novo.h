@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "data/QueryPipeline.h"
 #include "forms/U_Print_Form.h"
@@ -21,6 +22,7 @@
 #include "report/ParametrosRelatorio.h"
 
 class QCheckBox;
+class TSugestaoCompraLayout;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -97,6 +99,8 @@ public:
     QCheckBox *cbMinimo0;
     vorne::ui::RadioGroup *RDuracao;
     vorne::ui::RadioGroup *rgOrdenacao;
+    // Adds the suggested order quantity to the printed page and to exported rows.
+    QCheckBox *cbSugestaoCompra;
 
     // The report queries (on "Data_Base", closed until a run opens one), their pipelines and
     // the six layouts.
@@ -110,6 +114,8 @@ public:
     std::unique_ptr<vorne::report::Report> ppReportMinFamilia;
     std::unique_ptr<vorne::report::Report> ppReportMaxFamilia;
     std::unique_ptr<vorne::report::Report> ppReportAmbosFamilia;
+    // The "Sugestão de Compra" column of each of the six layouts.
+    std::vector<std::unique_ptr<TSugestaoCompraLayout>> SugestaoCompra;
 
     // The design-time texts of Q_Relatorio (SQL) and Q_Relatorio_Familia, kept by FormShow.
     QStringList SQL;

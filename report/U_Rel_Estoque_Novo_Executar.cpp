@@ -18,6 +18,8 @@
 #include "platform/widgets/radiogroup.h"
 #include "platform/widgets/toolbar.h"
 #include "report/ParametrosRelatorio.h"
+#include "report/U_Sugestao_Compra.h"
+#include "forms/f_preview_extras.h"
 
 using namespace U_Rel_Estoque_Novo_p;
 
@@ -135,6 +137,9 @@ void TF_Rel_Estoque_Novo::Imprime(QObject *Sender)
         }
     }
 
+    for (const auto &coluna : SugestaoCompra)
+        coluna->Aplicar(cbSugestaoCompra->isChecked());
+
     // 11. Output.
     if (Sender == static_cast<QObject *>(B_Visualiza)) {
         layout->setDeviceType(vorne::report::DeviceType::Screen);
@@ -149,6 +154,7 @@ void TF_Rel_Estoque_Novo::Imprime(QObject *Sender)
             }
         } liberar{q};
         F_Preview = new TF_Preview(this);
+        F_Preview->Extras->SugestaoCompra = cbSugestaoCompra->isChecked();
         F_Preview->Execute(layout);
     } else {
         layout->setDeviceType(vorne::report::DeviceType::Printer);

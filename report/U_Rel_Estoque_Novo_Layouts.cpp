@@ -3,6 +3,7 @@
 
 #include "report/U_Rel_Estoque_Novo.h"
 #include "report/U_Rel_Estoque_Novo_p.h"
+#include "report/U_Sugestao_Compra.h"
 
 #include <QLabel>
 
@@ -72,6 +73,7 @@ void TF_Rel_Estoque_Novo::CarregarLayouts()
          &TF_Rel_Estoque_Novo::ppHeaderBand6BeforePrint, "ppDBText87Print", &TF_Rel_Estoque_Novo::ppDBText87Print},
     };
     for (const Ligacao &l : ligacoes) {
+        SugestaoCompra.push_back(std::make_unique<TSugestaoCompraLayout>(*l.relatorio));
         l.relatorio->setDataPipeline(l.pipeline);
         const auto ligar = [this, &l](const char *nome, Handler h) {
             l.relatorio->setHandler(QLatin1String(nome), [this, h](Component &s) { (this->*h)(s); });

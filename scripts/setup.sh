@@ -6,7 +6,8 @@ packages=(cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   libsqlite3-dev libicu-dev zlib1g-dev libdeflate-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 xvfb xauth poppler-utils qpdf ccache tzdata
-  cups printer-driver-cups-pdf xdg-utils)
+  cups printer-driver-cups-pdf xdg-utils
+  libxlsxwriter-dev libcurl4-openssl-dev python3-aiosmtpd python3-openpyxl)
 # "fuzz": also what the libFuzzer targets are built with (scripts/fuzz.sh).
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang libclang-rt-14-dev)

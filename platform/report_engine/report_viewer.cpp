@@ -358,7 +358,23 @@ void ReportViewer::paintEvent(QPaintEvent *)
         paintPage(painter, *m_document, m_currentPage - 1, s, pageRect.topLeft());
     } catch (const std::exception &e) {
         setStatus(messageOf(e));
+        return;
     }
+    for (size_t i = 0; i < m_highlights.size(); ++i) {
+        const SearchMatch &m = m_highlights[i];
+        if (m.page != m_currentPage - 1)
+            continue;
+        const QRectF box(pageRect.topLeft() + m.rect.topLeft() * s, m.rect.size() * s);
+        const bool current = int(i) == m_currentHighlight;
+        painter.fillRect(box, current ? QColor(255, 140, 0, 110) : QColor(255, 230, 0, 90));
+    }
+}
+
+void ReportViewer::setHighlights(std::vector<SearchMatch> matches, int current)
+{
+    m_highlights = std::move(matches);
+    m_currentHighlight = current;
+    viewport()->update();
 }
 
 } // namespace vorne::report

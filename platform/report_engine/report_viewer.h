@@ -22,6 +22,7 @@
 
 #include "platform/report_engine/document.h"
 #include "platform/report_engine/report.h"
+#include "platform/report_engine/page_search.h"
 
 namespace vorne::report {
 
@@ -71,6 +72,10 @@ public:
     void setBackgroundColor(const QColor &color);
     void setPageSpacing(int pixels);  // space around the page, default 30
 
+    // Boxes to mark on the pages (search matches, in mm); `current` (an index into them, or
+    // -1) is marked more strongly. Cleared with an empty list.
+    void setHighlights(std::vector<SearchMatch> matches, int current = -1);
+
     // Receives exceptions thrown by generation running from the event loop.
     void setErrorHandler(std::function<void(std::exception_ptr)> handler);
 
@@ -110,6 +115,8 @@ private:
     bool m_sliceQueued = false;
     QElapsedTimer m_repaintClock;
     int m_currentPage = 0;
+    std::vector<SearchMatch> m_highlights;
+    int m_currentHighlight = -1;
     ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
     int m_zoomPercent = 100;
     QString m_status;

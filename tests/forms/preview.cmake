@@ -9,3 +9,9 @@ if(TARGET vorne_forms_preview)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_preview.cpp
     LIBS vorne_forms_preview vorne_test_support Qt6::Test)
 endif()
+
+if(TARGET vorne_forms_preview)
+  vorne_add_test(NAME tests_forms_preview_extras
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_preview_extras.cpp
+    LIBS vorne_forms_preview Qt6::Test)
+endif()
