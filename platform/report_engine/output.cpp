@@ -7,6 +7,7 @@
 #include "platform/core/exception.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
@@ -16,6 +17,8 @@
 #include <QProgressDialog>
 #include <QStandardPaths>
 #include <QTextLayout>
+
+#include <optional>
 
 namespace vorne::report {
 
@@ -299,9 +302,22 @@ static bool printStreamed(Report &report, QWidget *parent)
     if (!choosePrinter(printer, report.documentName(), report.pageSize(), pageCount, parent))
         return false;
     const PrintRange range = setUpPrinter(printer, report.documentName(), report.pageSize(), pageCount);
+    // Printing to a PDF file goes through our own writer: Qt's PDF engine is several times
+    // slower and keeps no font subset map we control. Real printers keep Qt's print engine.
+    const QString pdfFile =
+        printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    std::unique_ptr<detail::PdfWriter> pdf;
     QPainter painter;
-    if (!painter.begin(&printer))
-        throw Exception(QStringLiteral("Não foi possível imprimir o relatório"));
+    std::optional<PagePainter> pages;
+    if (!pdfFile.isEmpty()) {
+        pdf = std::make_unique<detail::PdfWriter>(pdfFile, *doc, layoutFor(doc->pageSize()).fullRectPoints().size());
+        if (!pdf->open())
+            cannotWrite(pdfFile);
+    } else {
+        if (!painter.begin(&printer))
+            throw Exception(QStringLiteral("Não foi possível imprimir o relatório"));
+        pages.emplace(painter, *doc, printer.resolution() / 25.4);
+    }
     // A long report takes a while: the pages done so far, and a way to stop.
     const int total = std::max(0, range.to - range.from + 1) * range.copies;
     QProgressDialog progress(QStringLiteral("Imprimindo o relatório..."), QStringLiteral("Cancelar"), 0,
@@ -311,25 +327,38 @@ static bool printStreamed(Report &report, QWidget *parent)
     progress.setMinimumDuration(printProgressDelay());
     progress.setAutoClose(false);
     progress.setAutoReset(false);
-    PagePainter pages(painter, *doc, printer.resolution() / 25.4);
     int done = 0;
     bool first = true;
     for (int copy = 0; copy < range.copies; ++copy) {
         for (int p = range.from; p <= range.to; ++p) {
-            if (!first && !printer.newPage())
-                throw Exception(QStringLiteral("Não foi possível imprimir o relatório"));
+            if (pdf) {
+                pdf->writePage(doc->page(p - 1));
+            } else {
+                if (!first && !printer.newPage())
+                    throw Exception(QStringLiteral("Não foi possível imprimir o relatório"));
+                pages->paint(doc->page(p - 1));
+            }
             first = false;
-            pages.paint(doc->page(p - 1));
             ++done;
             progress.setLabelText(QStringLiteral("Imprimindo página %1 de %2").arg(done).arg(total));
             progress.setValue(done);
             if (progress.wasCanceled()) {
-                // Nothing more reaches the printer; what it has is dropped with the job.
-                printer.abort();
-                painter.end();
+                // Nothing more reaches the printer or the file; what it has is dropped.
+                if (pdf) {
+                    pdf.reset();
+                    QFile::remove(pdfFile);
+                } else {
+                    printer.abort();
+                    painter.end();
+                }
                 return false;
             }
         }
+    }
+    if (pdf) {
+        if (!pdf->finish())
+            cannotWrite(pdfFile);
+        return true;
     }
     if (!painter.end())
         throw Exception(QStringLiteral("Não foi possível imprimir o relatório"));

@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -195,6 +196,8 @@ TEST_F(PdfOutput, PrintingShowsItsProgressAndCanBeCancelled)
     EXPECT_EQ(pdfPages(file), pages);
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(seen.last(), QStringLiteral("Imprimindo página %1 de %1").arg(pages));
+    // A PDF file chosen in the print dialog is written by the engine's own writer.
+    EXPECT_TRUE(run("pdfinfo", {file}).contains(QRegularExpression("Producer:\\s+Vorne"))) << run("pdfinfo", {file}).toStdString();
 
     // "Cancelar" on the first page stops the job.
     watch.disconnect();
@@ -207,6 +210,7 @@ TEST_F(PdfOutput, PrintingShowsItsProgressAndCanBeCancelled)
     });
     EXPECT_FALSE(printReport(*report));
     EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(QFile::exists(file)) << "a cancelled job leaves no partial PDF";
 }
 
 TEST(PrintDefaults, DefaultFilesGoToAFolderThatExistsAndCanBeWritten)
