@@ -37,6 +37,21 @@ std::vector<Column> reportColumns(bool withSuggestion)
     return c;
 }
 
+// The suggestion column, from the row's own figures (every one of them is a column).
+static void fillSuggestion(const std::vector<Column> &columns, std::vector<QVariant> &values)
+{
+    const auto value = [&](const char *name) {
+        for (size_t j = 0; j < columns.size(); ++j)
+            if (columns[j].field == QLatin1String(name))
+                return values[j];
+        return QVariant();
+    };
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].field == SuggestionField)
+            values[i] = suggestedOrder({value("ESTOQUE"), value("QUANTIDADE_PENDENTE"), value("QUANTIDADE_SOLICITADA"),
+                                        value("ESTOQUE_MINIMO"), value("ESTOQUE_MAXIMO")});
+}
+
 QueryRows::QueryRows(vorne::db::Query &query, bool withSuggestion)
     : m_query(query), m_columns(reportColumns(withSuggestion))
 {
@@ -58,20 +73,9 @@ bool QueryRows::next(std::vector<QVariant> &values)
     for (size_t i = 0; i < m_columns.size(); ++i) {
         if (m_index[i] >= 0)
             values[i] = m_query.field(m_index[i]).asVariant();
-        else if (m_columns[i].field == SuggestionField)
-            values[i] = suggestedOrder(positionOf(m_query));
     }
+    fillSuggestion(m_columns, values);
     return true;
-}
-
-StockPosition positionOf(const vorne::db::Query &query)
-{
-    const auto value = [&](const char *name) {
-        const int i = query.fieldIndex(QLatin1String(name));
-        return i < 0 ? QVariant() : query.field(i).asVariant();
-    };
-    return {value("ESTOQUE"), value("QUANTIDADE_PENDENTE"), value("QUANTIDADE_SOLICITADA"),
-            value("ESTOQUE_MINIMO"), value("ESTOQUE_MAXIMO")};
 }
 
 PipelineRows::PipelineRows(vorne::report::DataPipeline &pipeline, bool withSuggestion)
@@ -112,18 +116,7 @@ bool PipelineRows::next(std::vector<QVariant> &values)
         if (m_present[i])
             values[i] = read(m_columns[i].field);
     }
-    for (size_t i = 0; i < m_columns.size(); ++i) {
-        if (m_columns[i].field != SuggestionField)
-            continue;
-        const auto value = [&](const char *name) {
-            for (size_t j = 0; j < m_columns.size(); ++j)
-                if (m_columns[j].field == QLatin1String(name))
-                    return values[j];
-            return QVariant();
-        };
-        values[i] = suggestedOrder({value("ESTOQUE"), value("QUANTIDADE_PENDENTE"), value("QUANTIDADE_SOLICITADA"),
-                                    value("ESTOQUE_MINIMO"), value("ESTOQUE_MAXIMO")});
-    }
+    fillSuggestion(m_columns, values);
     return true;
 }
 

@@ -9,10 +9,6 @@
 
 #include <QVariant>
 
-namespace vorne::db {
-class Query;
-}
-
 namespace vorne::report_export {
 
 struct StockPosition {
@@ -26,8 +22,5 @@ struct StockPosition {
 // The quantity to order, rounded to the report's three decimals (so that 10 − 3.3 prints as
 // 6.7, not 6.699999999999999).
 double suggestedOrder(const StockPosition &p);
-
-// The position of the current row of a report query (either statement).
-StockPosition positionOf(const vorne::db::Query &query);
 
 } // namespace vorne::report_export
