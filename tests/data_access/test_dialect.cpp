@@ -3,8 +3,11 @@
 #include <QDateTime>
 
 #include "fixture.h"
+#include "platform/core/value.h"
 #include "platform/data_access/functions.h"
 #include "platform/data_access/oracle.h"
+#include "platform/data_access/pg_bridge.h"
+#include "tests/support/postgres_database.h"
 
 namespace vorne::db::test {
 namespace {
@@ -27,19 +30,22 @@ QString longSum(const char *first, int terms, QChar sign)
     return sql + QStringLiteral(" R FROM DUAL");
 }
 
+// The statement of a row: as written, or made for the long ones.
+QString caseText(const DialectCase &c)
+{
+    const std::string name = c.name;
+    if (c.sql)
+        return QString::fromUtf8(c.sql);
+    if (name == "long_sum")
+        return longSum("1", 20000, QLatin1Char('+'));
+    if (name == "long_difference")
+        return longSum("1000", 20000, QLatin1Char('-'));
+    return QStringLiteral("SELECT LENGTH('a'") + QStringLiteral(" || 'a'").repeated(2999) + QStringLiteral(") R FROM DUAL");
+}
+
 TEST_P(Dialect, GivesOraclesResult)
 {
-    const std::string name = GetParam().name;
-    QString sql;
-    if (GetParam().sql)
-        sql = QString::fromUtf8(GetParam().sql);
-    else if (name == "long_sum")
-        sql = longSum("1", 20000, QLatin1Char('+'));
-    else if (name == "long_difference")
-        sql = longSum("1000", 20000, QLatin1Char('-'));
-    else
-        sql = QStringLiteral("SELECT LENGTH('a'") + QStringLiteral(" || 'a'").repeated(2999) + QStringLiteral(") R FROM DUAL");
-    EXPECT_EQ(scalar(sql).toStdString(), GetParam().expected) << GetParam().sql;
+    EXPECT_EQ(scalar(caseText(GetParam())).toStdString(), GetParam().expected) << GetParam().sql;
 }
 
 const DialectCase kCases[] = {
@@ -212,6 +218,106 @@ const DialectCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, Dialect, ::testing::ValuesIn(kCases),
+    [](const ::testing::TestParamInfo<DialectCase> &i) { return std::string(i.param.name); });
+
+
+// ---- The same rows on PostgreSQL ---------------------------------------------------------------
+// Each row printed for PostgreSQL and run on a database of its own that holds the tables and
+// routines the rows use, named as erp/ names them on the server (lower case; a packaged
+// routine PKG.NAME as pkg__name). The session's search_path is the connection's.
+
+const char kServerFixture[] = R"(
+    CREATE SCHEMA vorne; CREATE SCHEMA vorne_mat; CREATE SCHEMA vorne_fis; CREATE SCHEMA teste;
+    CREATE TABLE vorne.vorne_session (name varchar(100), c_value varchar(100), n_value numeric);
+    INSERT INTO vorne.vorne_session VALUES ('*BDE*LANGUAGE', '2', 1), ('*BDE*USER NAME', 'ANA', 2),
+                                           ('X*BDE*OUTRO', 'fica', 3);
+    CREATE TABLE vorne_fis.empresa (codigo_empresa numeric, razao_social varchar(100), logotipo bytea,
+                                    criada timestamp(0));
+    INSERT INTO vorne_fis.empresa VALUES (1, 'Vorne Industria', NULL, '2020-03-15 00:00:00'), (2, 'Filial Sul', NULL, NULL);
+    CREATE TABLE vorne_mat.material (codigo_material numeric, nome varchar(100), codigo_familia numeric,
+                                     codigo_grupo numeric, xyz varchar(1), codigo_identificacao numeric,
+                                     codigo_unidade_medida varchar(10));
+    CREATE TABLE vorne_mat.almoxarifado (codigo_empresa numeric, codigo_almoxarifado numeric, nome varchar(100));
+    CREATE TABLE vorne_mat.estoque (codigo_material numeric, codigo_almoxarifado numeric,
+                                    id_endereco_almoxarifado numeric, estoque_minimo numeric, estoque_maximo numeric);
+    CREATE TABLE vorne_mat.historico_bloqueio_material (codigo_material numeric, data timestamp(0), tipo varchar(1));
+    INSERT INTO vorne_mat.material VALUES (1, 'Parafuso sextavado', 1, 11, 'X', 5, 'UN'),
+                                          (2, 'Parafuso allen', 1, 11, 'Y', 5, 'UN'),
+                                          (3, 'Cabo flexivel', 2, 21, 'X', 6, 'M'),
+                                          (4, 'parafuso sem classe', 1, 11, NULL, 5, 'UN');
+    INSERT INTO vorne_mat.almoxarifado VALUES (1, 10, 'Central'), (1, 20, 'Obra');
+    INSERT INTO vorne_mat.estoque VALUES (1, 10, 100, 5, 50), (2, 10, NULL, 30, 40), (3, 20, 200, 0, 100),
+                                         (4, 10, NULL, 1, 2), (1, 20, NULL, 11, 20);
+    INSERT INTO vorne_mat.historico_bloqueio_material VALUES (2, '2024-01-01', 'B'), (2, '2024-02-01', 'B'),
+        (2, '2024-02-01', 'D'), (3, '2024-01-01', 'D'), (3, '2024-03-01', 'B');
+    CREATE FUNCTION teste.soma(a numeric, b numeric) RETURNS numeric LANGUAGE sql AS 'SELECT a + b';
+    CREATE FUNCTION teste.pkg__agora() RETURNS timestamp(0) LANGUAGE sql
+        AS $$SELECT timestamp '2024-01-02 03:04:05'$$;
+    CREATE FUNCTION teste.estoque(material numeric, almoxarifado numeric, momento timestamp(0)) RETURNS numeric
+        LANGUAGE sql AS 'SELECT material * 10 + almoxarifado';
+)";
+
+class DialectOnPostgres : public ::testing::TestWithParam<DialectCase> {
+public:
+    static void TearDownTestSuite()
+    {
+        s_connection.reset();
+        s_database.reset();
+    }
+
+protected:
+    void SetUp() override
+    {
+        VORNE_NEED_POSTGRES();
+        if (s_connection)
+            return;
+        ensureSettings();
+        loadRoutineModule(); // the routine names of the rows (TESTE.PKG.AGORA without parentheses)
+        s_database = std::make_unique<vorne::test::PostgresDatabase>();
+        s_connection = s_database->admin();
+        s_connection->execScript(QString::fromUtf8(kServerFixture));
+        s_connection->execScript(QStringLiteral("SET search_path = \"$user\", public, oracle"));
+        // what a connection to a server tells the translator about its columns
+        const pg::Result columns = s_connection->exec(QStringLiteral(
+            "SELECT column_name, data_type FROM information_schema.columns "
+            "WHERE table_schema IN ('vorne', 'vorne_mat', 'vorne_fis')"));
+        QList<QPair<QString, QString>> declared;
+        for (int r = 0; r < columns.rows(); ++r)
+            declared.append({columns.value(r, 0).toString(), columns.value(r, 1).toString()});
+        SqlTranslator::learnColumnTypes(declared);
+    }
+
+    // First column of the first row of the statement's PostgreSQL text, as text; "<null>" for null.
+    static QString scalar(const QString &oracleSql)
+    {
+        const TranslatedStatement t = SqlTranslator::translate(oracleSql, SqlTarget::PostgreSQL);
+        const pg::Result r = s_connection->exec(t.steps.at(0).sql);
+        if (r.rows() == 0)
+            return QStringLiteral("<no row>");
+        return r.isNull(0, 0) ? QStringLiteral("<null>") : databaseText(r.value(0, 0));
+    }
+
+    static inline std::unique_ptr<vorne::test::PostgresDatabase> s_database;
+    static inline std::unique_ptr<pg::Connection> s_connection;
+};
+
+TEST_P(DialectOnPostgres, GivesOraclesResult)
+{
+    const DialectCase &c = GetParam();
+    std::string expected = c.expected;
+    if (std::string(c.name) == "user") // the session's own account, as USER gives it on Oracle
+        expected = qEnvironmentVariable("PGUSER").toUpper().toStdString();
+    const QString sql = caseText(c);
+    try {
+        EXPECT_EQ(scalar(sql).toStdString(), expected)
+            << SqlTranslator::translate(sql, SqlTarget::PostgreSQL).steps.at(0).sql.left(2000).toStdString();
+    } catch (const DatabaseError &e) {
+        ADD_FAILURE() << e.message().toStdString() << "\n"
+                      << SqlTranslator::translate(sql, SqlTarget::PostgreSQL).steps.at(0).sql.left(2000).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, DialectOnPostgres, ::testing::ValuesIn(kCases),
     [](const ::testing::TestParamInfo<DialectCase> &i) { return std::string(i.param.name); });
 
 using DialectRules = DbFixture;
