@@ -647,9 +647,24 @@ void comparisons(Nodes &v, SqlTarget target)
             continue;
         }
         // PostgreSQL gives a literal or an untyped parameter the type of the column it is
-        // compared with, as Oracle converts it: nothing to add.
-        if (target == SqlTarget::PostgreSQL)
+        // compared with, as Oracle converts it. A number bound for a text column compares
+        // as its text, as on Oracle (PostgreSQL has no numeric = text).
+        if (target == SqlTarget::PostgreSQL) {
+            const bool paramLeft = l == Operand::Param && r == Operand::Name;
+            if (!paramLeft && !(r == Operand::Param && l == Operand::Name))
+                continue;
+            QStringList parts;
+            nameEnd(v, paramLeft ? i + 1 : ls, &parts);
+            if (columnKind(parts.last()) != ValueKind::Text)
+                continue;
+            const int p = paramLeft ? ls : i + 1;
+            Node param = std::move(v[p]);
+            v[p] = raw(QStringLiteral("CAST"));
+            v.insert(v.begin() + p + 1, group({std::move(param), raw(QStringLiteral("AS text"))}));
+            if (paramLeft)
+                ++i;
             continue;
+        }
         // Which side is the value to convert, and which the side it is compared with.
         const auto converted = [](Operand value, Operand other) {
             if (value == Operand::Text)

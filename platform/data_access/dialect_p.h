@@ -128,9 +128,10 @@ QString serverRoutineName(const QString &dottedUpper);
 
 // The index of a parameter name in `params`, added when new.
 int parameterIndex(QStringList &params, const QString &name);
-// Numbers the parameters of a finished statement "?1", "?2"... (PostgreSQL: "$1", "$2"...) in
-// the order they will be printed; `params` gets the names in that order.
-void numberParameters(Nodes &v, QStringList &params, SqlTarget target);
+// Numbers the parameters of a finished statement "?1", "?2"... in the order they will be
+// printed; `params` gets the names in that order. PostgreSQL numbers "$1", "$2"... by `local`,
+// the names of this one step (the server wants every parameter it is given used there).
+void numberParameters(Nodes &v, QStringList &params, SqlTarget target, QStringList *local = nullptr);
 // The text of a finished, numbered statement.
 QString print(const Nodes &v, SqlTarget target);
 // The PostgreSQL collation of text sort keys (ICU's Brazilian Portuguese).
@@ -166,7 +167,7 @@ private:
     void orderTerms(Nodes &v);
     void collateItems(Nodes &v, const std::vector<int> &items);
     void aliasResults(Nodes &v, int selectEnd);
-    QString finish(Nodes &v);
+    void finish(Nodes &v, TranslatedStep &step);
 
     void expressions(Nodes &v);
     int name(Nodes &v, int i);

@@ -110,14 +110,16 @@ int parameterIndex(QStringList &params, const QString &name)
     return i;
 }
 
-void numberParameters(Nodes &v, QStringList &params, SqlTarget target)
+void numberParameters(Nodes &v, QStringList &params, SqlTarget target, QStringList *local)
 {
     const QChar mark = target == SqlTarget::PostgreSQL ? QLatin1Char('$') : QLatin1Char('?');
     for (Node &n : v) {
-        if (n.kind == Node::Token && n.tk == TK::Param)
-            n = raw(mark + QString::number(parameterIndex(params, n.text) + 1));
-        else if (!n.kids.empty())
-            numberParameters(n.kids, params, target);
+        if (n.kind == Node::Token && n.tk == TK::Param) {
+            const int global = parameterIndex(params, n.text);
+            n = raw(mark + QString::number((local ? parameterIndex(*local, n.text) : global) + 1));
+        } else if (!n.kids.empty()) {
+            numberParameters(n.kids, params, target, local);
+        }
     }
 }
 

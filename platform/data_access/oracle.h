@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 #include "platform/data_access/export.h"
 #include "platform/data_access/routines.h"
@@ -77,8 +78,11 @@ enum class SqlTarget { SQLite, PostgreSQL };
 struct TranslatedStep {
     enum Kind { Sql, SetRole, Nothing };
     Kind kind = Sql;
-    QString sql;          // SQLite text with parameters ?1..?N, or PostgreSQL text with $1..$N;
-                          // N indexes paramNames
+    QString sql;          // SQLite text with parameters ?1..?N, N indexing paramNames; or
+                          // PostgreSQL text with $1..$N, numbered per step (see paramIndexes)
+    // PostgreSQL: the index into paramNames of each $k of this step ($1 first). The server
+    // wants exactly the parameters a step uses; for a statement of one step $k is paramNames[k-1].
+    std::vector<int> paramIndexes;
     QString role;         // SetRole: role name, upper case unless quoted
     QString rolePassword; // SetRole: as written (a literal of the statement text)
     int rolePasswordParam = -1; // SetRole: index into paramNames when bound instead

@@ -483,7 +483,7 @@ void Translator::statement(Nodes &v, bool topLevel)
         unsupported(QStringLiteral("statement %1").arg(kw.isEmpty() ? QStringLiteral("of this form") : kw));
     }
     TranslatedStep step;
-    step.sql = finish(v);
+    finish(v, step);
     m_out.steps.push_back(step);
 }
 
@@ -538,7 +538,7 @@ void Translator::blockStatement(Nodes &s)
         list(args.kids);
         call.push_back(std::move(args));
         TranslatedStep step;
-        step.sql = finish(call);
+        finish(call, step);
         m_out.steps.push_back(step);
         return;
     }
@@ -556,7 +556,7 @@ void Translator::blockStatement(Nodes &s)
     list(args.kids);
     call.push_back(std::move(args));
     TranslatedStep step;
-    step.sql = finish(call);
+    finish(call, step);
     m_out.steps.push_back(step);
 }
 
@@ -596,12 +596,15 @@ void Translator::setRole(Nodes &v)
 int Translator::paramIndex(const QString &name) { return parameterIndex(m_params, name); }
 
 // Parameter numbering, then the text.
-QString Translator::finish(Nodes &v)
+void Translator::finish(Nodes &v, TranslatedStep &step)
 {
     if (!postgres())
         sessionTables(v);
-    numberParameters(v, m_params, m_target);
-    return print(v, m_target);
+    QStringList local;
+    numberParameters(v, m_params, m_target, postgres() ? &local : nullptr);
+    for (const QString &name : std::as_const(local))
+        step.paramIndexes.push_back(int(m_params.indexOf(name)));
+    step.sql = print(v, m_target);
 }
 
 // A list that may be a query (a SELECT, or SELECTs joined by UNION...), or any other
