@@ -420,6 +420,11 @@ TEST_F(PostgresDialect, BoundValuesCompareAsOnOracle)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VORNE.VORNE_SESSION WHERE C_VALUE = :v"),
                   {{QStringLiteral("V"), 2}}),
         QStringLiteral("1"));
+    // the report's filters: DECODE of a parameter against 0, else the parameter itself
+    const QString filter = QStringLiteral("SELECT COUNT(*) FROM VORNE_MAT.ALMOXARIFADO A "
+                                          "WHERE A.CODIGO_ALMOXARIFADO = DECODE(:c, 0, A.CODIGO_ALMOXARIFADO, :c)");
+    EXPECT_EQ(scalar(filter, {{QStringLiteral("C"), QStringLiteral("0")}}), QStringLiteral("2"));
+    EXPECT_EQ(scalar(filter, {{QStringLiteral("C"), 10}}), QStringLiteral("1"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT :d + 1 R FROM DUAL"),
                   {{QStringLiteral("D"), QDateTime(QDate(2024, 2, 28), QTime(12, 0))}}),
         QStringLiteral("2024-02-29 12:00:00"));
