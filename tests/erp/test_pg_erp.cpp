@@ -1,0 +1,262 @@
+// The ERP on a PostgreSQL server (erp/pg_erp.h): the role VORNE_USER reaches a session only
+// with its password, checked on the server; the grant matrix as real GRANTs; the session
+// tables; the simulated failures and the accounting that outlive a rolled-back statement;
+// the same rows as the folder the server was built from.
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "erp/demo.h"
+#include "erp/pg_erp.h"
+#include "erp/pg_link.h"
+#include "platform/data_access/sqlite_bridge.h"
+#include "tests/support/erp_fixture.h"
+#include "tests/support/postgres.h"
+#include "tests/support/server_erp.h"
+
+using vorne::erp::pg::Link;
+using vorne::erp::pg::ServerError;
+
+namespace {
+
+// The SQLSTATE and message a statement fails with ("" when it runs).
+struct Failure {
+    QString state, message;
+};
+Failure failureOf(Link &link, const QString &sql)
+{
+    try {
+        link.exec(sql);
+    } catch (const ServerError &e) {
+        return {e.sqlState(), e.message()};
+    }
+    return {};
+}
+
+// Enables the role as the data layer's connection does: the check and the membership, SET
+// ROLE, the membership taken back, in one transaction.
+void enableRole(Link &link, const QString &password)
+{
+    link.exec(QStringLiteral("BEGIN"));
+    try {
+        link.query(QStringLiteral("SELECT vorne.enable_role('VORNE_USER', $1)"), {password});
+        link.exec(QStringLiteral("SET ROLE vorne_user"));
+        link.exec(QStringLiteral("SELECT vorne.enable_role_done('VORNE_USER')"));
+        link.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        link.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+class ServerFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (vorne::test::postgresUri().isEmpty())
+            return;
+        s_dir = new QTemporaryDir;
+        erptest::createFixture(s_dir->filePath(QStringLiteral("db")));
+        s_server = new erptest::ServerErp(s_dir->filePath(QStringLiteral("db")), erptest::fixturePasswords());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_server;
+        delete s_dir;
+        s_server = nullptr;
+        s_dir = nullptr;
+    }
+    void SetUp() override { VORNE_NEED_POSTGRES(); }
+
+    static std::unique_ptr<Link> logon(const QString &user, const QString &password)
+    {
+        return std::make_unique<Link>(s_server->uri(), user.toLower(), password);
+    }
+    static qint64 membersOfRole()
+    {
+        Link admin(s_server->uri());
+        return admin.scalar(QStringLiteral("SELECT count(*) FROM pg_auth_members WHERE roleid = 'vorne_user'::regrole"
+                                          " AND member IN (SELECT oid FROM pg_roles WHERE rolcanlogin)"))
+            .toLongLong();
+    }
+
+    static QTemporaryDir *s_dir;
+    static erptest::ServerErp *s_server;
+};
+QTemporaryDir *ServerFixture::s_dir = nullptr;
+erptest::ServerErp *ServerFixture::s_server = nullptr;
+
+TEST_F(ServerFixture, RoleReachesASessionOnlyWithItsPasswordAndOnlyThatSession)
+{
+    const QString read = QStringLiteral("SELECT count(*) FROM vorne_mat.material");
+    auto first = logon(erptest::kAna, erptest::kAnaPassword);
+    auto second = logon(erptest::kAna, erptest::kAnaPassword);
+    EXPECT_EQ(failureOf(*first, read).state, QStringLiteral("42501"));
+
+    // A wrong password: the ERP's message under invalid_password, and nothing gained.
+    try {
+        enableRole(*first, QStringLiteral("senha errada"));
+        FAIL() << "a wrong role password was accepted";
+    } catch (const ServerError &e) {
+        EXPECT_EQ(e.sqlState(), QStringLiteral("28P01"));
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("ORA-01979:"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(failureOf(*first, read).state, QStringLiteral("42501"));
+    // Without the check, SET ROLE alone is refused: no account is a member.
+    EXPECT_EQ(failureOf(*first, QStringLiteral("SET ROLE vorne_user")).state, QStringLiteral("42501"));
+
+    enableRole(*first, erptest::kRolePassword);
+    EXPECT_EQ(first->scalar(QStringLiteral("SELECT current_user")), QStringLiteral("vorne_user"));
+    EXPECT_GT(first->scalar(read).toLongLong(), 0);
+    // The other session of the same account has not gained the role, and no membership
+    // stays behind for a later one.
+    EXPECT_EQ(failureOf(*second, read).state, QStringLiteral("42501"));
+    EXPECT_EQ(failureOf(*second, QStringLiteral("SET ROLE vorne_user")).state, QStringLiteral("42501"));
+    EXPECT_EQ(membersOfRole(), 0);
+    auto later = logon(erptest::kAna, erptest::kAnaPassword);
+    EXPECT_EQ(failureOf(*later, QStringLiteral("SET ROLE vorne_user")).state, QStringLiteral("42501"));
+}
+
+TEST_F(ServerFixture, MembershipNeverOutlivesTheTransactionThatCheckedThePassword)
+{
+    // A client that commits without taking the membership back: the commit does.
+    auto session = logon(erptest::kBeto, erptest::kBetoPassword);
+    session->exec(QStringLiteral("BEGIN"));
+    session->query(QStringLiteral("SELECT vorne.enable_role('vorne_user', $1)"), {erptest::kRolePassword});
+    session->exec(QStringLiteral("SET ROLE vorne_user"));
+    session->exec(QStringLiteral("COMMIT"));
+    EXPECT_EQ(session->scalar(QStringLiteral("SELECT current_user")), QStringLiteral("vorne_user"));
+    EXPECT_EQ(membersOfRole(), 0);
+    session->exec(QStringLiteral("RESET ROLE"));
+    EXPECT_EQ(failureOf(*session, QStringLiteral("SET ROLE vorne_user")).state, QStringLiteral("42501"));
+}
+
+TEST_F(ServerFixture, RoleChecksAnswerAsTheErp)
+{
+    struct Case {
+        const char *user, *password, *role, *code;
+    };
+    // ADMIN has no role of the ERP granted; the role must exist.
+    const Case cases[] = {
+        {"ADMIN", "Chave do DBA 7", "VORNE_USER", "ORA-01924:"},
+        {"ANA", "senha-da-ana", "NAO_EXISTE", "ORA-01919:"},
+        {"ANA", "senha-da-ana", "VORNE_USER", nullptr},
+    };
+    for (const Case &c : cases) {
+        auto session = logon(QString::fromLatin1(c.user), QString::fromUtf8(c.password));
+        session->exec(QStringLiteral("BEGIN"));
+        try {
+            session->query(QStringLiteral("SELECT vorne.enable_role($1, $2)"),
+                           {QString::fromLatin1(c.role), erptest::kRolePassword});
+            EXPECT_EQ(c.code, nullptr) << c.user << " " << c.role;
+        } catch (const ServerError &e) {
+            ASSERT_NE(c.code, nullptr) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QLatin1String(c.code))) << e.message().toStdString();
+        }
+        session->exec(QStringLiteral("ROLLBACK"));
+    }
+}
+
+TEST_F(ServerFixture, GrantMatrixHoldsOnTheServer)
+{
+    auto user = logon(erptest::kAna, erptest::kAnaPassword);
+    auto admin = logon(erptest::kAdmin, erptest::kAdminPassword);
+    auto withoutRole = logon(erptest::kBeto, erptest::kBetoPassword);
+    enableRole(*user, erptest::kRolePassword);
+    struct Case {
+        Link *session;
+        const char *sql;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {user.get(), "SELECT count(*) FROM vorne_mat.estoque", true},
+        {user.get(), "SELECT count(*) FROM vorne_fis.empresa", true},
+        {user.get(), "SELECT vorne_mat.estoque_atual(100, '2030-01-01', 1)", true},
+        {user.get(), "CALL vorne.pkg_vorne__set_empresa(1)", true},
+        {user.get(), "DELETE FROM vorne.vorne_session", true},
+        // Read only through the routines, which run with their owner's rights.
+        {user.get(), "SELECT count(*) FROM vorne_mat.movimento_estoque", false},
+        {user.get(), "SELECT count(*) FROM vorne_mat.pedido_compra", false},
+        {user.get(), "SELECT count(*) FROM vorne_fis.falha_contabilizacao", false},
+        {user.get(), "SELECT count(*) FROM vorne.mensagem_erro", false},
+        {user.get(), "SELECT count(*) FROM vorne.papel", false},
+        {user.get(), "SELECT vorne.pbkdf2_sha256('a', 'b', 1)", false},
+        {user.get(), "DELETE FROM vorne_mat.material", false},
+        {user.get(), "UPDATE vorne_mat.estoque SET saldo = 0", false},
+        {user.get(), "INSERT INTO vorne.usuario_empresa VALUES ('ANA', 2)", false},
+        // PUBLIC: wording an error and enabling a role, nothing more.
+        {withoutRole.get(), "SELECT vorne.pkg_erro__mensagem_erro('ORA-00942')", true},
+        {withoutRole.get(), "SELECT vorne.permissao_empresa(1)", false},
+        {withoutRole.get(), "SELECT count(*) FROM vorne_fis.empresa", false},
+        // The administrator: everything, the security tables included.
+        {admin.get(), "SELECT count(*) FROM vorne.papel", true},
+        {admin.get(), "UPDATE vorne.usuario SET ativo = ativo", true},
+    };
+    for (const Case &c : cases) {
+        const Failure f = failureOf(*c.session, QString::fromLatin1(c.sql));
+        if (c.allowed)
+            EXPECT_TRUE(f.state.isEmpty()) << c.sql << ": " << f.message.toStdString();
+        else
+            EXPECT_EQ(f.state, QStringLiteral("42501")) << c.sql << ": " << f.message.toStdString();
+    }
+}
+
+TEST_F(ServerFixture, SessionTablesShowEachSessionItsOwnRows)
+{
+    auto first = logon(erptest::kAna, erptest::kAnaPassword);
+    auto second = logon(erptest::kAna, erptest::kAnaPassword);
+    enableRole(*first, erptest::kRolePassword);
+    enableRole(*second, erptest::kRolePassword);
+    first->exec(QStringLiteral("INSERT INTO vorne.vorne_session (name, c_value) VALUES ('FILTRO', 'primeira')"));
+    second->exec(QStringLiteral("INSERT INTO vorne.vorne_session (name, c_value) VALUES ('FILTRO', 'segunda')"));
+    EXPECT_EQ(first->query(QStringLiteral("SELECT c_value FROM vorne.vorne_session")),
+              QList<QStringList>{{QStringLiteral("primeira")}});
+    second->exec(QStringLiteral("DELETE FROM vorne.vorne_session"));
+    EXPECT_EQ(first->scalar(QStringLiteral("SELECT count(*) FROM vorne.vorne_session")), QStringLiteral("1"));
+    // A row under another session's key is refused.
+    EXPECT_EQ(failureOf(*first, QStringLiteral("INSERT INTO vorne.vorne_session (name, sessao) VALUES ('X', 'outra')")).state,
+              QStringLiteral("42501"));
+}
+
+TEST_F(ServerFixture, SimulatedFailuresAndAccountingOutliveTheFailedStatement)
+{
+    auto session = logon(erptest::kBeto, erptest::kBetoPassword);
+    enableRole(*session, erptest::kRolePassword);
+    const QString call = QStringLiteral("SELECT vorne.permissao_empresa(1)");
+    const QString listed = QStringLiteral("SELECT count(*) FROM vorne_fis.inconsistencia_contabilizacao");
+    // Entries the accounting refuses: two of BETO's companies, one of a company he may not
+    // work with.
+    Link admin(s_server->uri());
+    admin.exec(QStringLiteral(
+        "INSERT INTO vorne_fis.falha_contabilizacao (id_falha, codigo_empresa, data, chave, especie, documento,"
+        " descricao_erro) VALUES (1, 1, '2024-04-10', 5001, 'NF Entrada', 'NF-1', 'Conta não parametrizada.'),"
+        " (2, 2, '2024-04-11', 5002, 'Ajuste', 'INV-2', 'Período fechado.'),"
+        " (3, 9, '2024-04-12', 5003, 'Ajuste', 'INV-3', 'Outra empresa.')"));
+    const QString expected = QStringLiteral("2");
+
+    session->exec(QStringLiteral("CALL vorne.pkg_simulacao__falhar_proxima('BANCO')"));
+    EXPECT_TRUE(failureOf(*session, call).message.startsWith(QStringLiteral("ORA-01031:")));
+    EXPECT_EQ(session->scalar(call), QStringLiteral("1")); // once only
+
+    session->exec(QStringLiteral("CALL vorne.pkg_simulacao__falhar_proxima('ctb_online')"));
+    const Failure ctb = failureOf(*session, call);
+    EXPECT_TRUE(ctb.message.startsWith(QStringLiteral("ORA-20500: CTB_ONLINE"))) << ctb.message.toStdString();
+    EXPECT_EQ(session->scalar(call), QStringLiteral("1"));
+    for (int i = 0; i < 2; ++i)
+        session->exec(QStringLiteral("CALL vorne_fis.pkg_inconsistencia_contabil__grava_inconsistencia()"));
+    EXPECT_EQ(session->scalar(listed), expected);
+    // Forgotten: recording again writes nothing more.
+    session->exec(QStringLiteral("DELETE FROM vorne_fis.inconsistencia_contabilizacao;"
+                                 "CALL vorne_fis.pkg_inconsistencia_contabil__zera_inconsistencia();"
+                                 "CALL vorne_fis.pkg_inconsistencia_contabil__grava_inconsistencia()"));
+    EXPECT_EQ(session->scalar(listed), QStringLiteral("0"));
+    EXPECT_EQ(failureOf(*session, QStringLiteral("CALL vorne.pkg_simulacao__falhar_proxima('OUTRA')")).message,
+              QStringLiteral("ORA-20001: Falha simulada desconhecida: OUTRA"));
+    admin.exec(QStringLiteral("DELETE FROM vorne_fis.falha_contabilizacao"));
+}
+
+} // namespace
