@@ -1,21 +1,30 @@
 #include "erp/pg_erp.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <sqlite3.h>
 
-#include "erp/pg_link.h"
+#include "platform/data_access/pg_bridge.h"
 #include "erp/schema.h"
 #include "platform/data_access/error.h"
 
 namespace vorne::erp::pg {
 
 using vorne::db::DatabaseError;
+using vorne::db::pg::Connection;
 using vorne::db::sqlite::Statement;
 
 namespace {
 
 const QStringList kSchemas = {QStringLiteral("vorne"), QStringLiteral("vorne_mat"), QStringLiteral("vorne_fis")};
 const QString kOwner = QStringLiteral("vorne_owner");
+
+// The first column of the first row a statement gives (null when none).
+QVariant scalar(Connection &server, const QString &sql, const QVariantList &params = {})
+{
+    const vorne::db::pg::Result r = server.exec(sql, params);
+    return r.rows() > 0 && r.columns() > 0 ? r.value(0, 0) : QVariant();
+}
 
 // One value of a row in COPY's text format.
 void appendCopyValue(QByteArray &out, sqlite3_stmt *st, int c)
@@ -61,7 +70,7 @@ QStringList column(sqlite3 *db, const QString &sql)
 }
 
 // Copies every row of the folder's tables into the same tables on the server.
-void copyRows(Link &server, sqlite3 *db)
+void copyRows(Connection &server, sqlite3 *db)
 {
     for (const QString &schema : schemaNames()) {
         const QStringList tables = column(db, QStringLiteral(
@@ -89,12 +98,12 @@ void copyRows(Link &server, sqlite3 *db)
 // Oracle's global temporary tables: one shared table whose rows each session sees and writes
 // only its own (row-level security on the session's key); rows of ended sessions are removed
 // at the next logon (vorne.enable_role_done).
-void makeSessionTables(Link &server, const QStringList &objects)
+void makeSessionTables(Connection &server, const QStringList &objects)
 {
     for (const QString &object : objects) {
         const QString table = object.toLower();
         const QString index = table.section(QLatin1Char('.'), 1) + QStringLiteral("_sessao");
-        server.exec(QStringLiteral(
+        server.execScript(QStringLiteral(
             "ALTER TABLE %1 ADD COLUMN sessao text NOT NULL DEFAULT vorne.sessao();"
             "CREATE INDEX %2 ON %1 (sessao);"
             "ALTER TABLE %1 ENABLE ROW LEVEL SECURITY;"
@@ -103,20 +112,20 @@ void makeSessionTables(Link &server, const QStringList &objects)
     }
 }
 
-QString grantee(Link &server, const QString &name)
+QString grantee(Connection &server, const QString &name)
 {
     return name.compare(QLatin1String("PUBLIC"), Qt::CaseInsensitive) == 0 ? QStringLiteral("PUBLIC")
-                                                                          : server.identifier(name.toLower());
+                                                                          : server.quoteIdentifier(name.toLower());
 }
 
 // One row of VORNE.PRIVILEGIO as GRANTs: a table privilege, EXECUTE on a routine or on every
 // routine of a package (schema.package__name), or DBA: everything in the three schemas.
-void grant(Link &server, const QString &to, const QString &privilege, const QString &object)
+void grant(Connection &server, const QString &to, const QString &privilege, const QString &object)
 {
     const QString who = grantee(server, to);
     if (privilege == QLatin1String("DBA")) {
         for (const QString &s : kSchemas)
-            server.exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2;"
+            server.execScript(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2;"
                                        "GRANT ALL ON ALL TABLES IN SCHEMA %1 TO %2;"
                                        "GRANT EXECUTE ON ALL ROUTINES IN SCHEMA %1 TO %2")
                             .arg(s, who));
@@ -130,11 +139,12 @@ void grant(Link &server, const QString &to, const QString &privilege, const QStr
     if (privilege == QLatin1String("EXECUTE")) {
         const QStringList routines = [&] {
             QStringList out;
-            for (const Row &r : server.query(QStringLiteral(
-                     "SELECT p.oid::regprocedure::text FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace"
-                     " WHERE n.nspname = $1 AND (p.proname = $2 OR left(p.proname, length($2) + 2) = $2 || '__')"),
-                     {schema, name}))
-                out << r.first();
+            const vorne::db::pg::Result r = server.exec(QStringLiteral(
+                "SELECT p.oid::regprocedure::text FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace"
+                " WHERE n.nspname = $1::text AND (p.proname = $2::text OR left(p.proname, length($2::text) + 2) = $2::text || '__')"),
+                {schema, name});
+            for (int i = 0; i < r.rows(); ++i)
+                out << r.value(i, 0).toString();
             return out;
         }();
         if (routines.isEmpty())
@@ -147,24 +157,40 @@ void grant(Link &server, const QString &to, const QString &privilege, const QStr
                                                  QStringLiteral("UPDATE"), QStringLiteral("DELETE")};
     if (!kTablePrivileges.contains(privilege))
         throw DatabaseError(QStringLiteral("unknown privilege %1").arg(privilege));
-    server.exec(QStringLiteral("GRANT %1 ON TABLE %2.%3 TO %4").arg(privilege, schema, server.identifier(name), who));
+    server.exec(QStringLiteral("GRANT %1 ON TABLE %2.%3 TO %4").arg(privilege, schema, server.quoteIdentifier(name), who));
+}
+
+// The SCRAM verifier of an account's password as a literal of CREATE ROLE (a statement takes
+// no parameter there); it is base64 text with '$' and ':', nothing that needs quoting.
+QString verifierLiteral(Connection &server, const QString &role, const QString &password)
+{
+    const QString v = server.scramVerifier(role, password);
+    static const QRegularExpression plain(QStringLiteral("^SCRAM-SHA-256\\$[A-Za-z0-9+/=:$]+$"));
+    if (!plain.match(v).hasMatch())
+        throw DatabaseError(QStringLiteral("unexpected password verifier for %1").arg(role));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
 }
 
 // A NOLOGIN role for a role of VORNE.PAPEL, which the routines' owner may grant. An existing
 // one is taken over only when it is a plain group role: never an account or a superuser.
-void makeGroupRole(Link &server, const QString &role)
+void makeGroupRole(Connection &server, const QString &role)
 {
-    const QList<Row> found = server.query(
-        QStringLiteral("SELECT rolcanlogin OR rolsuper OR rolcreaterole OR rolbypassrls FROM pg_roles WHERE rolname = $1"),
+    const QVariant found = scalar(
+        server, QStringLiteral("SELECT rolcanlogin OR rolsuper OR rolcreaterole OR rolbypassrls FROM pg_roles WHERE rolname = $1::text"),
         {role});
-    if (found.isEmpty())
-        server.exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(server.identifier(role)));
-    else if (found.first().first() == QLatin1String("t"))
+    if (found.isNull())
+        server.exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(server.quoteIdentifier(role)));
+    else if (found.toInt() != 0)
         throw DatabaseError(QStringLiteral("the cluster has a role %1 that can log in or administer: "
                                            "it cannot be the ERP's role of that name").arg(role));
 }
 
 } // namespace
+
+bool isPostgresUri(const QString &text)
+{
+    return text.startsWith(QLatin1String("postgresql://")) || text.startsWith(QLatin1String("postgres://"));
+}
 
 QStringList loginRoles(const QString &folder)
 {
@@ -175,7 +201,7 @@ QStringList loginRoles(const QString &folder)
     return out;
 }
 
-void buildFromFolder(Link &admin, const QString &folder, const QHash<QString, QString> &passwords)
+void buildFromFolder(Connection &admin, const QString &folder, const QHash<QString, QString> &passwords)
 {
     ErpDatabase src(folder);
     sqlite3 *db = src.handle();
@@ -203,48 +229,49 @@ void buildFromFolder(Link &admin, const QString &folder, const QHash<QString, QS
 
     admin.exec(QStringLiteral("BEGIN"));
     try {
-        if (admin.scalar(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = ANY($1::text[])"),
-                         {QLatin1Char('{') + kSchemas.join(QLatin1Char(',')) + QLatin1Char('}')})
-            != QLatin1String("0"))
-            throw DatabaseError(QStringLiteral("database %1 already holds the ERP's schemas").arg(admin.database()));
+        if (scalar(admin, QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = ANY($1::text[])"),
+                   {QString(QLatin1Char('{') + kSchemas.join(QLatin1Char(',')) + QLatin1Char('}'))})
+                .toLongLong()
+            != 0)
+            throw DatabaseError(QStringLiteral("database %1 already holds the ERP's schemas")
+                                    .arg(scalar(admin, QStringLiteral("SELECT current_database()")).toString()));
 
         // Roles first: the routines' owner, the ERP's roles (which the owner may grant), the
         // accounts.
         makeGroupRole(admin, kOwner);
         for (const QString &p : papeis) {
             makeGroupRole(admin, p.toLower());
-            admin.exec(QStringLiteral("GRANT %1 TO %2 WITH ADMIN OPTION").arg(admin.identifier(p.toLower()), kOwner));
+            admin.exec(QStringLiteral("GRANT %1 TO %2 WITH ADMIN OPTION").arg(admin.quoteIdentifier(p.toLower()), kOwner));
         }
         for (const Account &a : accounts) {
             const QString role = a.name.toLower();
-            if (!admin.scalar(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = $1"), {role}).isNull())
+            if (!scalar(admin, QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = $1::text"), {role}).isNull())
                 throw DatabaseError(QStringLiteral("the cluster has a role %1 already (an account of another "
                                                    "database?): drop it or build in another cluster").arg(role));
             const QString password = passwords.value(a.name.toUpper());
             admin.exec(QStringLiteral("CREATE ROLE %1 %2 %3")
-                           .arg(admin.identifier(role), a.active && !password.isEmpty() ? QStringLiteral("LOGIN")
-                                                                                       : QStringLiteral("NOLOGIN"),
-                                password.isEmpty() ? QString()
-                                                   : QStringLiteral("PASSWORD ") + admin.literal(admin.scramVerifier(role, password))));
+                           .arg(admin.quoteIdentifier(role), a.active && !password.isEmpty() ? QStringLiteral("LOGIN")
+                                                                                            : QStringLiteral("NOLOGIN"),
+                                password.isEmpty() ? QString() : QStringLiteral("PASSWORD ") + verifierLiteral(admin, role, password)));
         }
 
-        admin.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS orafce; CREATE EXTENSION IF NOT EXISTS pgcrypto"));
+        admin.execScript(QStringLiteral("CREATE EXTENSION IF NOT EXISTS orafce; CREATE EXTENSION IF NOT EXISTS pgcrypto"));
         for (const QString &s : kSchemas)
             admin.exec(QStringLiteral("CREATE SCHEMA %1 AUTHORIZATION %2").arg(s, kOwner));
         // Everything else belongs to the owner, who runs the routines.
         admin.exec(QStringLiteral("SET LOCAL ROLE %1").arg(kOwner));
-        admin.exec(postgresTablesSql());
+        admin.execScript(postgresTablesSql());
         // The folder's rows, the dictionary included.
         admin.exec(QStringLiteral("DELETE FROM vorne.tabela_temporaria"));
         copyRows(admin, db);
-        admin.exec(routinesSql());
+        admin.execScript(routinesSql());
         makeSessionTables(admin, sessionTables);
 
         // Nothing runs for PUBLIC unless granted; PUBLIC may find its session key, word an
         // error (VORNE.PRIVILEGIO) and enable a role with its password.
         for (const QString &s : kSchemas)
             admin.exec(QStringLiteral("REVOKE ALL ON ALL ROUTINES IN SCHEMA %1 FROM PUBLIC").arg(s));
-        admin.exec(QStringLiteral(
+        admin.execScript(QStringLiteral(
             "GRANT USAGE ON SCHEMA vorne TO PUBLIC;"
             "GRANT EXECUTE ON FUNCTION vorne.sessao(), vorne.enable_role(text, text), vorne.enable_role_done(text) TO PUBLIC"));
         for (const Privilege &p : privileges)

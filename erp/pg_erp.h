@@ -18,9 +18,16 @@
 #include <QString>
 #include <QStringList>
 
+namespace vorne::db::pg {
+class Connection;
+}
+
 namespace vorne::erp::pg {
 
-class Link;
+using Connection = vorne::db::pg::Connection;
+
+// True for a text that names a PostgreSQL database (postgresql://...) rather than a folder.
+bool isPostgresUri(const QString &text);
 
 // Builds the ERP in the database `admin` is connected to, which must hold no schema of the
 // ERP, from the folder's rows, in one transaction: a failure leaves nothing behind. The
@@ -29,7 +36,7 @@ class Link;
 // to the server only as a SCRAM verifier; an account without one cannot log in. Fails when
 // a login role of the same name exists in the cluster, or a role of VORNE.PAPEL exists as
 // a role that can log in or is a superuser.
-void buildFromFolder(Link &admin, const QString &folder, const QHash<QString, QString> &passwords);
+void buildFromFolder(Connection &admin, const QString &folder, const QHash<QString, QString> &passwords);
 
 // The login roles an ERP built from the folder has (lower case), for an administrator who
 // drops the database and its accounts.

@@ -441,6 +441,42 @@ void Connection::execScript(const QString &sql)
     wait(text);
 }
 
+void Connection::copyIn(const QString &copySql, const QByteArray &data)
+{
+    if (!m_conn)
+        throw DatabaseError(QStringLiteral("ORA-03114: not connected to the database"), 3114);
+    {
+        const Result start(PQexec(m_conn, copySql.toUtf8().constData()));
+        if (!start.handle())
+            lost(m_conn);
+        if (PQresultStatus(start.handle()) != PGRES_COPY_IN)
+            throw error(start.handle());
+    }
+    if (PQputCopyData(m_conn, data.constData(), int(data.size())) != 1 || PQputCopyEnd(m_conn, nullptr) != 1)
+        lost(m_conn);
+    // The COPY's outcome: its rows are in, or the first failure (a bad value names its line).
+    std::optional<DatabaseError> failure;
+    while (PGresult *r = PQgetResult(m_conn)) {
+        const Result result(r);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && !failure)
+            failure = error(r);
+    }
+    if (failure)
+        throw *failure;
+}
+
+QString Connection::scramVerifier(const QString &role, const QString &password) const
+{
+    char *verifier = m_conn ? PQencryptPasswordConn(m_conn, password.toUtf8().constData(), role.toUtf8().constData(),
+                                                    "scram-sha-256")
+                            : nullptr;
+    if (!verifier)
+        throw DatabaseError(QStringLiteral("cannot compute the password verifier of %1").arg(role));
+    const QString out = QString::fromLatin1(verifier);
+    PQfreemem(verifier);
+    return out;
+}
+
 Result Connection::wait(const QByteArray &what)
 {
     using Clock = std::chrono::steady_clock;

@@ -12,29 +12,36 @@
 
 #include "erp/demo.h"
 #include "erp/pg_erp.h"
-#include "erp/pg_link.h"
+#include "platform/data_access/pg_bridge.h"
 #include "platform/data_access/sqlite_bridge.h"
 #include "tests/support/erp_fixture.h"
 #include "tests/support/postgres.h"
 #include "tests/support/server_erp.h"
 
-using vorne::erp::pg::Link;
-using vorne::erp::pg::ServerError;
+using vorne::db::DatabaseError;
+using Link = vorne::db::pg::Connection;
 
 namespace {
 
-// The SQLSTATE and message a statement fails with ("" when it runs).
+// The Oracle code and message a statement fails with (0 and "" when it runs).
 struct Failure {
-    QString state, message;
+    int code = 0;
+    QString message;
 };
 Failure failureOf(Link &link, const QString &sql)
 {
     try {
-        link.exec(sql);
-    } catch (const ServerError &e) {
-        return {e.sqlState(), e.message()};
+        link.execScript(sql);
+    } catch (const DatabaseError &e) {
+        return {e.code(), e.message()};
     }
     return {};
+}
+
+QString scalar(Link &link, const QString &sql)
+{
+    const vorne::db::pg::Result r = link.exec(sql);
+    return r.value(0, 0).toString();
 }
 
 // Enables the role as the data layer's connection does: the check and the membership, SET
@@ -43,7 +50,7 @@ void enableRole(Link &link, const QString &password)
 {
     link.exec(QStringLiteral("BEGIN"));
     try {
-        link.query(QStringLiteral("SELECT vorne.enable_role('VORNE_USER', $1)"), {password});
+        link.exec(QStringLiteral("SELECT vorne.enable_role('VORNE_USER', $1)"), {password});
         link.exec(QStringLiteral("SET ROLE vorne_user"));
         link.exec(QStringLiteral("SELECT vorne.enable_role_done('VORNE_USER')"));
         link.exec(QStringLiteral("COMMIT"));
@@ -78,8 +85,8 @@ protected:
     }
     static qint64 membersOfRole()
     {
-        Link admin(s_server->uri());
-        return admin.scalar(QStringLiteral("SELECT count(*) FROM pg_auth_members WHERE roleid = 'vorne_user'::regrole"
+        Link admin(s_server->uri(), QString(), QString());
+        return scalar(admin, QStringLiteral("SELECT count(*) FROM pg_auth_members WHERE roleid = 'vorne_user'::regrole"
                                           " AND member IN (SELECT oid FROM pg_roles WHERE rolcanlogin)"))
             .toLongLong();
     }
@@ -95,30 +102,30 @@ TEST_F(ServerFixture, RoleReachesASessionOnlyWithItsPasswordAndOnlyThatSession)
     const QString read = QStringLiteral("SELECT count(*) FROM vorne_mat.material");
     auto first = logon(erptest::kAna, erptest::kAnaPassword);
     auto second = logon(erptest::kAna, erptest::kAnaPassword);
-    EXPECT_EQ(failureOf(*first, read).state, QStringLiteral("42501"));
+    EXPECT_EQ(failureOf(*first, read).code, 1031);
 
     // A wrong password: the ERP's message under invalid_password, and nothing gained.
     try {
         enableRole(*first, QStringLiteral("senha errada"));
         FAIL() << "a wrong role password was accepted";
-    } catch (const ServerError &e) {
-        EXPECT_EQ(e.sqlState(), QStringLiteral("28P01"));
+    } catch (const DatabaseError &e) {
+        EXPECT_EQ(e.code(), 1979);
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("ORA-01979:"))) << e.message().toStdString();
     }
-    EXPECT_EQ(failureOf(*first, read).state, QStringLiteral("42501"));
+    EXPECT_EQ(failureOf(*first, read).code, 1031);
     // Without the check, SET ROLE alone is refused: no account is a member.
-    EXPECT_EQ(failureOf(*first, QStringLiteral("SET ROLE vorne_user")).state, QStringLiteral("42501"));
+    EXPECT_EQ(failureOf(*first, QStringLiteral("SET ROLE vorne_user")).code, 1031);
 
     enableRole(*first, erptest::kRolePassword);
-    EXPECT_EQ(first->scalar(QStringLiteral("SELECT current_user")), QStringLiteral("vorne_user"));
-    EXPECT_GT(first->scalar(read).toLongLong(), 0);
+    EXPECT_EQ(scalar(*first, QStringLiteral("SELECT current_user")), QStringLiteral("vorne_user"));
+    EXPECT_GT(scalar(*first, read).toLongLong(), 0);
     // The other session of the same account has not gained the role, and no membership
     // stays behind for a later one.
-    EXPECT_EQ(failureOf(*second, read).state, QStringLiteral("42501"));
-    EXPECT_EQ(failureOf(*second, QStringLiteral("SET ROLE vorne_user")).state, QStringLiteral("42501"));
+    EXPECT_EQ(failureOf(*second, read).code, 1031);
+    EXPECT_EQ(failureOf(*second, QStringLiteral("SET ROLE vorne_user")).code, 1031);
     EXPECT_EQ(membersOfRole(), 0);
     auto later = logon(erptest::kAna, erptest::kAnaPassword);
-    EXPECT_EQ(failureOf(*later, QStringLiteral("SET ROLE vorne_user")).state, QStringLiteral("42501"));
+    EXPECT_EQ(failureOf(*later, QStringLiteral("SET ROLE vorne_user")).code, 1031);
 }
 
 TEST_F(ServerFixture, MembershipNeverOutlivesTheTransactionThatCheckedThePassword)
@@ -126,13 +133,13 @@ TEST_F(ServerFixture, MembershipNeverOutlivesTheTransactionThatCheckedThePasswor
     // A client that commits without taking the membership back: the commit does.
     auto session = logon(erptest::kBeto, erptest::kBetoPassword);
     session->exec(QStringLiteral("BEGIN"));
-    session->query(QStringLiteral("SELECT vorne.enable_role('vorne_user', $1)"), {erptest::kRolePassword});
+    session->exec(QStringLiteral("SELECT vorne.enable_role('vorne_user', $1)"), {erptest::kRolePassword});
     session->exec(QStringLiteral("SET ROLE vorne_user"));
     session->exec(QStringLiteral("COMMIT"));
-    EXPECT_EQ(session->scalar(QStringLiteral("SELECT current_user")), QStringLiteral("vorne_user"));
+    EXPECT_EQ(scalar(*session, QStringLiteral("SELECT current_user")), QStringLiteral("vorne_user"));
     EXPECT_EQ(membersOfRole(), 0);
     session->exec(QStringLiteral("RESET ROLE"));
-    EXPECT_EQ(failureOf(*session, QStringLiteral("SET ROLE vorne_user")).state, QStringLiteral("42501"));
+    EXPECT_EQ(failureOf(*session, QStringLiteral("SET ROLE vorne_user")).code, 1031);
 }
 
 TEST_F(ServerFixture, RoleChecksAnswerAsTheErp)
@@ -150,10 +157,10 @@ TEST_F(ServerFixture, RoleChecksAnswerAsTheErp)
         auto session = logon(QString::fromLatin1(c.user), QString::fromUtf8(c.password));
         session->exec(QStringLiteral("BEGIN"));
         try {
-            session->query(QStringLiteral("SELECT vorne.enable_role($1, $2)"),
-                           {QString::fromLatin1(c.role), erptest::kRolePassword});
+            session->exec(QStringLiteral("SELECT vorne.enable_role($1, $2)"),
+                          {QString::fromLatin1(c.role), erptest::kRolePassword});
             EXPECT_EQ(c.code, nullptr) << c.user << " " << c.role;
-        } catch (const ServerError &e) {
+        } catch (const DatabaseError &e) {
             ASSERT_NE(c.code, nullptr) << e.message().toStdString();
             EXPECT_TRUE(e.message().startsWith(QLatin1String(c.code))) << e.message().toStdString();
         }
@@ -199,9 +206,9 @@ TEST_F(ServerFixture, GrantMatrixHoldsOnTheServer)
     for (const Case &c : cases) {
         const Failure f = failureOf(*c.session, QString::fromLatin1(c.sql));
         if (c.allowed)
-            EXPECT_TRUE(f.state.isEmpty()) << c.sql << ": " << f.message.toStdString();
+            EXPECT_EQ(f.code, 0) << c.sql << ": " << f.message.toStdString();
         else
-            EXPECT_EQ(f.state, QStringLiteral("42501")) << c.sql << ": " << f.message.toStdString();
+            EXPECT_EQ(f.code, 1031) << c.sql << ": " << f.message.toStdString();
     }
 }
 
@@ -213,13 +220,14 @@ TEST_F(ServerFixture, SessionTablesShowEachSessionItsOwnRows)
     enableRole(*second, erptest::kRolePassword);
     first->exec(QStringLiteral("INSERT INTO vorne.vorne_session (name, c_value) VALUES ('FILTRO', 'primeira')"));
     second->exec(QStringLiteral("INSERT INTO vorne.vorne_session (name, c_value) VALUES ('FILTRO', 'segunda')"));
-    EXPECT_EQ(first->query(QStringLiteral("SELECT c_value FROM vorne.vorne_session")),
-              QList<QStringList>{{QStringLiteral("primeira")}});
+    const vorne::db::pg::Result mine = first->exec(QStringLiteral("SELECT c_value FROM vorne.vorne_session"));
+    ASSERT_EQ(mine.rows(), 1);
+    EXPECT_EQ(mine.value(0, 0).toString(), QStringLiteral("primeira"));
     second->exec(QStringLiteral("DELETE FROM vorne.vorne_session"));
-    EXPECT_EQ(first->scalar(QStringLiteral("SELECT count(*) FROM vorne.vorne_session")), QStringLiteral("1"));
+    EXPECT_EQ(scalar(*first, QStringLiteral("SELECT count(*) FROM vorne.vorne_session")), QStringLiteral("1"));
     // A row under another session's key is refused.
-    EXPECT_EQ(failureOf(*first, QStringLiteral("INSERT INTO vorne.vorne_session (name, sessao) VALUES ('X', 'outra')")).state,
-              QStringLiteral("42501"));
+    EXPECT_EQ(failureOf(*first, QStringLiteral("INSERT INTO vorne.vorne_session (name, sessao) VALUES ('X', 'outra')")).code,
+              1031);
 }
 
 TEST_F(ServerFixture, SimulatedFailuresAndAccountingOutliveTheFailedStatement)
@@ -230,7 +238,7 @@ TEST_F(ServerFixture, SimulatedFailuresAndAccountingOutliveTheFailedStatement)
     const QString listed = QStringLiteral("SELECT count(*) FROM vorne_fis.inconsistencia_contabilizacao");
     // Entries the accounting refuses: two of BETO's companies, one of a company he may not
     // work with.
-    Link admin(s_server->uri());
+    Link admin(s_server->uri(), QString(), QString());
     admin.exec(QStringLiteral(
         "INSERT INTO vorne_fis.falha_contabilizacao (id_falha, codigo_empresa, data, chave, especie, documento,"
         " descricao_erro) VALUES (1, 1, '2024-04-10', 5001, 'NF Entrada', 'NF-1', 'Conta não parametrizada.'),"
@@ -240,20 +248,20 @@ TEST_F(ServerFixture, SimulatedFailuresAndAccountingOutliveTheFailedStatement)
 
     session->exec(QStringLiteral("CALL vorne.pkg_simulacao__falhar_proxima('BANCO')"));
     EXPECT_TRUE(failureOf(*session, call).message.startsWith(QStringLiteral("ORA-01031:")));
-    EXPECT_EQ(session->scalar(call), QStringLiteral("1")); // once only
+    EXPECT_EQ(scalar(*session, call), QStringLiteral("1")); // once only
 
     session->exec(QStringLiteral("CALL vorne.pkg_simulacao__falhar_proxima('ctb_online')"));
     const Failure ctb = failureOf(*session, call);
     EXPECT_TRUE(ctb.message.startsWith(QStringLiteral("ORA-20500: CTB_ONLINE"))) << ctb.message.toStdString();
-    EXPECT_EQ(session->scalar(call), QStringLiteral("1"));
+    EXPECT_EQ(scalar(*session, call), QStringLiteral("1"));
     for (int i = 0; i < 2; ++i)
         session->exec(QStringLiteral("CALL vorne_fis.pkg_inconsistencia_contabil__grava_inconsistencia()"));
-    EXPECT_EQ(session->scalar(listed), expected);
+    EXPECT_EQ(scalar(*session, listed), expected);
     // Forgotten: recording again writes nothing more.
-    session->exec(QStringLiteral("DELETE FROM vorne_fis.inconsistencia_contabilizacao;"
+    session->execScript(QStringLiteral("DELETE FROM vorne_fis.inconsistencia_contabilizacao;"
                                  "CALL vorne_fis.pkg_inconsistencia_contabil__zera_inconsistencia();"
                                  "CALL vorne_fis.pkg_inconsistencia_contabil__grava_inconsistencia()"));
-    EXPECT_EQ(session->scalar(listed), QStringLiteral("0"));
+    EXPECT_EQ(scalar(*session, listed), QStringLiteral("0"));
     EXPECT_EQ(failureOf(*session, QStringLiteral("CALL vorne.pkg_simulacao__falhar_proxima('OUTRA')")).message,
               QStringLiteral("ORA-20001: Falha simulada desconhecida: OUTRA"));
     admin.exec(QStringLiteral("DELETE FROM vorne_fis.falha_contabilizacao"));

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "erp/pg_erp.h"
-#include "erp/pg_link.h"
+#include "platform/data_access/pg_bridge.h"
 #include "tests/support/erp_fixture.h"
 #include "tests/support/postgres.h"
 
@@ -33,7 +33,7 @@ class ServerErp {
 public:
     // Builds the ERP from the folder on a new database of the test cluster.
     ServerErp(const QString &folder, const QHash<QString, QString> &passwords)
-        : m_admin(std::make_unique<vorne::erp::pg::Link>(vorne::test::postgresUri()))
+        : m_admin(std::make_unique<vorne::db::pg::Connection>(vorne::test::postgresUri(), QString(), QString()))
     {
         m_name = QStringLiteral("vorne_test_%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
         m_admin->exec(QStringLiteral("CREATE DATABASE %1").arg(m_name));
@@ -52,7 +52,7 @@ public:
                                    "DELETE FROM VORNE.PAPEL_USUARIO WHERE NOME_PAPEL = 'VORNE_ADMIN'"));
         }
         m_accounts = vorne::erp::pg::loginRoles(m_copy.path());
-        vorne::erp::pg::Link target(uri());
+        vorne::db::pg::Connection target(uri(), QString(), QString());
         vorne::erp::pg::buildFromFolder(target, m_copy.path(), passwords);
     }
     ~ServerErp()
@@ -60,7 +60,7 @@ public:
         try {
             m_admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
             for (const QString &a : m_accounts)
-                m_admin->exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(m_admin->identifier(a)));
+                m_admin->exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(m_admin->quoteIdentifier(a)));
         } catch (const vorne::db::DatabaseError &) {
             // The cluster is removed with the run anyway.
         }
@@ -76,11 +76,11 @@ public:
     }
     QString name() const { return m_name; }
     // The administrator's connection to the cluster's maintenance database.
-    vorne::erp::pg::Link &admin() { return *m_admin; }
+    vorne::db::pg::Connection &admin() { return *m_admin; }
 
 private:
     QTemporaryDir m_copy;
-    std::unique_ptr<vorne::erp::pg::Link> m_admin;
+    std::unique_ptr<vorne::db::pg::Connection> m_admin;
     QString m_name;
     QStringList m_accounts;
 };
