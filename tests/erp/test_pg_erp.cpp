@@ -44,20 +44,9 @@ QString scalar(Link &link, const QString &sql)
     return r.value(0, 0).toString();
 }
 
-// Enables the role as the data layer's connection does: the check and the membership, SET
-// ROLE, the membership taken back, in one transaction.
 void enableRole(Link &link, const QString &password)
 {
-    link.exec(QStringLiteral("BEGIN"));
-    try {
-        link.exec(QStringLiteral("SELECT vorne.enable_role('VORNE_USER', $1)"), {password});
-        link.exec(QStringLiteral("SET ROLE vorne_user"));
-        link.exec(QStringLiteral("SELECT vorne.enable_role_done('VORNE_USER')"));
-        link.exec(QStringLiteral("COMMIT"));
-    } catch (...) {
-        link.exec(QStringLiteral("ROLLBACK"));
-        throw;
-    }
+    erptest::enableServerRole(link, password);
 }
 
 class ServerFixture : public ::testing::Test {

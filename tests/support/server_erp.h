@@ -29,6 +29,22 @@ inline QHash<QString, QString> fixturePasswords()
     return {{kAna.toUpper(), kAnaPassword}, {kBeto.toUpper(), kBetoPassword}, {kAdmin.toUpper(), kAdminPassword}};
 }
 
+// Enables VORNE_USER on a session as the data layer's connection does: the password checked
+// and the membership given, SET ROLE, the membership taken back, in one transaction.
+inline void enableServerRole(vorne::db::pg::Connection &session, const QString &password)
+{
+    session.exec(QStringLiteral("BEGIN"));
+    try {
+        session.exec(QStringLiteral("SELECT vorne.enable_role('VORNE_USER', $1)"), {password});
+        session.exec(QStringLiteral("SET ROLE vorne_user"));
+        session.exec(QStringLiteral("SELECT vorne.enable_role_done('VORNE_USER')"));
+        session.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        session.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
 class ServerErp {
 public:
     // Builds the ERP from the folder on a new database of the test cluster.
