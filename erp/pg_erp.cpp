@@ -201,7 +201,8 @@ QStringList loginRoles(const QString &folder)
     return out;
 }
 
-void buildFromFolder(Connection &admin, const QString &folder, const QHash<QString, QString> &passwords)
+void buildFromFolder(Connection &admin, const QString &folder, const QHash<QString, QString> &passwords,
+                     const std::function<void()> &beforeCommit)
 {
     ErpDatabase src(folder);
     sqlite3 *db = src.handle();
@@ -278,6 +279,8 @@ void buildFromFolder(Connection &admin, const QString &folder, const QHash<QStri
             grant(admin, p.grantee, p.privilege, p.object);
         admin.exec(QStringLiteral("RESET ROLE"));
         admin.exec(QStringLiteral("ANALYZE"));
+        if (beforeCommit)
+            beforeCommit();
         admin.exec(QStringLiteral("COMMIT"));
     } catch (...) {
         try {

@@ -15,6 +15,7 @@
 //   - one login role per row of VORNE.USUARIO (lower case), with a SCRAM password.
 
 #include <QHash>
+#include <functional>
 #include <QString>
 #include <QStringList>
 
@@ -36,7 +37,10 @@ bool isPostgresUri(const QString &text);
 // to the server only as a SCRAM verifier; an account without one cannot log in. Fails when
 // a login role of the same name exists in the cluster, or a role of VORNE.PAPEL exists as
 // a role that can log in or is a superuser.
-void buildFromFolder(Connection &admin, const QString &folder, const QHash<QString, QString> &passwords);
+// beforeCommit runs last inside the transaction (writing the settings that name the new
+// accounts, say): when it throws, nothing is built.
+void buildFromFolder(Connection &admin, const QString &folder, const QHash<QString, QString> &passwords,
+                     const std::function<void()> &beforeCommit = {});
 
 // The login roles an ERP built from the folder has (lower case), for an administrator who
 // drops the database and its accounts.

@@ -5,6 +5,8 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -12,8 +14,10 @@
 
 #include "erp/demo.h"
 #include "erp/pg_erp.h"
+#include "erp/schema.h"
 #include "platform/data_access/pg_bridge.h"
 #include "platform/data_access/sqlite_bridge.h"
+#include "tests/erp/fingerprint.h"
 #include "tests/support/erp_fixture.h"
 #include "tests/support/postgres.h"
 #include "tests/support/server_erp.h"
@@ -254,6 +258,82 @@ TEST_F(ServerFixture, SimulatedFailuresAndAccountingOutliveTheFailedStatement)
     EXPECT_EQ(failureOf(*session, QStringLiteral("CALL vorne.pkg_simulacao__falhar_proxima('OUTRA')")).message,
               QStringLiteral("ORA-20001: Falha simulada desconhecida: OUTRA"));
     admin.exec(QStringLiteral("DELETE FROM vorne_fis.falha_contabilizacao"));
+}
+
+// vorne-db create postgresql://... builds the demo on an empty database: the rows the same
+// options give in a folder, and accounts that log on with the passwords it prints.
+TEST(ServerDemo, VorneDbCreatesTheSameDemoAsInAFolder)
+{
+    VORNE_NEED_POSTGRES();
+    Link cluster(vorne::test::postgresUri(), QString(), QString());
+    const QString name = QStringLiteral("vorne_demo_%1").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    cluster.exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+    struct Drop {
+        Link &cluster;
+        QString name;
+        ~Drop()
+        {
+            try {
+                cluster.exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name));
+                cluster.execScript(QStringLiteral("DROP ROLE IF EXISTS demo, almoxarife, comprador, administrador"));
+            } catch (const DatabaseError &) {
+            }
+        }
+    } drop{cluster, name};
+    const QString base = vorne::test::postgresUri();
+    const QString uri = base.left(base.lastIndexOf(QLatin1Char('/')) + 1) + name;
+    const QStringList options = {QStringLiteral("--seed"), QStringLiteral("7"), QStringLiteral("--date"),
+                                 QStringLiteral("2024-04-15"), QStringLiteral("--materials"), QStringLiteral("40"),
+                                 QStringLiteral("--warehouses"), QStringLiteral("3"), QStringLiteral("--months"),
+                                 QStringLiteral("4")};
+
+    QProcess tool;
+    tool.start(QStringLiteral(VORNE_DB_PROGRAM),
+               QStringList{QStringLiteral("create"), uri} + options + QStringList{QStringLiteral("--no-settings")});
+    ASSERT_TRUE(tool.waitForFinished(-1));
+    const QString printed = QString::fromUtf8(tool.readAllStandardOutput());
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+
+    QTemporaryDir dir;
+    vorne::erp::DemoOptions o;
+    o.seed = 7;
+    o.today = QDate(2024, 4, 15);
+    o.materials = 40;
+    o.warehouses = 3;
+    o.months = 4;
+    vorne::erp::createDemoDatabase(dir.filePath(QStringLiteral("db")), o);
+    vorne::erp::ErpDatabase folder(dir.filePath(QStringLiteral("db")));
+    const auto tables = erptest::erpTables(folder.handle());
+    // Passwords are drawn anew at every run.
+    const QStringList skip = {QStringLiteral("VORNE.USUARIO.SENHA_HASH"), QStringLiteral("VORNE.USUARIO.SENHA_SALT"),
+                              QStringLiteral("VORNE.PAPEL.SENHA_HASH"), QStringLiteral("VORNE.PAPEL.SENHA_SALT")};
+    Link server(uri, QString(), QString());
+    EXPECT_EQ(erptest::portableFingerprint(tables, skip,
+                                           [&](const QString &table, const QStringList &columns) {
+                                               return erptest::sqliteRows(folder.handle(), table, columns);
+                                           }),
+              erptest::portableFingerprint(tables, skip, [&](const QString &table, const QStringList &columns) {
+                  const vorne::db::pg::Result r = server.exec(
+                      QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1String(", ")), table));
+                  QList<QVariantList> rows;
+                  for (int i = 0; i < r.rows(); ++i)
+                      rows << r.row(i);
+                  return rows;
+              }));
+
+    // The printed lines: each account with its password, then the role's.
+    const QRegularExpressionMatch demo = QRegularExpression(QStringLiteral("^  DEMO +(\\S+) "),
+                                                            QRegularExpression::MultilineOption).match(printed);
+    const QRegularExpressionMatch role = QRegularExpression(QStringLiteral("^Role VORNE_USER password: (\\S+)$"),
+                                                            QRegularExpression::MultilineOption).match(printed);
+    ASSERT_TRUE(demo.hasMatch() && role.hasMatch()) << printed.toStdString();
+    for (const char *account : {"ALMOXARIFE", "COMPRADOR", "ADMINISTRADOR"})
+        EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("^  %1 +\\S+ ").arg(QLatin1String(account)),
+                                                        QRegularExpression::MultilineOption)))
+            << account;
+    Link session(uri, QStringLiteral("demo"), demo.captured(1));
+    erptest::enableServerRole(session, role.captured(1));
+    EXPECT_EQ(session.exec(QStringLiteral("SELECT count(*) FROM vorne_mat.material")).value(0, 0).toInt(), 40);
 }
 
 } // namespace
