@@ -78,8 +78,7 @@ protected:
     }
     static qint64 membersOfRole()
     {
-        Link admin(s_server->uri(), QString(), QString());
-        return scalar(admin, QStringLiteral("SELECT count(*) FROM pg_auth_members WHERE roleid = 'vorne_user'::regrole"
+        return scalar(*s_server->admin(), QStringLiteral("SELECT count(*) FROM pg_auth_members WHERE roleid = 'vorne_user'::regrole"
                                           " AND member IN (SELECT oid FROM pg_roles WHERE rolcanlogin)"))
             .toLongLong();
     }
@@ -231,8 +230,8 @@ TEST_F(ServerFixture, SimulatedFailuresAndAccountingOutliveTheFailedStatement)
     const QString listed = QStringLiteral("SELECT count(*) FROM vorne_fis.inconsistencia_contabilizacao");
     // Entries the accounting refuses: two of BETO's companies, one of a company he may not
     // work with.
-    Link admin(s_server->uri(), QString(), QString());
-    admin.exec(QStringLiteral(
+    const auto admin = s_server->admin();
+    admin->exec(QStringLiteral(
         "INSERT INTO vorne_fis.falha_contabilizacao (id_falha, codigo_empresa, data, chave, especie, documento,"
         " descricao_erro) VALUES (1, 1, '2024-04-10', 5001, 'NF Entrada', 'NF-1', 'Conta não parametrizada.'),"
         " (2, 2, '2024-04-11', 5002, 'Ajuste', 'INV-2', 'Período fechado.'),"
@@ -257,7 +256,7 @@ TEST_F(ServerFixture, SimulatedFailuresAndAccountingOutliveTheFailedStatement)
     EXPECT_EQ(scalar(*session, listed), QStringLiteral("0"));
     EXPECT_EQ(failureOf(*session, QStringLiteral("CALL vorne.pkg_simulacao__falhar_proxima('OUTRA')")).message,
               QStringLiteral("ORA-20001: Falha simulada desconhecida: OUTRA"));
-    admin.exec(QStringLiteral("DELETE FROM vorne_fis.falha_contabilizacao"));
+    admin->exec(QStringLiteral("DELETE FROM vorne_fis.falha_contabilizacao"));
 }
 
 // vorne-db create postgresql://... builds the demo on an empty database: the rows the same
@@ -265,23 +264,15 @@ TEST_F(ServerFixture, SimulatedFailuresAndAccountingOutliveTheFailedStatement)
 TEST(ServerDemo, VorneDbCreatesTheSameDemoAsInAFolder)
 {
     VORNE_NEED_POSTGRES();
-    Link cluster(vorne::test::postgresUri(), QString(), QString());
-    const QString name = QStringLiteral("vorne_demo_%1").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
-    cluster.exec(QStringLiteral("CREATE DATABASE %1").arg(name));
-    struct Drop {
-        Link &cluster;
-        QString name;
-        ~Drop()
+    struct DemoAccounts {
+        ~DemoAccounts()
         {
-            try {
-                cluster.exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name));
-                cluster.execScript(QStringLiteral("DROP ROLE IF EXISTS demo, almoxarife, comprador, administrador"));
-            } catch (const DatabaseError &) {
-            }
+            erptest::ServerErp::dropRoles({QStringLiteral("demo"), QStringLiteral("almoxarife"),
+                                           QStringLiteral("comprador"), QStringLiteral("administrador")});
         }
-    } drop{cluster, name};
-    const QString base = vorne::test::postgresUri();
-    const QString uri = base.left(base.lastIndexOf(QLatin1Char('/')) + 1) + name;
+    } dropAccounts; // after the database, which goes first
+    vorne::test::PostgresDatabase database(false);
+    const QString uri = database.uri();
     const QStringList options = {QStringLiteral("--seed"), QStringLiteral("7"), QStringLiteral("--date"),
                                  QStringLiteral("2024-04-15"), QStringLiteral("--materials"), QStringLiteral("40"),
                                  QStringLiteral("--warehouses"), QStringLiteral("3"), QStringLiteral("--months"),

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
-#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -20,6 +19,7 @@
 #include "platform/data_access/pg_bridge.h"
 #include "tests/support/erp_fixture.h"
 #include "tests/support/postgres.h"
+#include "tests/support/postgres_database.h"
 
 namespace erptest {
 
@@ -49,14 +49,11 @@ class ServerErp {
 public:
     // Builds the ERP from the folder on a new database of the test cluster.
     ServerErp(const QString &folder, const QHash<QString, QString> &passwords)
-        : m_admin(std::make_unique<vorne::db::pg::Connection>(vorne::test::postgresUri(), QString(), QString()))
+        : m_database(std::make_unique<vorne::test::PostgresDatabase>())
     {
-        m_name = QStringLiteral("vorne_test_%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-        m_admin->exec(QStringLiteral("CREATE DATABASE %1").arg(m_name));
         // A copy without what the server cannot have: the SQLite probe routine of the tests,
         // and the fixture's second role VORNE_ADMIN, whose name is the test cluster's
         // administrator (the builder refuses to take over a login role).
-        QDir().mkpath(m_copy.path());
         for (const QString &schema : vorne::erp::schemaNames()) {
             const QString file = schema + QStringLiteral(".sqlite");
             QFile::copy(QDir(folder).filePath(file), m_copy.filePath(file));
@@ -68,36 +65,37 @@ public:
                                    "DELETE FROM VORNE.PAPEL_USUARIO WHERE NOME_PAPEL = 'VORNE_ADMIN'"));
         }
         m_accounts = vorne::erp::pg::loginRoles(m_copy.path());
-        vorne::db::pg::Connection target(uri(), QString(), QString());
-        vorne::erp::pg::buildFromFolder(target, m_copy.path(), passwords);
+        vorne::erp::pg::buildFromFolder(*m_database->admin(), m_copy.path(), passwords);
     }
     ~ServerErp()
     {
-        try {
-            m_admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
-            for (const QString &a : m_accounts)
-                m_admin->exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(m_admin->quoteIdentifier(a)));
-        } catch (const vorne::db::DatabaseError &) {
-            // The cluster is removed with the run anyway.
-        }
+        // The accounts go once no database holds grants to them.
+        m_database.reset();
+        dropRoles(m_accounts);
     }
     ServerErp(const ServerErp &) = delete;
     ServerErp &operator=(const ServerErp &) = delete;
 
     // postgresql://host:port/<this database>, without any account or password.
-    QString uri() const
+    QString uri() const { return m_database->uri(); }
+    // A connection to it as the cluster's administrator.
+    std::unique_ptr<vorne::db::pg::Connection> admin() const { return m_database->admin(); }
+
+    // Drops login roles from the cluster (after the databases that granted them anything).
+    static void dropRoles(const QStringList &roles)
     {
-        QString base = vorne::test::postgresUri();
-        return base.left(base.lastIndexOf(QLatin1Char('/')) + 1) + m_name;
+        try {
+            vorne::db::pg::Connection admin(vorne::test::postgresUri(), QString(), QString());
+            for (const QString &r : roles)
+                admin.exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(admin.quoteIdentifier(r)));
+        } catch (const vorne::db::DatabaseError &) {
+            // The cluster is removed with the run anyway.
+        }
     }
-    QString name() const { return m_name; }
-    // The administrator's connection to the cluster's maintenance database.
-    vorne::db::pg::Connection &admin() { return *m_admin; }
 
 private:
     QTemporaryDir m_copy;
-    std::unique_ptr<vorne::db::pg::Connection> m_admin;
-    QString m_name;
+    std::unique_ptr<vorne::test::PostgresDatabase> m_database;
     QStringList m_accounts;
 };
 
