@@ -278,7 +278,6 @@ void buildFromFolder(Connection &admin, const QString &folder, const QHash<QStri
         for (const Privilege &p : privileges)
             grant(admin, p.grantee, p.privilege, p.object);
         admin.exec(QStringLiteral("RESET ROLE"));
-        admin.exec(QStringLiteral("ANALYZE"));
         if (beforeCommit)
             beforeCommit();
         admin.exec(QStringLiteral("COMMIT"));
@@ -289,6 +288,13 @@ void buildFromFolder(Connection &admin, const QString &folder, const QHash<QStri
             // The connection is gone: the server rolls back on its own.
         }
         throw;
+    }
+    // Statistics for the planner, and the visibility map that lets the routines read the
+    // movements from their covering indexes alone (it halves a stock call). Only speed: a
+    // failure here leaves a complete database, which autovacuum tidies later.
+    try {
+        admin.execScript(QStringLiteral("VACUUM (ANALYZE)"));
+    } catch (const DatabaseError &) {
     }
 }
 

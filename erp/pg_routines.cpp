@@ -155,7 +155,8 @@ BEGIN
   PERFORM set_config('vorne.falha_simulada', CASE WHEN t IS NULL THEN '' ELSE '1' END, false);
 END $$;
 
--- Raises the armed simulated failure, once; the first thing every report routine does.
+-- Raises the armed simulated failure, once; the first thing every report routine does (when
+-- the setting says one may be armed: the report calls them for every row).
 CREATE FUNCTION vorne.falha_simulada() RETURNS void LANGUAGE plpgsql
 SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
@@ -174,7 +175,9 @@ END $$;
 CREATE FUNCTION vorne.permissao_empresa(empresa numeric) RETURNS numeric LANGUAGE plpgsql
 SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
-  PERFORM vorne.falha_simulada();
+  IF current_setting('vorne.falha_simulada', true) <> '' THEN
+    PERFORM vorne.falha_simulada();
+  END IF;
   RETURN CASE WHEN EXISTS (SELECT 1 FROM vorne.usuario_empresa u
                             WHERE u.usuario = upper(session_user) AND u.codigo_empresa = empresa)
               THEN 1 ELSE 0 END;
@@ -189,7 +192,9 @@ DECLARE
   v_data timestamp;
   v_quando timestamp := date_trunc('second', momento);
 BEGIN
-  PERFORM vorne.falha_simulada();
+  IF current_setting('vorne.falha_simulada', true) <> '' THEN
+    PERFORM vorne.falha_simulada();
+  END IF;
   IF material IS NULL OR almoxarifado IS NULL OR momento IS NULL THEN
     RETURN NULL;
   END IF;
@@ -214,7 +219,9 @@ DECLARE
   v_quando timestamp := date_trunc('second', momento);
   v_empresa numeric := coalesce(trunc(empresa), 0);
 BEGIN
-  PERFORM vorne.falha_simulada();
+  IF current_setting('vorne.falha_simulada', true) <> '' THEN
+    PERFORM vorne.falha_simulada();
+  END IF;
   IF material IS NULL OR momento IS NULL THEN
     RETURN NULL;
   END IF;
@@ -242,7 +249,9 @@ DECLARE
   v_ate timestamp := date_trunc('day', data_final) + interval '1 day';
   v_total numeric;
 BEGIN
-  PERFORM vorne.falha_simulada();
+  IF current_setting('vorne.falha_simulada', true) <> '' THEN
+    PERFORM vorne.falha_simulada();
+  END IF;
   IF material IS NULL OR data_inicial IS NULL OR data_final IS NULL OR meses IS NULL THEN
     RETURN NULL;
   END IF;
@@ -269,7 +278,9 @@ DECLARE
   v_almox numeric := coalesce(trunc(almoxarifado), 0);
   v_empresa numeric := coalesce(trunc(empresa), 0);
 BEGIN
-  PERFORM vorne.falha_simulada();
+  IF current_setting('vorne.falha_simulada', true) <> '' THEN
+    PERFORM vorne.falha_simulada();
+  END IF;
   IF material IS NULL OR data_base IS NULL THEN
     RETURN NULL;
   END IF;
@@ -289,7 +300,9 @@ DECLARE
   v_almox numeric := coalesce(trunc(almoxarifado), 0);
   v_empresa numeric := coalesce(trunc(empresa), 0);
 BEGIN
-  PERFORM vorne.falha_simulada();
+  IF current_setting('vorne.falha_simulada', true) <> '' THEN
+    PERFORM vorne.falha_simulada();
+  END IF;
   IF material IS NULL OR data_base IS NULL THEN
     RETURN NULL;
   END IF;
