@@ -214,6 +214,11 @@ void registerCollation(sqlite3 *db);
 // text unless every table that has it declares numbers or dates (or it is unknown).
 void learnColumnTypes(sqlite3 *db);
 bool sortsAsText(const QString &column);
+// The kind of value a column name holds in every table that has it, from the declared types
+// of the tables a connection opened (SQLite's declared types, or a server's type names).
+enum class ValueKind : unsigned char { Unknown, Number, Text, Date };
+void learnColumnTypes(const QList<QPair<QString, QString>> &nameAndDeclaredType);
+ValueKind columnKind(const QString &column);
 
 
 // Refuses a file or folder whose mode lets others change it (bits of `forbidden`, e.g. 022
