@@ -78,10 +78,26 @@ DatabaseError error(const QByteArray &sqlstate, const QString &message, const QS
     }
     if (s == "22001")
         return ora(12899, QStringLiteral("value too large for column"), server);
-    if (s == "42P01")
+    // The name the server could not find, in the words the SQLite driver uses.
+    static const QRegularExpression quotedName(QStringLiteral("^(?:relation|column) \"([^\"]+)\" does not exist"));
+    static const QRegularExpression plainName(QStringLiteral("^column (\\S+) does not exist"));
+    static const QRegularExpression functionName(QStringLiteral("^function ([\\w.]+)\\("));
+    if (s == "42P01") {
+        const QRegularExpressionMatch m = quotedName.match(message);
+        if (m.hasMatch())
+            return DatabaseError(QStringLiteral("ORA-00942: table or view does not exist: %1").arg(m.captured(1).toUpper()), 942);
         return ora(942, QStringLiteral("table or view does not exist"), server);
-    if (s == "42703" || s == "42883")
+    }
+    if (s == "42703" || s == "42883") {
+        QRegularExpressionMatch m = (s == "42703" ? quotedName : functionName).match(message);
+        if (!m.hasMatch() && s == "42703")
+            m = plainName.match(message);
+        if (m.hasMatch()) // a packaged routine's function is schema.package__name
+            return DatabaseError(QStringLiteral("ORA-00904: %1: invalid identifier")
+                                     .arg(m.captured(1).replace(QLatin1String("__"), QLatin1String(".")).toUpper()),
+                                 904);
         return ora(904, QStringLiteral("invalid identifier"), server);
+    }
     if (s == "42702" || s == "42725")
         return ora(918, QStringLiteral("column ambiguously defined"), server);
     if (s == "42501")
