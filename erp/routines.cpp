@@ -18,7 +18,6 @@
 #include <cmath>
 #include <optional>
 #include <sqlite3.h>
-#include <unordered_set>
 #include <vector>
 
 #include "erp/password.h"
@@ -138,7 +137,9 @@ const char *const kStatementSql[StatementCount] = {
 // this connection's change count): most materials have nothing open, and the report asks
 // for each stock record.
 struct ConnectionState {
-    std::unordered_set<double> openOrders, openRequests;
+    // Sorted: a binary search over one block of memory beats hashing into scattered nodes,
+    // asked twice per stock record.
+    std::vector<double> openOrders, openRequests;
     unsigned int openDataVersion = 0;
     sqlite3_int64 openChanges = -1;
 };
@@ -422,12 +423,14 @@ bool hasOpenItems(RoutineContext &ctx, bool orders, double material)
                                         std::pair{StMateriaisSolicitacaoAberta, &cache.openRequests}}) {
             CachedStatement st(ctx, stmt);
             while (st.step())
-                set->insert(st.real(0));
+                set->push_back(st.real(0));
+            std::sort(set->begin(), set->end());
         }
         cache.openChanges = changes;
         cache.openDataVersion = version;
     }
-    return (orders ? cache.openOrders : cache.openRequests).count(material) > 0;
+    const std::vector<double> &open = orders ? cache.openOrders : cache.openRequests;
+    return std::binary_search(open.begin(), open.end(), material);
 }
 
 // The quantity still open on purchase orders or requisitions: see the two functions below.
