@@ -7,7 +7,8 @@ packages=(cmake ninja-build g++ pkg-config
   libsqlite3-dev libicu-dev zlib1g-dev libdeflate-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 xvfb xauth poppler-utils qpdf ccache tzdata
   cups printer-driver-cups-pdf xdg-utils
-  libxlsxwriter-dev libcurl4-openssl-dev python3-aiosmtpd python3-openpyxl)
+  libxlsxwriter-dev libcurl4-openssl-dev python3-aiosmtpd python3-openpyxl
+  libpq-dev postgresql-15 postgresql-15-orafce)
 # "fuzz": also what the libFuzzer targets are built with (scripts/fuzz.sh).
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang libclang-rt-14-dev)

@@ -5,4 +5,5 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j 2
+# The PostgreSQL cases run against a private cluster started for the run.
+bash scripts/with_postgres.sh ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j 2
