@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -368,6 +369,27 @@ void createSchema(const QString &folder)
     // stay in rollback-journal mode while they are filled; the demo generator, or the driver
     // at the first logon, puts them in write-ahead-log mode.
     db.exec(QStringLiteral("COMMIT"));
+}
+
+QString postgresTablesSql()
+{
+    QString sql = QString::fromUtf8(kVorne) + QString::fromUtf8(kVorneMat) + QString::fromUtf8(kVorneFis);
+    // Oracle's INTEGER is a NUMBER too; keeping codes numeric on both sides of every
+    // comparison lets the routines' numeric arguments use the indexes.
+    static const struct {
+        const char *from, *to;
+    } kRewrites[] = {
+        {R"(\bVARCHAR2\()", "varchar("},
+        {R"(\b(NUMBER|INTEGER)\b)", "numeric"},
+        {R"(\bDATE\b)", "timestamp(0)"},
+        {R"(\bBLOB\b)", "bytea"},
+        {R"(\)\s*WITHOUT ROWID)", ")"},
+        // SQLite names the index's schema, PostgreSQL the table's.
+        {R"(CREATE INDEX (\w+)\.(\w+) ON (\w+))", "CREATE INDEX \\2 ON \\1.\\3"},
+    };
+    for (const auto &r : kRewrites)
+        sql.replace(QRegularExpression(QLatin1String(r.from)), QLatin1String(r.to));
+    return sql;
 }
 
 void addUser(sqlite3 *db, const QString &user, const QString &fullName, const QString &password,

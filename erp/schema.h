@@ -39,6 +39,11 @@ private:
 // ERP's error wordings. Fails when a schema file already exists, so data is never mixed.
 void createSchema(const QString &folder);
 
+// The same tables, indexes and dictionary rows in PostgreSQL's dialect, made from the one
+// description above (schemas vorne, vorne_mat and vorne_fis must exist): NUMBER and INTEGER
+// become numeric, VARCHAR2 varchar, DATE timestamp(0), BLOB bytea.
+QString postgresTablesSql();
+
 // Account administration, as the ERP's DBA would do it. Passwords are stored as salted
 // PBKDF2 hashes only. A lower iteration count only makes sense for fast test fixtures.
 void addUser(sqlite3 *db, const QString &user, const QString &fullName, const QString &password,

@@ -7,6 +7,8 @@
 //   vorne-db sql DIR --user U [--password P] [--company N] STATEMENT
 //   vorne-db script DIR --user U [--password P] [--company N] FILE
 //
+// create also builds the ERP on an empty PostgreSQL database (postgresql://host:port/dbname),
+// connected as the administrator libpq's own conventions give (see erp/pg_erp.h).
 // DIR is a database folder or an alias of the deployment settings file. The password may
 // come from the environment variable VORNE_PASSWORD instead of the command line, where other
 // users of the machine could read it; without --user, the account of the settings file's
@@ -34,6 +36,8 @@
 #include <thread>
 
 #include "erp/demo.h"
+#include "erp/pg_erp.h"
+#include "platform/data_access/pg_bridge.h"
 #include "platform/core/exception.h"
 #include "platform/core/value.h"
 #include "platform/data_access/database.h"
@@ -54,6 +58,9 @@ const char *const kUsage =
     "                      [--alias NAME] [--force]\n"
     "  vorne-db sql DIR [--user U] [--company N] STATEMENT\n"
     "  vorne-db script DIR [--user U] [--company N] FILE\n"
+    "create also takes postgresql://host:port/dbname: it builds the ERP on that empty database\n"
+    "as the administrator libpq finds (PGUSER, PGPASSWORD or the password file, peer\n"
+    "authentication); the demo accounts become login roles of the cluster.\n"
     "DIR may be an alias of the settings file. Without --user, the [Connection] account of\n"
     "the settings file (VORNE_SETTINGS, else vorne.ini beside the program) is used. Give a\n"
     "password in the environment variable VORNE_PASSWORD rather than with --password, which\n"
@@ -161,7 +168,7 @@ void writeSettings(const QString &path, const QString &alias, const QString &fol
             groups[group][key.section(QLatin1Char('/'), -1)] = text;
         }
     }
-    groups[QStringLiteral("Aliases")][alias] = QDir(folder).absolutePath();
+    groups[QStringLiteral("Aliases")][alias] = vorne::erp::pg::isPostgresUri(folder) ? folder : QDir(folder).absolutePath();
     QMap<QString, QString> &conn = groups[QStringLiteral("Connection")];
     conn[QStringLiteral("ServerName")] = alias;
     conn[QStringLiteral("UserName")] = demo.users.first().user;
@@ -219,6 +226,8 @@ QString settingsFolder(const QSettings &ini, const QString &serverName, const QS
     const QString aliased = ini.value(QStringLiteral("Aliases/") + serverName).toString();
     if (!aliased.isEmpty())
         folder = aliased;
+    if (vorne::erp::pg::isPostgresUri(folder))
+        return folder;
     if (QDir::isRelativePath(folder))
         folder = QFileInfo(settingsPath).absoluteDir().absoluteFilePath(folder);
     return QDir::cleanPath(QDir(folder).absolutePath());
@@ -232,7 +241,7 @@ QStringList settingsConflicts(const QString &path, const QString &alias, const Q
     if (!QFileInfo::exists(path))
         return out;
     const QSettings ini(path, QSettings::IniFormat);
-    const QString mine = QDir::cleanPath(folder);
+    const QString mine = vorne::erp::pg::isPostgresUri(folder) ? folder : QDir::cleanPath(folder);
     const QString aliased = ini.value(QStringLiteral("Aliases/") + alias).toString();
     if (!aliased.isEmpty() && settingsFolder(ini, alias, path) != mine)
         out << QStringLiteral("[Aliases] %1 (%2)").arg(alias, aliased);
@@ -269,8 +278,9 @@ int create(const QStringList &argv)
                      QStringLiteral("settings"), QStringLiteral("alias")},
                     {QStringLiteral("no-settings"), QStringLiteral("force")});
     if (args.positional.size() != 1)
-        throw UsageError("create needs exactly one folder");
-    const QString folder = QDir(args.positional.first()).absolutePath();
+        throw UsageError("create needs exactly one folder or postgresql:// address");
+    const bool onServer = vorne::erp::pg::isPostgresUri(args.positional.first());
+    const QString folder = onServer ? args.positional.first() : QDir(args.positional.first()).absolutePath();
     vorne::erp::DemoOptions o;
     o.materials = args.integer(QStringLiteral("materials"), o.materials);
     o.warehouses = args.integer(QStringLiteral("warehouses"), o.warehouses);
@@ -287,9 +297,10 @@ int create(const QStringList &argv)
     const QString settings = QFileInfo(args.options.value(QStringLiteral("settings"), defaultSettingsPath())).absoluteFilePath();
 
     // Everything that could refuse is checked before any password is made.
-    if (QFileInfo::exists(QDir(folder).filePath(QStringLiteral("VORNE.sqlite"))))
+    // (A server database is checked where it is reached: it must hold no ERP schema.)
+    if (!onServer && QFileInfo::exists(QDir(folder).filePath(QStringLiteral("VORNE.sqlite"))))
         throw vorne::Exception(QStringLiteral("%1 already holds a database").arg(folder));
-    if (QFileInfo::exists(folder) && !(QFileInfo(folder).isDir() && QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)))
+    if (!onServer && QFileInfo::exists(folder) && !(QFileInfo(folder).isDir() && QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)))
         throw vorne::Exception(QStringLiteral("%1 exists and is not an empty folder").arg(folder));
     QStringList conflicts;
     if (withSettings) {
@@ -301,31 +312,57 @@ int create(const QStringList &argv)
                                        .arg(settings, conflicts.join(QLatin1String(", "))));
     }
 
-    // Built in a private folder beside the target and renamed into place at the end: a
-    // failure (a full disk, settings that cannot be written) removes it, so nothing
-    // half-made blocks the next attempt, and no database stays whose passwords nobody knows.
-    const QString parent = QFileInfo(folder).absolutePath();
-    if (!QDir().mkpath(parent))
-        throw vorne::Exception(QStringLiteral("cannot create folder %1").arg(parent));
-    QTemporaryDir building(parent + QLatin1Char('/') + QLatin1Char('.') + QFileInfo(folder).fileName() + QStringLiteral("-XXXXXX"));
-    if (!building.isValid())
-        throw vorne::Exception(QStringLiteral("cannot create a folder in %1: %2").arg(parent, building.errorString()));
-    const vorne::erp::DemoResult r = vorne::erp::createDemoDatabase(building.path(), o);
     QString backup;
-    if (withSettings) {
-        if (!conflicts.isEmpty())
-            backup = backupSettings(settings);
-        writeSettings(settings, alias, folder, r);
+    QTextStream out(stdout);
+    vorne::erp::DemoResult r;
+    if (onServer) {
+        // The demo is made in a private folder, then copied onto the server with COPY in one
+        // transaction, so the same options give the same rows on both; the settings are
+        // written before it commits, and a failure of either leaves nothing on the server.
+        QTemporaryDir building;
+        if (!building.isValid())
+            throw vorne::Exception(QStringLiteral("cannot create a temporary folder: %1").arg(building.errorString()));
+        const QString demoFolder = building.filePath(QStringLiteral("demo"));
+        r = vorne::erp::createDemoDatabase(demoFolder, o);
+        QHash<QString, QString> passwords;
+        for (const auto &u : r.users)
+            passwords.insert(u.user, u.password);
+        // The administrator's account comes from libpq's conventions (PGUSER, PGPASSWORD,
+        // the password file, peer authentication), never from this command line.
+        vorne::db::pg::Connection admin(folder, QString(), QString());
+        vorne::erp::pg::buildFromFolder(admin, demoFolder, passwords, [&] {
+            if (withSettings) {
+                if (!conflicts.isEmpty())
+                    backup = backupSettings(settings);
+                writeSettings(settings, alias, folder, r);
+            }
+        });
+        out << "Demo database created in " << folder << " (accounts are login roles of the cluster)\n";
+    } else {
+        // Built in a private folder beside the target and renamed into place at the end: a
+        // failure (a full disk, settings that cannot be written) removes it, so nothing
+        // half-made blocks the next attempt, and no database stays whose passwords nobody knows.
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (!QDir().mkpath(parent))
+            throw vorne::Exception(QStringLiteral("cannot create folder %1").arg(parent));
+        QTemporaryDir building(parent + QLatin1Char('/') + QLatin1Char('.') + QFileInfo(folder).fileName() + QStringLiteral("-XXXXXX"));
+        if (!building.isValid())
+            throw vorne::Exception(QStringLiteral("cannot create a folder in %1: %2").arg(parent, building.errorString()));
+        r = vorne::erp::createDemoDatabase(building.path(), o);
+        if (withSettings) {
+            if (!conflicts.isEmpty())
+                backup = backupSettings(settings);
+            writeSettings(settings, alias, folder, r);
+        }
+        if (std::rename(QFile::encodeName(building.path()).constData(), QFile::encodeName(folder).constData()) != 0)
+            throw vorne::Exception(QStringLiteral("cannot move the new database to %1: %2")
+                                       .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+        building.setAutoRemove(false);
+        out << "Demo database created in " << folder << " (readable by its owner only)\n";
     }
-    if (std::rename(QFile::encodeName(building.path()).constData(), QFile::encodeName(folder).constData()) != 0)
-        throw vorne::Exception(QStringLiteral("cannot move the new database to %1: %2")
-                                   .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
-    building.setAutoRemove(false);
 
     // The passwords are shown only once everything has succeeded.
-    QTextStream out(stdout);
-    out << "Demo database created in " << folder << " (readable by its owner only)\n"
-        << "  " << o.companies << " companies, " << o.warehouses << " warehouses, " << o.materials
+    out << "  " << o.companies << " companies, " << o.warehouses << " warehouses, " << o.materials
         << " materials, " << r.stockRecords << " stock records, " << r.movements << " movements\n\n"
         << "Demo users (passwords generated now; only salted hashes are stored):\n";
     for (const auto &u : r.users) {

@@ -37,6 +37,34 @@ std::mutex g_columnsMutex;
 // Column name (upper case) -> whether some table declares it a text, over every database any
 // connection of the process opened.
 QHash<QString, bool> g_columnHoldsText;
+// Column name (upper case) -> the kind of value every table that has it declares; Unknown
+// where tables disagree. The PostgreSQL text needs it where its operators depend on types.
+QHash<QString, ValueKind> g_columnKind;
+
+ValueKind declaredKind(const QString &type)
+{
+    const QString t = type.toUpper();
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")))
+        return ValueKind::Text;
+    if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIMESTAMP")))
+        return ValueKind::Date;
+    if (t.contains(QLatin1String("INT")) || t.contains(QLatin1String("NUM")) || t.contains(QLatin1String("DEC"))
+        || t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")))
+        return ValueKind::Number;
+    return ValueKind::Unknown;
+}
+
+void noteKind(const QString &column, ValueKind kind, bool *changed)
+{
+    auto known = g_columnKind.find(column);
+    if (known == g_columnKind.end()) {
+        g_columnKind.insert(column, kind);
+        *changed = true;
+    } else if (*known != kind && *known != ValueKind::Unknown) {
+        *known = ValueKind::Unknown;
+        *changed = true;
+    }
+}
 
 // SQLite's affinity rules: a declared type with CHAR, CLOB or TEXT holds texts; NUMBER,
 // INTEGER, DATE (our dates are fixed-width texts, ordered alike either way) do not.
@@ -50,8 +78,27 @@ bool declaresText(const QString &type)
 
 } // namespace
 
+void learnColumnTypes(const QList<QPair<QString, QString>> &columns)
+{
+    bool changed = false;
+    {
+        std::lock_guard lock(g_columnsMutex);
+        for (const auto &[name, type] : columns)
+            noteKind(name.toUpper(), declaredKind(type), &changed);
+    }
+    if (changed)
+        SqlTranslator::clearCache();
+}
+
+ValueKind columnKind(const QString &column)
+{
+    std::lock_guard lock(g_columnsMutex);
+    return g_columnKind.value(column.toUpper(), ValueKind::Unknown);
+}
+
 void learnColumnTypes(sqlite3 *db)
 {
+    QList<QPair<QString, QString>> declared;
     QHash<QString, bool> found;
     for (const QString &schema : sqlite::schemaNames()) {
         if (!sqlite3_db_filename(db, schema.toUtf8().constData()))
@@ -63,6 +110,7 @@ void learnColumnTypes(sqlite3 *db)
         while (st.step()) {
             bool &text = found[st.text(0)];
             text = text || declaresText(st.text(1));
+            declared.append({st.text(0), st.text(1)});
         }
     }
     bool changed = false;
@@ -82,6 +130,7 @@ void learnColumnTypes(sqlite3 *db)
     // Texts translated before the names were known sort every key as a text.
     if (changed)
         SqlTranslator::clearCache();
+    learnColumnTypes(declared);
 }
 
 bool sortsAsText(const QString &column)

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStringDecoder>
 #include <sqlite3.h>
@@ -42,28 +43,47 @@ QString valueNoCase(const QMap<QString, QString> &map, const QString &key)
     return QString();
 }
 
-// "SERVER NAME": a folder, or an alias of the deployment settings.
-QString resolveFolder(const QString &server)
+bool isServerUri(const QString &text)
+{
+    const QString t = text.trimmed();
+    return t.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+        || t.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+// What "SERVER NAME" names: a database folder or a PostgreSQL server's URI.
+struct Server {
+    QString folder;
+    QString uri;
+};
+
+// "SERVER NAME": a folder, a postgresql:// URI, or an alias of the deployment settings
+// naming either.
+Server resolveServer(const QString &server)
 {
     if (server.trimmed().isEmpty())
         throw DatabaseError(QStringLiteral("ORA-12162: TNS:net service name is incorrectly specified (the parameter "
                                            "SERVER NAME is empty)"),
             12162);
+    if (isServerUri(server))
+        return Server{QString(), server.trimmed()};
     if (QFileInfo(server).isDir())
-        return QFileInfo(server).absoluteFilePath();
+        return Server{QFileInfo(server).absoluteFilePath(), QString()};
     QString folder = valueNoCase(deploymentSettingsGroup(QStringLiteral("Aliases")), server.trimmed());
     if (!folder.isEmpty()) {
+        if (isServerUri(folder))
+            return Server{QString(), folder.trimmed()};
         if (QDir::isRelativePath(folder))
             folder = QFileInfo(deploymentSettingsPath()).absoluteDir().absoluteFilePath(folder);
         if (QFileInfo(folder).isDir())
-            return folder;
+            return Server{folder, QString()};
         throw DatabaseError(QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified: alias %1 "
                                            "names the folder %2, which does not exist")
                                 .arg(server, folder),
             12154);
     }
     throw DatabaseError(QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified: %1 is neither "
-                                       "a database folder nor an alias in the [Aliases] group of the deployment settings")
+                                       "a database folder, a postgresql:// address nor an alias in the [Aliases] group of "
+                                       "the deployment settings")
                             .arg(server),
         12154);
 }
@@ -202,7 +222,15 @@ StatementWatcher *statementWatcher() { return g_watcher.load(std::memory_order_r
 
 std::unique_ptr<Connection> Connection::open(const QStringList &params)
 {
-    const QString folder = resolveFolder(paramValue(params, QStringLiteral("SERVER NAME")));
+    const Server server = resolveServer(paramValue(params, QStringLiteral("SERVER NAME")));
+    if (!server.uri.isEmpty()) {
+        // The server checks the account itself; its routines are its own functions.
+        std::unique_ptr<Connection> c(new Connection);
+        c->openServer(server.uri, paramValue(params, QStringLiteral("USER NAME")).trimmed(),
+                      paramValue(params, QStringLiteral("PASSWORD")));
+        return c;
+    }
+    const QString folder = server.folder;
     loadRoutineModule();
     std::unique_ptr<Connection> c(new Connection);
     // One connection is used by one thread at a time (the GUI thread): no SQLite mutexes.
@@ -242,6 +270,7 @@ Connection::~Connection() { close(); }
 
 void Connection::close()
 {
+    m_pg.reset();
     m_db.close();
     m_moduleState.reset();
 }
@@ -334,11 +363,20 @@ void Connection::configure(const QString &folder)
 
 QVariant Connection::sessionValue(const QString &key) const { return m_session.value(key.toUpper()); }
 
-void Connection::setSessionValue(const QString &key, const QVariant &value) { m_session.insert(key.toUpper(), value); }
+void Connection::setSessionValue(const QString &key, const QVariant &value)
+{
+    m_session.insert(key.toUpper(), value);
+    // The server's routines read the session's values as its custom settings (vorne.key).
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (m_pg && plain.match(key).hasMatch())
+        m_pg->exec(QStringLiteral("SELECT set_config($1::text, coalesce($2::text, ''), false)"),
+                   {QStringLiteral("vorne.") + key.toLower(), value.isValid() ? QVariant(databaseText(value)) : QVariant()});
+}
 
 void Connection::failStopped()
 {
-    sqlite::clearPendingError(m_db);
+    if (m_db)
+        sqlite::clearPendingError(m_db);
     if (m_timedOut)
         throw DatabaseError(QStringLiteral("ORA-02393: o comando excedeu o tempo limite de %1 s por comando da sessão e "
                                            "foi cancelado")
@@ -354,6 +392,8 @@ bool Connection::interrupt()
     m_cancelled.store(true);
     if (m_db)
         sqlite3_interrupt(m_db);
+    if (m_pg)
+        m_pg->cancel();
     return true;
 }
 
@@ -431,9 +471,14 @@ void Connection::run(const TranslatedStatement &statement, const QVariantList &v
             }
         }
     } end{this};
-    sqlite::clearPendingError(m_db);
+    if (m_db)
+        sqlite::clearPendingError(m_db);
     m_sysdate.clear(); // read again, once, by the first SYSDATE of this statement
     try {
+        if (m_pg) {
+            runServerSteps(statement, values, out);
+            return;
+        }
         if (statement.steps.size() < 2) {
             runSteps(statement, values, out);
             return;

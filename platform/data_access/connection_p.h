@@ -1,6 +1,7 @@
 #pragma once
-// Internals of the engine: one open SQLite connection of the "ORACLE" driver, the routine
-// catalog. SQLite failures become DatabaseError in sqlite_bridge.h.
+// Internals of the engine: one open connection of the "ORACLE" driver, on SQLite (a database
+// folder) or on a PostgreSQL server (a postgresql:// URI), and the routine catalog. SQLite
+// failures become DatabaseError in sqlite_bridge.h, the server's in pg_bridge.h.
 
 #include <QHash>
 #include <QString>
@@ -17,6 +18,7 @@
 #include "platform/core/value.h"
 #include "platform/data_access/error.h"
 #include "platform/data_access/oracle.h"
+#include "platform/data_access/pg_bridge.h"
 #include "platform/data_access/routines.h"
 #include "platform/data_access/sqlite_bridge.h"
 #include "platform/data_access/session.h"
@@ -59,10 +61,15 @@ private:
 // million rows holds one. Between rows the connection runs other statements (lookups, the
 // report's handlers); each step counts as a running statement, so it can be interrupted and
 // is refused while another statement runs. The cursor must not outlive its connection.
+//
+// On PostgreSQL the statement is a server-side cursor (DECLARE ... NO SCROLL CURSOR) read in
+// batches of FETCH; it runs inside a REPEATABLE READ READ ONLY transaction that the cursor
+// opens when none is open and ends with its last row, so the report and the lookups between
+// its rows read one snapshot.
 class Cursor {
 public:
     ~Cursor();
-    const QStringList &names() const { return m_reader->names(); }
+    const QStringList &names() const { return m_names; }
     // The next row into `row`; false at the end, where the statement is released at once
     // (its read snapshot with it).
     bool next(QVariantList &row);
@@ -78,7 +85,11 @@ private:
     Cursor() = default;
     void release();
 
+    bool nextFromServer(QVariantList &row);
+    void releaseServer() noexcept;
+
     Connection *m_connection = nullptr;
+    QStringList m_names;
     std::unique_ptr<sqlite::Statement> m_statement;
     sqlite3_stmt *m_stmt = nullptr;  // its handle, while it lasts
     QString m_sql;
@@ -87,6 +98,12 @@ private:
     bool m_stepped = false;
     bool m_sortedFirst = false;
     std::unique_ptr<RowReader> m_reader;
+    // PostgreSQL: the cursor's name, the batch being read, whether the server has no more.
+    QString m_cursorName;
+    pg::Result m_batch;
+    int m_batchRow = 0;
+    bool m_serverDone = false;
+    bool m_ownsTransaction = false;
 };
 
 // What a registered routine function needs to run: its connection and its catalog entry.
@@ -98,13 +115,22 @@ struct FunctionBinding {
 
 class Connection : public RoutineContext {
 public:
-    // Opens the database folder named by the parameters and checks the logon. Throws
-    // DatabaseError; nothing stays open then.
+    enum class Backend { SQLite, PostgreSQL };
+
+    // Opens the database named by the parameters ("SERVER NAME": a folder, a postgresql://
+    // URI, or an alias of either) and checks the logon. Throws DatabaseError; nothing stays
+    // open then.
     static std::unique_ptr<Connection> open(const QStringList &params);
     ~Connection() override;
 
     void close();
-    bool isOpen() const { return m_db.handle() != nullptr; }
+    bool isOpen() const { return m_db.handle() != nullptr || (m_pg && m_pg->isOpen()); }
+    Backend backend() const { return m_pg ? Backend::PostgreSQL : Backend::SQLite; }
+    // The server connection (PostgreSQL only, else null).
+    pg::Connection *server() const { return m_pg.get(); }
+
+    // The statement in this backend's dialect (translated once per text and backend).
+    std::shared_ptr<const TranslatedStatement> translate(const QString &oracleSql) const;
 
     // Runs a translated statement with the values of its parameters (in the order of
     // statement.paramNames). Fills `out` when the statement returns rows.
@@ -137,6 +163,11 @@ public:
 private:
     Connection() = default;
     void configure(const QString &folder);
+    // PostgreSQL (connection_pg.cpp): logon and session set-up, statements, SET ROLE.
+    void openServer(const QString &uri, const QString &user, const QString &password);
+    void runServerSteps(const TranslatedStatement &statement, const QVariantList &values, ResultSet *out);
+    void setServerRole(const QString &role, const QString &password);
+    std::unique_ptr<Cursor> openServerCursor(const TranslatedStatement &statement, const QVariantList &values);
     void exec(const char *sql);
     void runSteps(const TranslatedStatement &statement, const QVariantList &values, ResultSet *out);
     void setRole(const TranslatedStep &step, const TranslatedStatement &st, const QVariantList &values);
@@ -146,6 +177,8 @@ private:
     [[noreturn]] void failStopped();
 
     sqlite::Connection m_db;
+    std::unique_ptr<pg::Connection> m_pg;
+    int m_cursorCount = 0;
     // Stopping statements: the per-statement time limit (0: none), when the running one
     // started, whether it was cancelled or ran out of time, and the watcher's state.
     int m_timeLimitMs = 0;
@@ -214,11 +247,19 @@ void registerCollation(sqlite3 *db);
 // text unless every table that has it declares numbers or dates (or it is unknown).
 void learnColumnTypes(sqlite3 *db);
 bool sortsAsText(const QString &column);
+// The kind of value a column name holds in every table that has it, from the declared types
+// of the tables a connection opened (SQLite's declared types, or a server's type names).
+enum class ValueKind : unsigned char { Unknown, Number, Text, Date };
+void learnColumnTypes(const QList<QPair<QString, QString>> &nameAndDeclaredType);
+ValueKind columnKind(const QString &column);
 
 
 // Refuses a file or folder whose mode lets others change it (bits of `forbidden`, e.g. 022
 // for group and others): what it holds could have been planted. `what` names it in the error.
 void requireNotWritableByOthers(const QString &path, const QString &what, unsigned forbidden);
+
+// Column names as Oracle reads them: upper case unless the statement quoted them.
+QStringList oracleNames(const pg::Result &result, const QStringList &quotedNames);
 
 // The handle table's way to a connection (session.cpp).
 Connection &connectionOf(DbHandle handle, const QString &sessionName);

@@ -10,6 +10,8 @@ std::unique_ptr<Cursor> Connection::openCursor(const TranslatedStatement &statem
 {
     if (!statement.returnsRows || statement.steps.size() != 1 || statement.steps.front().kind != TranslatedStep::Sql)
         throw DatabaseError(QStringLiteral("Only a single SELECT can be read forward row by row"));
+    if (m_pg)
+        return openServerCursor(statement, values);
     if (m_running.load())
         throw DatabaseError(QStringLiteral("ORA-00054: Recurso ocupado: esta conexão está executando outro comando"), 54);
     sqlite::clearPendingError(m_db);
@@ -23,6 +25,7 @@ std::unique_ptr<Cursor> Connection::openCursor(const TranslatedStatement &statem
     for (int i = 1; i <= count; ++i)
         cursor->m_statement->bind(i, i - 1 < values.size() ? values[i - 1] : QVariant());
     cursor->m_reader = std::make_unique<RowReader>(cursor->m_stmt, statement.quotedNames);
+    cursor->m_names = cursor->m_reader->names();
     // A cached statement's counters go on from its earlier runs.
     cursor->m_sortsBefore = sqlite3_stmt_status(cursor->m_stmt, SQLITE_STMTSTATUS_SORT, 0);
     return cursor;
@@ -34,11 +37,16 @@ void Cursor::release()
 {
     m_statement.reset();  // back to the connection's cache, reset
     m_stmt = nullptr;
+    if (!m_cursorName.isEmpty()) {
+        releaseServer();
+        m_cursorName.clear();
+    }
 }
 
 bool Cursor::next(QVariantList &row)
 {
-    if (!m_stmt)
+    const bool server = !m_cursorName.isEmpty();
+    if (!m_stmt && !server)
         return false;
     Connection &c = *m_connection;
     if (c.m_running.load())
@@ -62,6 +70,20 @@ bool Cursor::next(QVariantList &row)
             }
         }
     } end{c};
+    if (server) {
+        bool hasRow = false;
+        try {
+            hasRow = nextFromServer(row);
+        } catch (...) {
+            release();
+            if (c.m_cancelled.load() || c.m_timedOut)
+                c.failStopped();
+            throw;
+        }
+        if (!hasRow)
+            release(); // the snapshot ends with the last row
+        return hasRow;
+    }
     sqlite::clearPendingError(c.m_db);
     c.m_sysdate = m_sysdate;
     bool hasRow = false;

@@ -9,6 +9,13 @@
 //   - SYSDATE, USER and the other built-ins become our registered functions; dotted routine
 //     names (with or without parentheses) become their registered names;
 //   - '' becomes NULL; SQLite's own operators, tables and table functions are refused.
+//
+// The PostgreSQL text takes from orafce what it gives with Oracle's meaning (oracle.to_date,
+// oracle.substr, oracle.instr, oracle.add_months, the date forms of TRUNC and ROUND...), and
+// writes the rest in PostgreSQL's own terms: "||" as concat() (NULL as empty), dates plus or
+// minus days with intervals, the difference of two dates in days, DECODE with IS NOT DISTINCT
+// FROM. Where pg_catalog has a function of the same name and arguments (substr, to_date,
+// mod...), orafce's is named with its schema, since pg_catalog comes first in any search_path.
 
 #include "platform/data_access/connection_p.h"
 #include "platform/data_access/dialect_p.h"
@@ -256,7 +263,7 @@ int termEnd(const Nodes &v, int j)
 }
 
 // Moves the term [a, b) to out, divisions rewritten.
-void emitTerm(Nodes &v, int a, int b, Nodes &out)
+void emitTerm(Nodes &v, int a, int b, Nodes &out, SqlTarget target)
 {
     for (int k = a; k < b;) {
         if (!v[k].isOp("/")) {
@@ -267,7 +274,9 @@ void emitTerm(Nodes &v, int a, int b, Nodes &out)
         out.push_back(op("*"));
         out.push_back(raw(QStringLiteral("1.0")));
         out.push_back(op("/"));
-        out.push_back(raw(QStringLiteral("ORA_DIVISOR")));
+        // PostgreSQL raises division_by_zero itself
+        if (target == SqlTarget::SQLite)
+            out.push_back(raw(QStringLiteral("ORA_DIVISOR")));
         Nodes divisor(std::make_move_iterator(v.begin() + k + 1), std::make_move_iterator(v.begin() + e));
         out.push_back(group(std::move(divisor)));
         k = e;
@@ -283,7 +292,7 @@ Nodes sumOf(Nodes &v, const std::vector<std::pair<int, int>> &terms, size_t a, s
 {
     Nodes out;
     if (b - a == 1) {
-        emitTerm(v, terms[a].first, terms[a].second, out);
+        emitTerm(v, terms[a].first, terms[a].second, out, SqlTarget::SQLite);
         return out;
     }
     const size_t per = (b - a + kSumTerms - 1) / kSumTerms;
@@ -311,7 +320,8 @@ Nodes sumOf(Nodes &v, const std::vector<std::pair<int, int>> &terms, size_t a, s
 // longer than SQLite allows arguments (127) concatenates parts of at most kConcatOperands.
 constexpr size_t kConcatOperands = 100;
 
-Nodes concatOf(Nodes &v, const std::vector<std::pair<int, int>> &operands, size_t a, size_t b)
+Nodes concatOf(Nodes &v, const std::vector<std::pair<int, int>> &operands, size_t a, size_t b, SqlTarget target,
+    bool outermost)
 {
     const size_t per = b - a <= kConcatOperands ? 1 : (b - a + kConcatOperands - 1) / kConcatOperands;
     Nodes args;
@@ -322,20 +332,240 @@ Nodes concatOf(Nodes &v, const std::vector<std::pair<int, int>> &operands, size_
             args.insert(args.end(), std::make_move_iterator(v.begin() + operands[k].first),
                 std::make_move_iterator(v.begin() + operands[k].second));
         } else {
-            Nodes part = concatOf(v, operands, k, std::min(b, k + per));
+            Nodes part = concatOf(v, operands, k, std::min(b, k + per), target, false);
             args.insert(args.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
         }
     }
     Nodes call;
-    call.push_back(raw(QStringLiteral("ORA_CONCAT")));
+    if (target == SqlTarget::SQLite) {
+        call.push_back(raw(QStringLiteral("ORA_CONCAT")));
+        call.push_back(group(std::move(args)));
+        return call;
+    }
+    // concat() takes NULL as empty; an empty result is NULL, as '' is on Oracle
+    call.push_back(raw(QStringLiteral("concat")));
     call.push_back(group(std::move(args)));
-    return call;
+    if (!outermost)
+        return call;
+    call.push_back(op(","));
+    call.push_back(raw(QStringLiteral("''")));
+    Nodes nullif{raw(QStringLiteral("NULLIF")), group(std::move(call))};
+    nullif[0].type = ValueKind::Text;
+    return nullif;
+}
+
+// ---- PostgreSQL sums ---------------------------------------------------------------------
+
+Nodes grouped(Nodes kids, ValueKind type)
+{
+    Nodes out{group(std::move(kids))};
+    out[0].type = type;
+    return out;
+}
+
+// CAST(x AS type) of the nodes x.
+Nodes castAs(Nodes x, const char *type)
+{
+    return {raw(QStringLiteral("CAST")), group({group(std::move(x)), raw(QLatin1String("AS ") + QLatin1String(type))})};
+}
+
+void append(Nodes &to, Nodes from)
+{
+    to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+}
+
+// A sum of numbers, in parts of at most kSumTerms terms so that a long one nests shallowly
+// (PostgreSQL's parser recurses once per operator). `flip` as in sumOf.
+Nodes pgPlainSum(std::vector<Nodes> &terms, const std::vector<bool> &minus, size_t a, size_t b, bool flip)
+{
+    if (b - a == 1)
+        return std::move(terms[a]);
+    const size_t per = (b - a + kSumTerms - 1) / kSumTerms;
+    Nodes out;
+    for (size_t s = a; s < b; s += per) {
+        const size_t e = std::min(b, s + per);
+        bool inner = flip;
+        if (s > a) {
+            inner = minus[s];
+            out.push_back(op(inner != flip ? "-" : "+"));
+        }
+        Nodes part = pgPlainSum(terms, minus, s, e, inner);
+        if (e - s > 1)
+            part = grouped(std::move(part), ValueKind::Unknown);
+        append(out, std::move(part));
+    }
+    return out;
+}
+
+// The terms of a sum on PostgreSQL. Oracle counts days where a date meets a number: date ± n
+// is a date n days later or earlier (fractions are hours), n + date too, date − date the days
+// between. PostgreSQL has no such operators for timestamps, so those steps are written with
+// intervals, left to right; a sum of numbers stays as written.
+Nodes pgSum(Nodes &v, const std::vector<std::pair<int, int>> &ranges)
+{
+    std::vector<Nodes> terms;
+    std::vector<ValueKind> kinds;
+    std::vector<bool> minus;
+    bool dates = false;
+    for (auto [a, b] : ranges) {
+        minus.push_back(!terms.empty() && v[a - 1].isOp("-")); // the first term's sign is its own
+        Nodes t;
+        emitTerm(v, a, b, t, SqlTarget::PostgreSQL);
+        kinds.push_back(typeOf(t));
+        dates = dates || kinds.back() == ValueKind::Date;
+        terms.push_back(std::move(t));
+    }
+    if (!dates) {
+        bool numbers = true;
+        for (ValueKind k : kinds)
+            numbers = numbers && k == ValueKind::Number;
+        return grouped(pgPlainSum(terms, minus, 0, terms.size(), false),
+            numbers ? ValueKind::Number : ValueKind::Unknown);
+    }
+    const auto days = [](Nodes n) {
+        Nodes out{group(std::move(n)), op("*"), raw(QStringLiteral("INTERVAL '1 day'"))};
+        return out;
+    };
+    Nodes acc = std::move(terms[0]);
+    ValueKind kind = kinds[0];
+    for (size_t k = 1; k < terms.size(); ++k) {
+        Nodes term = std::move(terms[k]);
+        const bool sub = minus[k];
+        if (kind == ValueKind::Date && kinds[k] == ValueKind::Date && sub) {
+            Nodes e{raw(QStringLiteral("EPOCH FROM"))};
+            append(e, castAs(std::move(acc), "timestamp"));
+            e.push_back(op("-"));
+            append(e, castAs(std::move(term), "timestamp"));
+            acc = grouped({raw(QStringLiteral("EXTRACT")), group(std::move(e)), op("/"), raw(QStringLiteral("86400"))},
+                ValueKind::Number);
+            kind = ValueKind::Number;
+        } else if (kind == ValueKind::Date || (kinds[k] == ValueKind::Date && !sub)) {
+            Nodes date = kind == ValueKind::Date ? std::move(acc) : std::move(term);
+            Nodes number = kind == ValueKind::Date ? std::move(term) : std::move(acc);
+            Nodes e = castAs(std::move(date), "timestamp");
+            e.push_back(op(sub ? "-" : "+"));
+            append(e, days(std::move(number)));
+            acc = grouped(castAs(std::move(e), "timestamp(0)"), ValueKind::Date);
+            kind = ValueKind::Date;
+        } else {
+            Nodes e = std::move(acc);
+            e.push_back(op(sub ? "-" : "+"));
+            append(e, std::move(term));
+            const bool numbers = kind == ValueKind::Number && kinds[k] == ValueKind::Number;
+            kind = numbers ? ValueKind::Number : ValueKind::Unknown;
+            acc = grouped(std::move(e), kind);
+        }
+    }
+    return acc;
+}
+
+
+// The kind of value an Oracle function gives; `first` is the kind of its first argument.
+ValueKind oracleFunctionKind(const QString &name, ValueKind first)
+{
+    static const QSet<QString> dates = {QStringLiteral("TO_DATE"), QStringLiteral("ADD_MONTHS"),
+        QStringLiteral("LAST_DAY"), QStringLiteral("SYSDATE")};
+    static const QSet<QString> texts = {QStringLiteral("TO_CHAR"), QStringLiteral("SUBSTR"), QStringLiteral("UPPER"),
+        QStringLiteral("LOWER"), QStringLiteral("INITCAP"), QStringLiteral("LPAD"), QStringLiteral("RPAD"),
+        QStringLiteral("TRIM"), QStringLiteral("LTRIM"), QStringLiteral("RTRIM"), QStringLiteral("REPLACE"),
+        QStringLiteral("CONCAT")};
+    static const QSet<QString> numbers = {QStringLiteral("COUNT"), QStringLiteral("SUM"), QStringLiteral("AVG"),
+        QStringLiteral("LENGTH"), QStringLiteral("INSTR"), QStringLiteral("MOD"), QStringLiteral("POWER"),
+        QStringLiteral("ABS"), QStringLiteral("SIGN"), QStringLiteral("FLOOR"), QStringLiteral("CEIL"),
+        QStringLiteral("TO_NUMBER")};
+    static const QSet<QString> likeFirst = {QStringLiteral("NVL"), QStringLiteral("COALESCE"),
+        QStringLiteral("GREATEST"), QStringLiteral("LEAST"), QStringLiteral("MAX"), QStringLiteral("MIN"),
+        QStringLiteral("NULLIF")};
+    if (dates.contains(name))
+        return ValueKind::Date;
+    if (texts.contains(name))
+        return ValueKind::Text;
+    if (numbers.contains(name))
+        return ValueKind::Number;
+    if (likeFirst.contains(name))
+        return first;
+    if (name == QLatin1String("TRUNC") || name == QLatin1String("ROUND"))
+        return first == ValueKind::Date ? ValueKind::Date : first == ValueKind::Unknown ? first : ValueKind::Number;
+    return ValueKind::Unknown;
+}
+
+ValueKind firstArgumentKind(const Node &args)
+{
+    if (args.kids.empty())
+        return ValueKind::Unknown;
+    const auto r = splitCommas(args.kids, 0, int(args.kids.size())).front();
+    return typeOf(args.kids, r.first, r.second);
+}
+
+// The kind of the value of a CASE: that of its first THEN or ELSE value of a known kind.
+ValueKind caseKind(const Nodes &kids)
+{
+    for (int i = 0; i < int(kids.size()); ++i) {
+        if (!kids[i].isWord("THEN") && !kids[i].isWord("ELSE"))
+            continue;
+        int e = i + 1;
+        while (e < int(kids.size()) && !kids[e].isWord("WHEN") && !kids[e].isWord("ELSE"))
+            ++e;
+        const ValueKind k = typeOf(kids, i + 1, e);
+        if (k != ValueKind::Unknown)
+            return k;
+        i = e - 1;
+    }
+    return ValueKind::Unknown;
 }
 
 } // namespace
 
+ValueKind typeOf(const Nodes &v, int a, int b)
+{
+    while (a < b && isSign(v[a]))
+        ++a;
+    if (a >= b)
+        return ValueKind::Unknown;
+    for (int i = a + 1; i < b; ++i) {
+        if (v[i].isOp("*") || v[i].isOp("/"))
+            return ValueKind::Number;
+        if (v[i].isOp("||"))
+            return ValueKind::Text;
+    }
+    const Node &n = v[a];
+    switch (n.kind) {
+    case Node::Raw: return n.type;
+    case Node::Case: return caseKind(n.kids);
+    case Node::Group:
+        if (n.type != ValueKind::Unknown || n.isSubquery())
+            return n.type;
+        return typeOf(n.kids);
+    case Node::Outer: return ValueKind::Unknown;
+    case Node::Token: break;
+    }
+    switch (n.tk) {
+    case TK::Number: return ValueKind::Number;
+    case TK::String: return n.text.isEmpty() ? ValueKind::Unknown : ValueKind::Text;
+    case TK::Ident:
+    case TK::QIdent: {
+        if (n.isIdent() && isKeyword(n))
+            return ValueKind::Unknown;
+        QStringList parts;
+        const int e = nameEnd(v, a, &parts);
+        const QString dotted = parts.join(QLatin1Char('.'));
+        if (e < b && v[e].kind == Node::Group)
+            return parts.size() == 1 && n.isIdent() ? oracleFunctionKind(dotted, firstArgumentKind(v[e])) : ValueKind::Unknown;
+        if (parts.size() == 1 && n.isIdent() && dotted == QLatin1String("SYSDATE"))
+            return ValueKind::Date;
+        if (parts.size() == 1 && n.isIdent() && dotted == QLatin1String("USER"))
+            return ValueKind::Text;
+        return columnKind(parts.last());
+    }
+    default: return ValueKind::Unknown;
+    }
+}
+
+namespace {
+} // namespace
+
 // The text literal at i compared with a number: a number literal, or a call that raises.
-void textAsNumber(Nodes &v, int i)
+void textAsNumber(Nodes &v, int i, SqlTarget target)
 {
     bool ok = false;
     const QString t = v[i].text.trimmed();
@@ -348,14 +578,15 @@ void textAsNumber(Nodes &v, int i)
     Node literal = std::move(v[i]);
     Nodes args;
     args.push_back(std::move(literal));
-    v[i] = raw(QStringLiteral("ORA_TO_NUMBER"));
+    v[i] = raw(target == SqlTarget::SQLite ? QStringLiteral("ORA_TO_NUMBER") : QStringLiteral("to_number"));
+    v[i].type = ValueKind::Number;
     v.insert(v.begin() + i + 1, group(std::move(args)));
 }
 
 // "x IN (a, b)" is "x = a OR x = b" on Oracle, each pair converted as a comparison is: a text
 // literal in the list becomes a number after a number or a column of numbers (ORA-01722 when
 // it is none), and a text literal before a list of numbers becomes a number.
-void inList(Nodes &v, int in)
+void inList(Nodes &v, int in, SqlTarget target)
 {
     int ls = 0;
     const Operand left = operandEndingAt(v, in > 1 && v[in - 1].isWord("NOT") ? in - 1 : in, &ls);
@@ -374,8 +605,9 @@ void inList(Nodes &v, int in)
         if (item != Operand::Text)
             continue;
         if (left == Operand::Number) {
-            textAsNumber(items, it->first);
-        } else if (left == Operand::Name) {
+            textAsNumber(items, it->first, target);
+        } else if (left == Operand::Name && target == SqlTarget::SQLite) {
+            // PostgreSQL reads a quoted literal as a value of the column's own type
             Nodes args(v.begin() + ls, v.begin() + (v[in - 1].isWord("NOT") ? in - 1 : in));
             args.push_back(op(","));
             args.push_back(std::move(items[it->first]));
@@ -384,10 +616,10 @@ void inList(Nodes &v, int in)
         }
     }
     if (left == Operand::Text && numbers)
-        textAsNumber(v, ls);
+        textAsNumber(v, ls, target);
 }
 
-void comparisons(Nodes &v)
+void comparisons(Nodes &v, SqlTarget target)
 {
     bool assignments = false;
     for (int i = 1; i + 1 < int(v.size()); ++i) {
@@ -397,7 +629,7 @@ void comparisons(Nodes &v)
             assignments = false;
         if (!assignments && v[i].isWord("IN") && v[i + 1].kind == Node::Group && !v[i + 1].isSubquery()) {
             const int before = int(v.size());
-            inList(v, i);
+            inList(v, i, target);
             i += int(v.size()) - before; // a text literal on the left may have become a call
             continue;
         }
@@ -411,7 +643,26 @@ void comparisons(Nodes &v)
         if (r == Operand::None)
             continue;
         if ((l == Operand::Number && r == Operand::Text) || (l == Operand::Text && r == Operand::Number)) {
-            textAsNumber(v, l == Operand::Text ? ls : i + 1);
+            textAsNumber(v, l == Operand::Text ? ls : i + 1, target);
+            continue;
+        }
+        // PostgreSQL gives a literal or an untyped parameter the type of the column it is
+        // compared with, as Oracle converts it. A number bound for a text column compares
+        // as its text, as on Oracle (PostgreSQL has no numeric = text).
+        if (target == SqlTarget::PostgreSQL) {
+            const bool paramLeft = l == Operand::Param && r == Operand::Name;
+            if (!paramLeft && !(r == Operand::Param && l == Operand::Name))
+                continue;
+            QStringList parts;
+            nameEnd(v, paramLeft ? i + 1 : ls, &parts);
+            if (columnKind(parts.last()) != ValueKind::Text)
+                continue;
+            const int p = paramLeft ? ls : i + 1;
+            Node param = std::move(v[p]);
+            v[p] = raw(QStringLiteral("CAST"));
+            v.insert(v.begin() + p + 1, group({std::move(param), raw(QStringLiteral("AS text"))}));
+            if (paramLeft)
+                ++i;
             continue;
         }
         // Which side is the value to convert, and which the side it is compared with.
@@ -437,7 +688,7 @@ void comparisons(Nodes &v)
     }
 }
 
-void concatenations(Nodes &v)
+void concatenations(Nodes &v, SqlTarget target)
 {
     for (int i = 0; i < int(v.size()); ++i) {
         if (!v[i].isOp("||"))
@@ -454,7 +705,7 @@ void concatenations(Nodes &v)
         // the mix rather than compute something else.
         if ((s > 0 && isArithmetic(v[s - 1])) || (j < int(v.size()) && isArithmetic(v[j])))
             unsupported(QStringLiteral("\"||\" mixed with arithmetic without parentheses"));
-        Nodes call = concatOf(v, operands, 0, operands.size());
+        Nodes call = concatOf(v, operands, 0, operands.size(), target, true);
         v.erase(v.begin() + s + 2, v.begin() + j);
         v[s] = std::move(call[0]);
         v[s + 1] = std::move(call[1]);
@@ -462,7 +713,7 @@ void concatenations(Nodes &v)
     }
 }
 
-void arithmetic(Nodes &v)
+void arithmetic(Nodes &v, SqlTarget target)
 {
     const int n = int(v.size());
     bool any = false;
@@ -488,11 +739,11 @@ void arithmetic(Nodes &v)
             e = next;
         }
         if (terms.size() == 1) {
-            emitTerm(v, i, e, out);
+            emitTerm(v, i, e, out, target);
             i = e;
             continue;
         }
-        Nodes sum = sumOf(v, terms, 0, terms.size(), false);
+        Nodes sum = target == SqlTarget::SQLite ? sumOf(v, terms, 0, terms.size(), false) : pgSum(v, terms);
         out.insert(out.end(), std::make_move_iterator(sum.begin()), std::make_move_iterator(sum.end()));
         i = e;
         continue;
@@ -531,9 +782,9 @@ void Translator::expressions(Nodes &v)
             continue;
         i = name(v, i) - 1;
     }
-    concatenations(v);
-    arithmetic(v);
-    comparisons(v);
+    concatenations(v, m_target);
+    arithmetic(v, m_target);
+    comparisons(v, m_target);
 }
 
 // A name at i (possibly dotted, possibly called). Returns the index after what it handled.
@@ -560,7 +811,28 @@ int Translator::name(Nodes &v, int i)
         list(args.kids);
         const int end = call ? e + 1 : e;
         v.erase(v.begin() + i, v.begin() + end);
-        v.insert(v.begin() + i, {raw(f->mangled), std::move(args)});
+        v.insert(v.begin() + i, {raw(postgres() ? serverRoutineName(dotted) : f->mangled), std::move(args)});
+        return i + 2;
+    }
+    // The server knows its routines: a dotted call the catalog does not name goes to it as
+    // written (it raises when there is none). One without parentheses needs the catalog.
+    if (postgres() && call && !afterInto && parts.size() >= 2) {
+        list(v[e].kids);
+        v.erase(v.begin() + i, v.begin() + e);
+        v.insert(v.begin() + i, raw(serverRoutineName(dotted)));
+        return i + 2;
+    }
+    if (!afterInto && !call && parts.size() >= 2
+        && (parts.last() == QLatin1String("NEXTVAL") || parts.last() == QLatin1String("CURRVAL"))) {
+        if (!postgres())
+            unsupported(QStringLiteral("sequences (%1)").arg(parts.last()));
+        Node sequence;
+        sequence.tk = TK::String;
+        sequence.text = parts.mid(0, parts.size() - 1).join(QLatin1Char('.')).toLower();
+        v.erase(v.begin() + i, v.begin() + e);
+        Node fn = raw(parts.last().toLower());
+        fn.type = ValueKind::Number;
+        v.insert(v.begin() + i, {std::move(fn), group({std::move(sequence)})});
         return i + 2;
     }
     if (!afterInto && Catalog::instance().procedure(dotted))
@@ -569,7 +841,12 @@ int Translator::name(Nodes &v, int i)
         if (dotted == QLatin1String("ROWNUM"))
             unsupported(QStringLiteral("ROWNUM"));
         if (!call && (dotted == QLatin1String("SYSDATE") || dotted == QLatin1String("USER"))) {
-            v[i] = raw(dotted == QLatin1String("USER") ? QStringLiteral("ORA_USER()") : QStringLiteral("ORA_SYSDATE()"));
+            const bool user = dotted == QLatin1String("USER");
+            if (postgres()) // the server's local time, as Oracle's SYSDATE; the login role, in upper case
+                v[i] = raw(user ? QStringLiteral("upper(session_user)") : QStringLiteral("LOCALTIMESTAMP(0)"));
+            else
+                v[i] = raw(user ? QStringLiteral("ORA_USER()") : QStringLiteral("ORA_SYSDATE()"));
+            v[i].type = user ? ValueKind::Text : ValueKind::Date;
             return i + 1;
         }
         if (call) {
@@ -577,12 +854,15 @@ int Translator::name(Nodes &v, int i)
                 return decode(v, i);
             if (dotted == QLatin1String("NVL2"))
                 return nvl2(v, i);
+            const ValueKind kind = typeOf(v, i, e + 1);
             list(v[e].kids);
             const int argc = v[e].kids.empty() ? 0 : int(splitCommas(v[e].kids, 0, int(v[e].kids.size())).size());
             if (dotted == QLatin1String("NVL") && argc != 2)
                 throw DatabaseError(QStringLiteral("ORA-00909: invalid number of arguments: NVL"), 909);
             if ((dotted == QLatin1String("GREATEST") || dotted == QLatin1String("LEAST")) && argc < 2)
                 throw DatabaseError(QStringLiteral("ORA-00938: not enough arguments for function: %1").arg(dotted), 938);
+            if (postgres() && (renamedFunctions().contains(dotted) || sameFunctions().contains(dotted)))
+                return pgFunction(v, i, e, dotted, kind);
             const auto renamed = renamedFunctions().constFind(dotted);
             if (renamed != renamedFunctions().constEnd()) {
                 v[i] = raw(*renamed);
@@ -624,30 +904,33 @@ int Translator::decode(Nodes &v, int i)
         return (a.size() == 1 && a[0].kind == Node::Token && a[0].tk == tk)
             || (tk == TK::Number && a.size() == 2 && a[0].isOp("-") && a[1].kind == Node::Token && a[1].tk == TK::Number);
     };
-    const auto call = [](const char *fn, Nodes a) {
+    const auto call = [](const char *fn, Nodes a) -> Nodes {
         Nodes c;
         c.push_back(raw(QLatin1String(fn)));
         c.push_back(group(std::move(a)));
         return c;
     };
+    const bool pg = postgres();
+    const auto asText = [&](Nodes a) { return pg ? castAs(std::move(a), "text") : call("ORA_TO_CHAR", std::move(a)); };
     if (literal(args[1], TK::String)) {
-        args[0] = call("ORA_TO_CHAR", std::move(args[0]));
+        args[0] = asText(std::move(args[0]));
         for (size_t k = 3; k + 1 < args.size(); k += 2)
             if (literal(args[k], TK::Number))
-                args[k] = call("ORA_TO_CHAR", std::move(args[k]));
+                args[k] = asText(std::move(args[k]));
     } else if (literal(args[1], TK::Number)) {
-        args[0] = call("ORA_TO_NUMBER", std::move(args[0]));
+        args[0] = pg ? call("to_number", castAs(std::move(args[0]), "text")) : call("ORA_TO_NUMBER", std::move(args[0]));
         for (size_t k = 3; k + 1 < args.size(); k += 2)
             if (literal(args[k], TK::String))
-                textAsNumber(args[k], 0);
+                textAsNumber(args[k], 0, m_target);
     }
+    const ValueKind kind = args.size() > 2 ? typeOf(args[2]) : ValueKind::Unknown;
     Nodes out;
     out.push_back(raw(QStringLiteral("CASE")));
     size_t k = 1;
     for (; k + 1 < args.size(); k += 2) {
         out.push_back(raw(QStringLiteral("WHEN")));
         out.push_back(group(args[0]));
-        out.push_back(raw(QStringLiteral("IS")));
+        out.push_back(raw(pg ? QStringLiteral("IS NOT DISTINCT FROM") : QStringLiteral("IS")));
         out.push_back(group(args[k]));
         out.push_back(raw(QStringLiteral("THEN")));
         out.push_back(group(args[k + 1]));
@@ -659,6 +942,7 @@ int Translator::decode(Nodes &v, int i)
     out.push_back(raw(QStringLiteral("END")));
     v.erase(v.begin() + i, v.begin() + i + 2);
     v.insert(v.begin() + i, group(std::move(out)));
+    v[i].type = kind;
     return i + 1;
 }
 
@@ -669,11 +953,112 @@ int Translator::nvl2(Nodes &v, int i)
     if (ranges.size() != 3)
         throw DatabaseError(QStringLiteral("ORA-00909: invalid number of arguments: NVL2"), 909);
     Nodes a = argument(kids, ranges[0]), b = argument(kids, ranges[1]), c = argument(kids, ranges[2]);
+    const ValueKind kind = typeOf(b);
     Nodes out{raw(QStringLiteral("CASE WHEN")), group(std::move(a)), raw(QStringLiteral("IS NOT NULL THEN")),
         group(std::move(b)), raw(QStringLiteral("ELSE")), group(std::move(c)), raw(QStringLiteral("END"))};
     v.erase(v.begin() + i, v.begin() + i + 2);
     v.insert(v.begin() + i, group(std::move(out)));
+    v[i].type = kind;
     return i + 1;
+}
+
+
+QString serverRoutineName(const QString &dottedUpper)
+{
+    QStringList parts = dottedUpper.toLower().split(QLatin1Char('.'));
+    if (parts.size() == 3)
+        parts = {parts[0], parts[1] + QLatin1String("__") + parts[2]};
+    return parts.join(QLatin1Char('.'));
+}
+
+// A built-in function on PostgreSQL; [i, e] is the call, its arguments already rewritten.
+int Translator::pgFunction(Nodes &v, int i, int e, const QString &name, ValueKind kind)
+{
+    // Same meaning under the same name (pg_catalog first, then orafce for what pg_catalog lacks:
+    // TRUNC and ROUND of a date resolve to orafce's by their argument's type).
+    static const QHash<QString, QString> names = {{QStringLiteral("NVL"), QStringLiteral("coalesce")},
+        {QStringLiteral("TO_NUMBER"), QStringLiteral("to_number")},
+        {QStringLiteral("TO_DATE"), QStringLiteral("oracle.to_date")},
+        {QStringLiteral("LPAD"), QStringLiteral("oracle.lpad")}, {QStringLiteral("RPAD"), QStringLiteral("oracle.rpad")},
+        {QStringLiteral("MOD"), QStringLiteral("oracle.mod")},
+        {QStringLiteral("ADD_MONTHS"), QStringLiteral("oracle.add_months")},
+        {QStringLiteral("LAST_DAY"), QStringLiteral("oracle.last_day")},
+        {QStringLiteral("INSTR"), QStringLiteral("oracle.instr")}};
+    Nodes args = std::move(v[e].kids);
+    std::vector<Nodes> a; // the arguments, one by one, for the forms that take them apart
+    if (!args.empty())
+        for (auto [x, y] : splitCommas(args, 0, int(args.size())))
+            a.emplace_back(args.begin() + x, args.begin() + y);
+    const auto joined = [](std::vector<Nodes> list) {
+        Nodes out;
+        for (size_t k = 0; k < list.size(); ++k) {
+            if (k)
+                out.push_back(op(","));
+            append(out, std::move(list[k]));
+        }
+        return out;
+    };
+    const auto callOf = [](const QString &fn, Nodes inner) { return Nodes{raw(fn), group(std::move(inner))}; };
+    // Oracle has no empty text: an empty result is NULL.
+    const auto emptyAsNull = [&](Nodes x) {
+        x.push_back(op(","));
+        x.push_back(raw(QStringLiteral("''")));
+        return callOf(QStringLiteral("NULLIF"), std::move(x));
+    };
+    // A position or length as orafce's integer, within its range (Oracle accepts any number).
+    const auto position = [&](Nodes x) {
+        Nodes least = callOf(QStringLiteral("LEAST"), [&] {
+            Nodes in{group(std::move(x)), op(","), raw(QStringLiteral("2147483647"))};
+            return in;
+        }());
+        least.push_back(op(","));
+        least.push_back(raw(QStringLiteral("-2147483647")));
+        return castAs(callOf(QStringLiteral("trunc"), callOf(QStringLiteral("GREATEST"), std::move(least))), "integer");
+    };
+    Nodes call;
+    if (name == QLatin1String("SUBSTR") && (a.size() == 2 || a.size() == 3)) {
+        for (size_t k = 1; k < a.size(); ++k)
+            a[k] = position(std::move(a[k]));
+        call = emptyAsNull(callOf(QStringLiteral("oracle.substr"), joined(std::move(a))));
+    } else if (name == QLatin1String("REPLACE") && (a.size() == 2 || a.size() == 3)) {
+        // a NULL search or replacement removes nothing or everything searched, as on Oracle
+        Nodes with = a.size() == 3 ? std::move(a[2]) : Nodes{raw(QStringLiteral("NULL"))};
+        Nodes subject = a[0];
+        Nodes replaced = callOf(QStringLiteral("replace"),
+            joined({std::move(a[0]), std::move(a[1]),
+                callOf(QStringLiteral("COALESCE"), joined({std::move(with), {raw(QStringLiteral("''"))}}))}));
+        call = emptyAsNull(callOf(QStringLiteral("COALESCE"), joined({std::move(replaced), std::move(subject)})));
+    } else if (name == QLatin1String("TRIM") || name == QLatin1String("LTRIM") || name == QLatin1String("RTRIM")) {
+        call = emptyAsNull(callOf(name.toLower(), joined(std::move(a))));
+    } else if (name == QLatin1String("CONCAT")) {
+        call = emptyAsNull(callOf(QStringLiteral("concat"), joined(std::move(a))));
+    } else if (name == QLatin1String("TO_CHAR") && a.size() == 1 && typeOf(a[0]) == ValueKind::Text) {
+        call = grouped(std::move(a[0]), ValueKind::Text);
+    } else if ((name == QLatin1String("GREATEST") || name == QLatin1String("LEAST")) && !a.empty()) {
+        // the first argument's type decides how the others compare; any NULL gives NULL
+        // (PostgreSQL's GREATEST skips NULLs)
+        const bool texts = typeOf(a[0]) == ValueKind::Text;
+        Nodes test{raw(QStringLiteral("CASE WHEN"))};
+        for (size_t k = 0; k < a.size(); ++k) {
+            if (k)
+                test.push_back(raw(QStringLiteral("OR")));
+            test.push_back(group(a[k]));
+            test.push_back(raw(QStringLiteral("IS NULL")));
+            if (k && texts)
+                a[k] = castAs(std::move(a[k]), "text");
+        }
+        test.push_back(raw(QStringLiteral("THEN NULL ELSE")));
+        append(test, callOf(name, joined(std::move(a))));
+        test.push_back(raw(QStringLiteral("END")));
+        call = grouped(std::move(test), kind);
+    } else {
+        call = callOf(names.value(name, name.toLower()), std::move(args));
+    }
+    call.front().type = kind;
+    v.erase(v.begin() + i, v.begin() + e + 1);
+    const int n = int(call.size());
+    v.insert(v.begin() + i, std::make_move_iterator(call.begin()), std::make_move_iterator(call.end()));
+    return i + n;
 }
 
 } // namespace vorne::db::dialect

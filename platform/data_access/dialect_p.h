@@ -3,8 +3,12 @@
 //   dialect_tree.cpp         tokens and the tree (parentheses and CASE as nodes)
 //   dialect_outer_join.cpp   "(+)" joins planned as LEFT JOINs
 //   dialect_expressions.cpp  expression rewrites and their function tables
-//   dialect_printer.cpp      parameter numbering and the SQLite text
+//   dialect_printer.cpp      parameter numbering and the text (SQLite or PostgreSQL)
 //   translator.cpp           statement kinds, SELECT structure, the cache
+//
+// Both targets share the phases; where PostgreSQL needs another form (its operators depend
+// on types: date arithmetic, text sort keys), the rewrites ask typeOf for the kind of value an
+// expression gives, from literals, the functions called and the columns' declared types.
 
 #include <QHash>
 #include <QSet>
@@ -13,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/data_access/connection_p.h"
 #include "platform/data_access/oracle.h"
 
 namespace vorne::db::dialect {
@@ -29,6 +34,7 @@ struct Node {
     QString text; // Ident as written; QIdent/String contents; Param name; Op; Raw text
     QString up;   // Ident: upper case (made once; names are compared often)
     std::vector<Node> kids;
+    ValueKind type = ValueKind::Unknown; // Raw or Group made by a rewrite: the kind it gives
 
     bool isOp(const char *op) const { return kind == Token && tk == TK::Op && text == QLatin1String(op); }
     bool isIdent() const { return kind == Token && tk == TK::Ident; }
@@ -104,33 +110,50 @@ void planOuterJoins(Nodes &v, int from, int where, int tail);
 
 // ---- Expression rewrites (dialect_expressions.cpp) -------------------------------------------
 
-void concatenations(Nodes &v);
-void arithmetic(Nodes &v);
-void comparisons(Nodes &v);
+void concatenations(Nodes &v, SqlTarget target);
+void arithmetic(Nodes &v, SqlTarget target);
+void comparisons(Nodes &v, SqlTarget target);
 // The text literal at i compared with a number: a number literal, or a call that raises.
-void textAsNumber(Nodes &v, int i);
+void textAsNumber(Nodes &v, int i, SqlTarget target);
+// The kind of value the expression [a, b) gives, Unknown when it cannot be told from the
+// text (a parameter, a column of no known type, a routine).
+ValueKind typeOf(const Nodes &v, int a, int b);
+inline ValueKind typeOf(const Nodes &v) { return typeOf(v, 0, int(v.size())); }
+
+// The server's name of a routine: SCHEMA.NAME is schema.name, SCHEMA.PACKAGE.NAME is
+// schema.package__name (PostgreSQL has no packages).
+QString serverRoutineName(const QString &dottedUpper);
 
 // ---- Printing (dialect_printer.cpp) --------------------------------------------------------
 
 // The index of a parameter name in `params`, added when new.
 int parameterIndex(QStringList &params, const QString &name);
 // Numbers the parameters of a finished statement "?1", "?2"... in the order they will be
-// printed; `params` gets the names in that order.
-void numberParameters(Nodes &v, QStringList &params);
-// The SQLite text of a finished, numbered statement.
-QString print(const Nodes &v);
+// printed; `params` gets the names in that order. PostgreSQL numbers "$1", "$2"... by `local`,
+// the names of this one step (the server wants every parameter it is given used there).
+void numberParameters(Nodes &v, QStringList &params, SqlTarget target, QStringList *local = nullptr);
+// The text of a finished, numbered statement.
+QString print(const Nodes &v, SqlTarget target);
+// The PostgreSQL collation of text sort keys (ICU's Brazilian Portuguese).
+inline constexpr char kPgNlsCollation[] = "COLLATE \"pt-BR-x-icu\"";
 
 // ---- Statements (translator.cpp, expression methods in dialect_expressions.cpp) -----------
 
 class Translator {
 public:
+    explicit Translator(SqlTarget target = SqlTarget::SQLite) : m_target(target) {}
     TranslatedStatement run(const QString &sql);
+    bool postgres() const { return m_target == SqlTarget::PostgreSQL; }
 
     // A list that may be a query, or any other expression list.
     void list(Nodes &v);
 
 private:
+    SqlTarget m_target;
     TranslatedStatement m_out;
+    // PostgreSQL: positions of the select list whose column carries the text collation
+    // itself (a sort by position or by a computed column's alias), set by orderTerms.
+    std::vector<int> m_collatedItems;
     QStringList m_params;
     bool m_compound = false;  // the SELECT being read is a part of UNION, INTERSECT, MINUS
 
@@ -141,14 +164,17 @@ private:
     int paramIndex(const QString &name);
     void selectStructure(Nodes &v);
     void selectPart(Nodes &v);
+    void orderTerms(Nodes &v);
+    void collateItems(Nodes &v, const std::vector<int> &items);
     void aliasResults(Nodes &v, int selectEnd);
-    QString finish(Nodes &v);
+    void finish(Nodes &v, TranslatedStep &step);
 
     void expressions(Nodes &v);
     int name(Nodes &v, int i);
     Nodes argument(Nodes &kids, std::pair<int, int> r);
     int decode(Nodes &v, int i);
     int nvl2(Nodes &v, int i);
+    int pgFunction(Nodes &v, int i, int e, const QString &name, ValueKind kind);
 };
 
 } // namespace vorne::db::dialect

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 #include "platform/data_access/export.h"
 #include "platform/data_access/routines.h"
@@ -68,12 +69,20 @@ VORNE_DB_EXPORT bool hasRoutineFunction(const QString &dottedName);
 VORNE_DB_EXPORT bool hasRoutineProcedure(const QString &dottedName);
 
 // ---- Translation ---------------------------------------------------------------------------
+// The engine a translated text is for. PostgreSQL text relies on the session's search_path
+// being "$user", public, oracle (orafce's functions) and numbers parameters $1..$N.
+enum class SqlTarget { SQLite, PostgreSQL };
+
 // One step of a translated statement. A query or DML becomes one SQL step; a block
 // "BEGIN a; b; END;" one step per statement; "SET ROLE r IDENTIFIED BY p" a role step.
 struct TranslatedStep {
     enum Kind { Sql, SetRole, Nothing };
     Kind kind = Sql;
-    QString sql;          // SQLite text; parameters as ?1..?N, N indexing paramNames
+    QString sql;          // SQLite text with parameters ?1..?N, N indexing paramNames; or
+                          // PostgreSQL text with $1..$N, numbered per step (see paramIndexes)
+    // PostgreSQL: the index into paramNames of each $k of this step ($1 first). The server
+    // wants exactly the parameters a step uses; for a statement of one step $k is paramNames[k-1].
+    std::vector<int> paramIndexes;
     QString role;         // SetRole: role name, upper case unless quoted
     QString rolePassword; // SetRole: as written (a literal of the statement text)
     int rolePasswordParam = -1; // SetRole: index into paramNames when bound instead
@@ -90,10 +99,15 @@ class VORNE_DB_EXPORT SqlTranslator {
 public:
     // Translates an Oracle-dialect statement. Throws DatabaseError naming a construct it does
     // not handle (never returns a query of different meaning).
-    static TranslatedStatement translate(const QString &oracleSql);
-    // Cached by statement text (process-wide).
-    static std::shared_ptr<const TranslatedStatement> translateCached(const QString &oracleSql);
+    static TranslatedStatement translate(const QString &oracleSql, SqlTarget target = SqlTarget::SQLite);
+    // Cached by statement text and target (process-wide).
+    static std::shared_ptr<const TranslatedStatement> translateCached(const QString &oracleSql,
+        SqlTarget target = SqlTarget::SQLite);
     static void clearCache();
+    // The declared types (column name, SQL type name) of the columns of a database's tables.
+    // The PostgreSQL text depends on them where the server's operators depend on types (date
+    // arithmetic, which sort keys are texts): a connection to a server passes its columns.
+    static void learnColumnTypes(const QList<QPair<QString, QString>> &columns);
     // The parameter names of a statement, as written, in order of first occurrence, without
     // duplicates (compared without case). Skips quoted texts, quoted names, comments and "::".
     static QStringList parameterNames(const QString &oracleSql);

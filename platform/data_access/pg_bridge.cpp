@@ -78,10 +78,26 @@ DatabaseError error(const QByteArray &sqlstate, const QString &message, const QS
     }
     if (s == "22001")
         return ora(12899, QStringLiteral("value too large for column"), server);
-    if (s == "42P01")
+    // The name the server could not find, in the words the SQLite driver uses.
+    static const QRegularExpression quotedName(QStringLiteral("^(?:relation|column) \"([^\"]+)\" does not exist"));
+    static const QRegularExpression plainName(QStringLiteral("^column (\\S+) does not exist"));
+    static const QRegularExpression functionName(QStringLiteral("^function ([\\w.]+)\\("));
+    if (s == "42P01") {
+        const QRegularExpressionMatch m = quotedName.match(message);
+        if (m.hasMatch())
+            return DatabaseError(QStringLiteral("ORA-00942: table or view does not exist: %1").arg(m.captured(1).toUpper()), 942);
         return ora(942, QStringLiteral("table or view does not exist"), server);
-    if (s == "42703" || s == "42883")
+    }
+    if (s == "42703" || s == "42883") {
+        QRegularExpressionMatch m = (s == "42703" ? quotedName : functionName).match(message);
+        if (!m.hasMatch() && s == "42703")
+            m = plainName.match(message);
+        if (m.hasMatch()) // a packaged routine's function is schema.package__name
+            return DatabaseError(QStringLiteral("ORA-00904: %1: invalid identifier")
+                                     .arg(m.captured(1).replace(QLatin1String("__"), QLatin1String(".")).toUpper()),
+                                 904);
         return ora(904, QStringLiteral("invalid identifier"), server);
+    }
     if (s == "42702" || s == "42725")
         return ora(918, QStringLiteral("column ambiguously defined"), server);
     if (s == "42501")
@@ -439,6 +455,42 @@ void Connection::execScript(const QString &sql)
     if (!PQsendQuery(m_conn, text.constData()))
         lost(m_conn);
     wait(text);
+}
+
+void Connection::copyIn(const QString &copySql, const QByteArray &data)
+{
+    if (!m_conn)
+        throw DatabaseError(QStringLiteral("ORA-03114: not connected to the database"), 3114);
+    {
+        const Result start(PQexec(m_conn, copySql.toUtf8().constData()));
+        if (!start.handle())
+            lost(m_conn);
+        if (PQresultStatus(start.handle()) != PGRES_COPY_IN)
+            throw error(start.handle());
+    }
+    if (PQputCopyData(m_conn, data.constData(), int(data.size())) != 1 || PQputCopyEnd(m_conn, nullptr) != 1)
+        lost(m_conn);
+    // The COPY's outcome: its rows are in, or the first failure (a bad value names its line).
+    std::optional<DatabaseError> failure;
+    while (PGresult *r = PQgetResult(m_conn)) {
+        const Result result(r);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && !failure)
+            failure = error(r);
+    }
+    if (failure)
+        throw *failure;
+}
+
+QString Connection::scramVerifier(const QString &role, const QString &password) const
+{
+    char *verifier = m_conn ? PQencryptPasswordConn(m_conn, password.toUtf8().constData(), role.toUtf8().constData(),
+                                                    "scram-sha-256")
+                            : nullptr;
+    if (!verifier)
+        throw DatabaseError(QStringLiteral("cannot compute the password verifier of %1").arg(role));
+    const QString out = QString::fromLatin1(verifier);
+    PQfreemem(verifier);
+    return out;
 }
 
 Result Connection::wait(const QByteArray &what)

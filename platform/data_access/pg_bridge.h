@@ -130,6 +130,12 @@ public:
     // true cancels it. It must not use this connection.
     void setWaitHook(std::function<bool(int elapsedMs)> hook) { m_waitHook = std::move(hook); }
 
+    // COPY ... FROM STDIN with the rows in COPY's text format: loading many rows at once.
+    void copyIn(const QString &copySql, const QByteArray &data);
+    // The SCRAM-SHA-256 verifier of a role's password, for CREATE or ALTER ROLE ... PASSWORD:
+    // computed here, so the clear password never reaches the server nor its statement log.
+    QString scramVerifier(const QString &role, const QString &password) const;
+
     // Whether a transaction is open (also a failed one), i.e. a savepoint may be set.
     bool inTransaction() const;
     // A name written into a statement, quoted as an identifier ("vorne_user" -> "vorne_user",

@@ -236,7 +236,7 @@ void Query::setForwardOnly(bool on)
 void Query::openCursor()
 {
     Connection &c = database().connection();
-    const auto statement = SqlTranslator::translateCached(sql());
+    const auto statement = c.translate(sql());
     if (!statement->returnsRows)
         throw DatabaseError(QStringLiteral("The statement returns no rows: run it with execute"));
     m_cursor.reset();
@@ -272,7 +272,7 @@ void Query::open()
         return;
     }
     Connection &c = db.connection();
-    const auto statement = SqlTranslator::translateCached(sql());
+    const auto statement = c.translate(sql());
     if (!statement->returnsRows)
         throw DatabaseError(QStringLiteral("The statement returns no rows: run it with execute"));
     const QVariantList values = boundValues(statement->paramNames);
@@ -293,7 +293,7 @@ void Query::execute()
     close();
     Database &db = database();
     Connection &c = db.connection();
-    const auto statement = SqlTranslator::translateCached(sql());
+    const auto statement = c.translate(sql());
     const QVariantList values = boundValues(statement->paramNames);
     c.run(*statement, values, nullptr);
 }

@@ -21,25 +21,42 @@ Savepoint::Savepoint(const QString &databaseName)
     db->connection(); // opens on demand
     m_handle = db->handle();
     m_sessionName = db->sessionName();
-    m_savepoint = std::make_unique<sqlite::Savepoint>(connectionOf(m_handle, m_sessionName).sqlite(),
-                                                      "vorne_sp_" + QByteArray::number(++s_counter));
+    Connection &c = connectionOf(m_handle, m_sessionName);
+    const QByteArray name = "vorne_sp_" + QByteArray::number(++s_counter);
+    if (c.server())
+        m_serverSavepoint = std::make_unique<pg::Savepoint>(*c.server(), name);
+    else
+        m_savepoint = std::make_unique<sqlite::Savepoint>(c.sqlite(), name);
 }
 
 Savepoint::~Savepoint()
 {
     // A connection closed meanwhile took the uncommitted work with it: nothing to undo.
-    if (m_savepoint && !connectionAlive())
-        m_savepoint->abandon();
+    if ((m_savepoint || m_serverSavepoint) && !connectionAlive()) {
+        if (m_savepoint)
+            m_savepoint->abandon();
+        if (m_serverSavepoint)
+            m_serverSavepoint->abandon();
+    }
 }
 
 void Savepoint::release()
 {
-    if (!m_savepoint)
+    if (!m_savepoint && !m_serverSavepoint)
         return;
     if (!connectionAlive()) {
-        m_savepoint->abandon();
+        if (m_savepoint)
+            m_savepoint->abandon();
+        if (m_serverSavepoint)
+            m_serverSavepoint->abandon();
         m_savepoint.reset();
+        m_serverSavepoint.reset();
         connectionOf(m_handle, m_sessionName); // raises the error of the closed connection
+        return;
+    }
+    if (m_serverSavepoint) {
+        auto savepoint = std::move(m_serverSavepoint);
+        savepoint->release();
         return;
     }
     auto savepoint = std::move(m_savepoint);

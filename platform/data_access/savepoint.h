@@ -23,8 +23,12 @@ namespace vorne::db {
 namespace sqlite {
 class Savepoint;
 }
+namespace pg {
+class Savepoint;
+}
 
-// The SQLite bridge's savepoint scope on the connection of a named Database.
+// The bridge's savepoint scope (SQLite's or PostgreSQL's) on the connection of a named
+// Database.
 class VORNE_DB_EXPORT Savepoint {
 public:
     // Throws DatabaseError when the database is unknown or the savepoint cannot be set.
@@ -46,6 +50,7 @@ private:
     DbHandle m_handle = 0;
     QString m_sessionName;
     std::unique_ptr<sqlite::Savepoint> m_savepoint;
+    std::unique_ptr<pg::Savepoint> m_serverSavepoint;
 };
 
 } // namespace vorne::db

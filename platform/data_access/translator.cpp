@@ -1,4 +1,5 @@
-// Translation of the Oracle dialect into SQLite.
+// Translation of the Oracle dialect into SQLite, or into PostgreSQL (with orafce; see
+// dialect_expressions.cpp for what each target is given).
 //
 // The statement is tokenized (comments dropped, quoted texts and names kept whole), grouped
 // into a tree (parentheses and CASE ... END are nodes), rewritten on that tree, its
@@ -29,6 +30,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <mutex>
 
 #include "platform/data_access/connection_p.h"
@@ -39,14 +41,104 @@ namespace vorne::db {
 namespace dialect {
 namespace {
 
-// Oracle sorts NULL above every value: last ascending, first descending. SQLite sorts it
-// below, so each sort key without its own NULLS FIRST/LAST gets Oracle's order written out.
-// Texts sort linguistically (NLS_SORT), so every key that may be a text gets the collation;
-// a column that holds numbers or dates in every table keeps SQLite's own order, and with it
-// an index that serves the ORDER BY.
-void orderTerms(Nodes &v)
+// The fence that keeps a derived table from being merged into the query around it (see
+// fenceDerivedTables): "LIMIT -1" on SQLite, "OFFSET 0" on PostgreSQL.
+bool isFence(const Node &n)
 {
-    int o = -1;
+    return n.kind == Node::Raw && (n.text == QLatin1String("LIMIT -1") || n.text == QLatin1String("OFFSET 0"));
+}
+
+// ---- Sort keys of text on PostgreSQL --------------------------------------------------------
+
+struct SelectItem {
+    int a = 0, e = 0;  // the expression
+    QString name;      // its alias, or the column it names (upper case); empty for "*"
+};
+
+// The select list of a SELECT (v[0] is SELECT) up to its FROM, or the whole list.
+std::vector<SelectItem> selectItems(const Nodes &v)
+{
+    int start = 1;
+    if (start < int(v.size()) && (v[start].isWord("DISTINCT") || v[start].isWord("ALL") || v[start].isWord("UNIQUE")))
+        ++start;
+    int end = start;
+    while (end < int(v.size()) && !v[end].isWord("FROM") && !v[end].isWord("UNION") && !v[end].isWord("INTERSECT")
+           && !v[end].isWord("MINUS") && !v[end].isWord("EXCEPT") && !v[end].isWord("ORDER"))
+        ++end;
+    std::vector<SelectItem> items;
+    for (auto [a, b] : splitCommas(v, start, end)) {
+        SelectItem item{a, b, QString()};
+        if (a < b && v[b - 1].isName() && !(v[b - 1].isIdent() && isKeyword(v[b - 1]))) {
+            QStringList parts;
+            if (nameEnd(v, a, &parts) == b) {
+                item.name = parts.last();
+            } else if (b - a >= 2 && v[b - 2].isWord("AS")) {
+                item.name = v[b - 1].upper();
+                item.e = b - 2;
+            } else if (b - a >= 2 && !(v[b - 2].kind == Node::Token && v[b - 2].tk == TK::Op)) {
+                item.name = v[b - 1].upper();
+                item.e = b - 1;
+            }
+        }
+        items.push_back(item);
+    }
+    return items;
+}
+
+// The kind of the column `name` of the derived tables in the FROM clause of a SELECT.
+ValueKind derivedColumnKind(const Nodes &v, const QString &name, int depth)
+{
+    if (depth > 8)
+        return ValueKind::Unknown;
+    int from = 1;
+    while (from < int(v.size()) && !v[from].isWord("FROM"))
+        ++from;
+    for (int i = from + 1; i < int(v.size()) && !v[i].isWord("WHERE"); ++i) {
+        if (!v[i].isSubquery())
+            continue;
+        // every part of a compound derived table: the first that tells the kind
+        const Nodes &q = v[i].kids;
+        for (int p = 0; p < int(q.size()); ++p) {
+            if (!q[p].isWord("SELECT"))
+                continue;
+            Nodes part(q.begin() + p, q.end());
+            for (const SelectItem &item : selectItems(part)) {
+                if (item.name != name)
+                    continue;
+                ValueKind k = typeOf(part, item.a, item.e);
+                QStringList parts;
+                if (k == ValueKind::Unknown && nameEnd(part, item.a, &parts) == item.e)
+                    k = derivedColumnKind(part, parts.last(), depth + 1);
+                if (k != ValueKind::Unknown)
+                    return k;
+            }
+        }
+    }
+    return ValueKind::Unknown;
+}
+
+ValueKind itemKind(const Nodes &v, const SelectItem &item)
+{
+    const ValueKind k = typeOf(v, item.a, item.e);
+    QStringList parts;
+    if (k == ValueKind::Unknown && nameEnd(v, item.a, &parts) == item.e)
+        return derivedColumnKind(v, parts.last(), 0);
+    return k;
+}
+
+} // namespace
+
+// Oracle sorts NULL above every value: last ascending, first descending. SQLite sorts it
+// below, so each sort key without its own NULLS FIRST/LAST gets Oracle's order written out
+// (PostgreSQL's own order is Oracle's; written out all the same).
+// Texts sort linguistically (NLS_SORT), so every key that may be a text gets the collation;
+// on SQLite a column that holds numbers or dates in every table keeps SQLite's own order, and
+// with it an index that serves the ORDER BY. PostgreSQL refuses a collation on a value that is
+// no text, so there only keys known to be texts get it: a key naming a column of the select
+// list by position, or by the alias of a computed column, puts the collation on that column
+// (PostgreSQL reads a position or an output name only alone, never inside an expression).
+void Translator::orderTerms(Nodes &v)
+{    int o = -1;
     for (int i = 1; i + 1 < int(v.size()); ++i)
         if (v[i].isWord("ORDER") && v[i + 1].isWord("BY"))
             o = i;
@@ -57,12 +149,14 @@ void orderTerms(Nodes &v)
         n.setIdent(QLatin1String(w));
         return n;
     };
-    // A fence ("LIMIT -1", added by the driver) may follow the keys.
+    // A fence (added by the driver) may follow the keys.
     int end = o + 2;
-    while (end < int(v.size()) && !(v[end].kind == Node::Raw && v[end].text == QLatin1String("LIMIT -1")))
+    while (end < int(v.size()) && !isFence(v[end]))
         ++end;
+    const std::vector<SelectItem> selected = postgres() ? selectItems(v) : std::vector<SelectItem>();
     const auto items = splitCommas(v, o + 2, end);
-    Nodes out(std::make_move_iterator(v.begin()), std::make_move_iterator(v.begin() + o + 2));
+    // copied, not moved: the keys are told by the select list and FROM clause still in v
+    Nodes out(v.begin(), v.begin() + o + 2);
     for (auto [a, b] : items) {
         if (a >= b)
             syntaxError(QStringLiteral("missing expression in ORDER BY"));
@@ -76,10 +170,36 @@ void orderTerms(Nodes &v)
         for (int k = a; k < expressionEnd; ++k)
             collate = collate && !v[k].isWord("COLLATE");
         QStringList parts;
-        if (collate && nameEnd(v, a, &parts) == expressionEnd && !sortsAsText(parts.last()))
+        const bool plainName = nameEnd(v, a, &parts) == expressionEnd;
+        if (collate && !postgres() && plainName && !sortsAsText(parts.last()))
             collate = false;
+        if (collate && postgres()) {
+            // the select list's column the key names, by position or alias
+            int item = -1;
+            if (expressionEnd == a + 1 && v[a].kind == Node::Token && v[a].tk == TK::Number)
+                item = v[a].text.toInt() - 1;
+            else if (plainName && parts.size() == 1)
+                for (int k = 0; k < int(selected.size()) && item < 0; ++k)
+                    if (selected[k].name == parts.last())
+                        item = k;
+            if (item >= int(selected.size()))
+                item = -1;
+            ValueKind kind = item >= 0 ? itemKind(v, selected[item]) : typeOf(v, a, expressionEnd);
+            if (kind == ValueKind::Unknown && item < 0 && plainName)
+                kind = derivedColumnKind(v, parts.last(), 0);
+            collate = kind == ValueKind::Text;
+            QStringList itemParts;
+            const bool computed = item >= 0
+                && !(nameEnd(v, selected[item].a, &itemParts) == selected[item].e && itemParts.last() == selected[item].name);
+            if (collate && item >= 0 && (m_compound || computed || v[a].tk == TK::Number)) {
+                m_collatedItems.push_back(item);
+                collate = false;
+            }
+        }
         out.insert(out.end(), std::make_move_iterator(v.begin() + a), std::make_move_iterator(v.begin() + expressionEnd));
-        if (collate) {
+        if (collate && postgres()) {
+            out.push_back(raw(QLatin1String(kPgNlsCollation)));
+        } else if (collate) {
             out.push_back(word("COLLATE"));
             out.push_back(raw(QLatin1String(kNlsCollation)));
         }
@@ -92,6 +212,8 @@ void orderTerms(Nodes &v)
     out.insert(out.end(), std::make_move_iterator(v.begin() + end), std::make_move_iterator(v.end()));
     v = std::move(out);
 }
+
+namespace {
 
 bool callsRoutines(const Nodes &v)
 {
@@ -118,7 +240,7 @@ bool callsRoutines(const Nodes &v)
 // wherever the outer query names it: the report's "T.ESTOQUE" would call the stock routine
 // eight times per row. A derived table that calls routines is kept whole, so each routine
 // runs once per row, as on Oracle ("LIMIT -1" limits nothing; it only stops the merge).
-void fenceDerivedTables(Nodes &v, int from, int end)
+void fenceDerivedTables(Nodes &v, int from, int end, SqlTarget target)
 {
     for (auto [a, b] : splitCommas(v, from + 1, end)) {
         if (a >= b || v[a].kind != Node::Group || v[a].kids.empty() || !v[a].kids.front().isWord("SELECT"))
@@ -128,7 +250,22 @@ void fenceDerivedTables(Nodes &v, int from, int end)
         for (const Node &k : kids)
             hasLimit = hasLimit || k.isWord("LIMIT");
         if (!hasLimit && callsRoutines(kids))
-            kids.push_back(raw(QStringLiteral("LIMIT -1")));
+            kids.push_back(raw(target == SqlTarget::SQLite ? QStringLiteral("LIMIT -1") : QStringLiteral("OFFSET 0")));
+    }
+}
+
+// PostgreSQL (before 16) wants a name for every derived table; Oracle does not.
+void nameDerivedTables(Nodes &v, int from, int end)
+{
+    const auto items = splitCommas(v, from + 1, end);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        const auto [a, b] = *it;
+        if (b - a == 1 && v[a].isSubquery()) {
+            Node alias;
+            alias.tk = TK::QIdent;
+            alias.text = QStringLiteral("vorne_derived_%1").arg(a);
+            v.insert(v.begin() + b, std::move(alias));
+        }
     }
 }
 
@@ -156,8 +293,7 @@ void sortInsideFence(Nodes &v, int from, int fromEnd, int tail)
     if (items.size() != 1)
         return;
     const auto [a, b] = items.front();
-    if (a >= b || !v[a].isSubquery() || v[a].kids.empty() || v[a].kids.back().kind != Node::Raw
-        || v[a].kids.back().text != QLatin1String("LIMIT -1"))
+    if (a >= b || !v[a].isSubquery() || v[a].kids.empty() || !isFence(v[a].kids.back()))
         return;
     if (b - a > 2 || (b - a == 2 && !v[a + 1].isName()))
         return;
@@ -347,7 +483,7 @@ void Translator::statement(Nodes &v, bool topLevel)
         unsupported(QStringLiteral("statement %1").arg(kw.isEmpty() ? QStringLiteral("of this form") : kw));
     }
     TranslatedStep step;
-    step.sql = finish(v);
+    finish(v, step);
     m_out.steps.push_back(step);
 }
 
@@ -395,6 +531,17 @@ void Translator::blockStatement(Nodes &s)
     if (end + (hasArgs ? 1 : 0) != int(s.size()))
         syntaxError(QStringLiteral("unexpected text after the call of %1").arg(name));
     const RoutineEntry *proc = Catalog::instance().procedure(name);
+    if (postgres() && (proc || !Catalog::instance().function(name))) {
+        // a procedure of the server, called as such (the server raises when there is none)
+        Nodes call{raw(QStringLiteral("CALL")), raw(serverRoutineName(name))};
+        Node args = hasArgs ? std::move(s[end]) : group({});
+        list(args.kids);
+        call.push_back(std::move(args));
+        TranslatedStep step;
+        finish(call, step);
+        m_out.steps.push_back(step);
+        return;
+    }
     if (!proc) {
         if (Catalog::instance().function(name))
             throw DatabaseError(QStringLiteral("PLS-00221: '%1' is not a procedure or is undefined").arg(name), 6550);
@@ -409,7 +556,7 @@ void Translator::blockStatement(Nodes &s)
     list(args.kids);
     call.push_back(std::move(args));
     TranslatedStep step;
-    step.sql = finish(call);
+    finish(call, step);
     m_out.steps.push_back(step);
 }
 
@@ -449,20 +596,51 @@ void Translator::setRole(Nodes &v)
 int Translator::paramIndex(const QString &name) { return parameterIndex(m_params, name); }
 
 // Parameter numbering, then the text.
-QString Translator::finish(Nodes &v)
+void Translator::finish(Nodes &v, TranslatedStep &step)
 {
-    sessionTables(v);
-    numberParameters(v, m_params);
-    return print(v);
+    if (!postgres())
+        sessionTables(v);
+    QStringList local;
+    numberParameters(v, m_params, m_target, postgres() ? &local : nullptr);
+    for (const QString &name : std::as_const(local))
+        step.paramIndexes.push_back(int(m_params.indexOf(name)));
+    step.sql = print(v, m_target);
 }
 
 // A list that may be a query (a SELECT, or SELECTs joined by UNION...), or any other
 // expression list.
 void Translator::list(Nodes &v)
 {
-    if (!v.empty() && v.front().isWord("SELECT"))
-        selectStructure(v);
+    if (v.empty() || !v.front().isWord("SELECT")) {
+        expressions(v);
+        return;
+    }
+    m_collatedItems.clear();
+    selectStructure(v);
+    const std::vector<int> collated = std::move(m_collatedItems);
+    m_collatedItems.clear();
     expressions(v);
+    if (!collated.empty())
+        collateItems(v, collated);
+}
+
+// PostgreSQL: the columns `items` of the first SELECT of v (rewritten) carry the text
+// collation, so a sort by their position or output name sorts them as texts of Brazilian
+// Portuguese; in a compound query the first SELECT's columns name the result's.
+void Translator::collateItems(Nodes &v, const std::vector<int> &items)
+{
+    const std::vector<SelectItem> selected = selectItems(v);
+    // from the last, so that the ranges before stay valid
+    for (int k = int(selected.size()) - 1; k >= 0; --k) {
+        if (std::find(items.begin(), items.end(), k) == items.end())
+            continue;
+        const SelectItem &item = selected[k];
+        Nodes expression(std::make_move_iterator(v.begin() + item.a), std::make_move_iterator(v.begin() + item.e));
+        Nodes cast{raw(QStringLiteral("CAST")), group({group(std::move(expression)), raw(QStringLiteral("AS text"))}),
+            raw(QLatin1String(kPgNlsCollation))};
+        v.erase(v.begin() + item.a, v.begin() + item.e);
+        v.insert(v.begin() + item.a, std::make_move_iterator(cast.begin()), std::make_move_iterator(cast.end()));
+    }
 }
 
 
@@ -527,7 +705,11 @@ void Translator::selectPart(Nodes &v)
     findClauses();
     if (from < 0)
         return;
-    fenceDerivedTables(v, from, where >= 0 ? where : tail);
+    fenceDerivedTables(v, from, where >= 0 ? where : tail, m_target);
+    if (postgres()) {
+        nameDerivedTables(v, from, where >= 0 ? where : tail);
+        findClauses();
+    }
     if (!m_compound)
         sortInsideFence(v, from, where >= 0 ? where : tail, tail);
     findClauses();
@@ -612,7 +794,7 @@ namespace {
 
 struct Cache {
     std::mutex mutex;
-    QHash<QString, std::shared_ptr<const TranslatedStatement>> entries;
+    QHash<QString, std::shared_ptr<const TranslatedStatement>> entries[2]; // by target
 };
 
 Cache &cache()
@@ -623,34 +805,41 @@ Cache &cache()
 
 } // namespace
 
-TranslatedStatement SqlTranslator::translate(const QString &oracleSql)
+TranslatedStatement SqlTranslator::translate(const QString &oracleSql, SqlTarget target)
 {
-    dialect::Translator t;
+    dialect::Translator t(target);
     return t.run(oracleSql);
 }
 
-std::shared_ptr<const TranslatedStatement> SqlTranslator::translateCached(const QString &oracleSql)
+std::shared_ptr<const TranslatedStatement> SqlTranslator::translateCached(const QString &oracleSql, SqlTarget target)
 {
     Cache &c = cache();
+    auto &entries = c.entries[target == SqlTarget::SQLite ? 0 : 1];
     {
         std::lock_guard lock(c.mutex);
-        auto it = c.entries.constFind(oracleSql);
-        if (it != c.entries.constEnd())
+        auto it = entries.constFind(oracleSql);
+        if (it != entries.constEnd())
             return *it;
     }
-    auto result = std::make_shared<const TranslatedStatement>(translate(oracleSql));
+    auto result = std::make_shared<const TranslatedStatement>(translate(oracleSql, target));
     std::lock_guard lock(c.mutex);
     // Lookup dialogs make a new text per search; keep the cache bounded.
-    if (c.entries.size() > 1000)
-        c.entries.clear();
-    c.entries.insert(oracleSql, result);
+    if (entries.size() > 1000)
+        entries.clear();
+    entries.insert(oracleSql, result);
     return result;
+}
+
+void SqlTranslator::learnColumnTypes(const QList<QPair<QString, QString>> &columns)
+{
+    vorne::db::learnColumnTypes(columns);
 }
 
 void SqlTranslator::clearCache()
 {
     std::lock_guard lock(cache().mutex);
-    cache().entries.clear();
+    for (auto &entries : cache().entries)
+        entries.clear();
 }
 
 QStringList SqlTranslator::parameterNames(const QString &oracleSql)

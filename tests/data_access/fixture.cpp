@@ -4,6 +4,8 @@
 #include <QFile>
 #include <sqlite3.h>
 
+#include "platform/core/value.h"
+
 namespace vorne::db::test {
 
 QString ensureSettings()
@@ -106,17 +108,88 @@ void createFixtureDatabase(const QString &dir)
 
 QStringList logonParams(const QString &server, const QString &password)
 {
-    return {QStringLiteral("SERVER NAME=") + server, QStringLiteral("USER NAME=ana"), QStringLiteral("PASSWORD=") + password};
+    const QString user = server.startsWith(QLatin1String("postgresql://")) ? QLatin1String(kServerUser) : QStringLiteral("ana");
+    return {QStringLiteral("SERVER NAME=") + server, QStringLiteral("USER NAME=") + user, QStringLiteral("PASSWORD=") + password};
+}
+
+std::string backendName(const ::testing::TestParamInfo<Backend> &info)
+{
+    return info.param == Backend::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+void createServerFixture(vorne::db::pg::Connection &admin)
+{
+    // The role is the cluster's: made once, by whichever test comes first.
+    admin.execScript(QStringLiteral(R"(
+        DO $$ BEGIN
+          CREATE ROLE %1 LOGIN PASSWORD 'segredo-1';
+        EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL;
+        END $$;
+    )").arg(QLatin1String(kServerUser)));
+    admin.execScript(QStringLiteral("GRANT CREATE ON DATABASE %1 TO %2; SET ROLE %2")
+                         .arg(admin.exec(QStringLiteral("SELECT current_database()")).value(0, 0).toString(),
+                              QLatin1String(kServerUser)));
+    admin.execScript(QStringLiteral(R"(
+        CREATE SCHEMA vorne; CREATE SCHEMA vorne_mat; CREATE SCHEMA vorne_fis;
+        CREATE TABLE vorne.vorne_session (name varchar(100), c_value varchar(4000), n_value numeric);
+        INSERT INTO vorne.vorne_session VALUES ('*BDE*LANGUAGE', '2', 1), ('*BDE*USER NAME', 'ANA', 2),
+                                               ('X*BDE*OUTRO', 'fica', 3);
+        CREATE TABLE vorne.log (texto varchar(4000));
+        INSERT INTO vorne.log VALUES ('velho');
+        CREATE TABLE vorne_fis.empresa (codigo_empresa numeric, razao_social varchar(100), logotipo bytea,
+                                        criada timestamp(0));
+        INSERT INTO vorne_fis.empresa VALUES (1, 'Vorne Industria', NULL, '2020-03-15 00:00:00'), (2, 'Filial Sul', NULL, NULL);
+        CREATE TABLE vorne_mat.familia (codigo_familia numeric, nome varchar(100));
+        CREATE TABLE vorne_mat.grupo (codigo_grupo numeric, codigo_familia numeric, nome varchar(100));
+        CREATE TABLE vorne_mat.material (codigo_material numeric, nome varchar(100), codigo_familia numeric,
+                                         codigo_grupo numeric, xyz varchar(1), codigo_identificacao numeric,
+                                         codigo_unidade_medida varchar(6));
+        CREATE TABLE vorne_mat.almoxarifado (codigo_empresa numeric, codigo_almoxarifado numeric, nome varchar(100));
+        CREATE TABLE vorne_mat.endereco_almoxarifado (id_endereco_almoxarifado numeric, descricao varchar(100));
+        CREATE TABLE vorne_mat.estoque (codigo_material numeric, codigo_almoxarifado numeric,
+                                        id_endereco_almoxarifado numeric, estoque_minimo numeric, estoque_maximo numeric);
+        CREATE TABLE vorne_mat.historico_bloqueio_material (codigo_material numeric, data timestamp(0), tipo varchar(1));
+        CREATE TABLE vorne_mat.t_minusc (codigo integer PRIMARY KEY, nome varchar(100) NOT NULL);
+        INSERT INTO vorne_mat.familia VALUES (1, 'Fixacao'), (2, 'Eletrica');
+        INSERT INTO vorne_mat.grupo VALUES (11, 1, 'Parafusos'), (21, 2, 'Cabos');
+        INSERT INTO vorne_mat.material VALUES (1, 'Parafuso sextavado', 1, 11, 'X', 5, 'UN'),
+                                              (2, 'Parafuso allen', 1, 11, 'Y', 5, 'UN'),
+                                              (3, 'Cabo flexivel', 2, 21, 'X', 6, 'M'),
+                                              (4, 'parafuso sem classe', 1, 11, NULL, 5, 'UN');
+        INSERT INTO vorne_mat.almoxarifado VALUES (1, 10, 'Central'), (1, 20, 'Obra');
+        INSERT INTO vorne_mat.endereco_almoxarifado VALUES (100, 'Rua A'), (200, 'Rua B');
+        INSERT INTO vorne_mat.estoque VALUES (1, 10, 100, 5, 50), (2, 10, NULL, 30, 40), (3, 20, 200, 0, 100),
+                                             (4, 10, NULL, 1, 2), (1, 20, NULL, 11, 20);
+        INSERT INTO vorne_mat.historico_bloqueio_material VALUES (2, '2024-01-01 00:00:00', 'B'),
+                                                                 (2, '2024-02-01 00:00:00', 'B'),
+                                                                 (2, '2024-02-01 00:00:00', 'D'),
+                                                                 (3, '2024-01-01 00:00:00', 'D'),
+                                                                 (3, '2024-03-01 00:00:00', 'B');
+        INSERT INTO vorne_mat.t_minusc VALUES (1, 'um');
+        RESET ROLE;
+    )"));
 }
 
 void DbFixture::SetUp()
 {
+    if (backend() == Backend::PostgreSQL) {
+        VORNE_NEED_POSTGRES();
+        ensureSettings();
+        m_serverDb = std::make_unique<vorne::test::PostgresDatabase>();
+        createServerFixture(*m_serverDb->admin());
+        m_server = m_serverDb->uri();
+        m_host = Session::defaultSession().openConnection(QStringLiteral("ORACLE"), logonParams(m_server));
+        m_db = std::make_unique<Database>(QStringLiteral("Data_Base"));
+        m_db->attach(m_host);
+        return;
+    }
+    m_server = m_dir.path();
     // Each test gets its own copy of the fixture files, made once per process.
     const QDir source(ensureSettings() + QStringLiteral("/erp"));
     ASSERT_TRUE(m_dir.isValid());
     for (const char *file : {"VORNE.sqlite", "VORNE_MAT.sqlite", "VORNE_FIS.sqlite"})
         ASSERT_TRUE(QFile::copy(source.filePath(QLatin1String(file)), m_dir.filePath(QLatin1String(file))));
-    m_host = Session::defaultSession().openConnection(QStringLiteral("ORACLE"), logonParams(m_dir.path()));
+    m_host = Session::defaultSession().openConnection(QStringLiteral("ORACLE"), logonParams(m_server));
     m_db = std::make_unique<Database>(QStringLiteral("Data_Base"));
     m_db->attach(m_host);
 }
@@ -126,6 +199,7 @@ void DbFixture::TearDown()
     m_db.reset();
     if (m_host && Session::defaultSession().owns(m_host))
         Session::defaultSession().closeConnection(m_host);
+    m_serverDb.reset();
 }
 
 QString DbFixture::scalar(const QString &sql)
@@ -135,6 +209,18 @@ QString DbFixture::scalar(const QString &sql)
     q.open();
     const Field f = q.field(0);
     return f.isNull() ? QStringLiteral("<null>") : f.asString();
+}
+
+QString DbFixture::storedValue(const QString &schema, const QString &sql)
+{
+    if (!m_serverDb)
+        return sqliteValue(m_dir.filePath(schema + QStringLiteral(".sqlite")), sql);
+    auto admin = m_serverDb->admin();
+    admin->execScript(QStringLiteral("SET search_path = ") + schema.toLower());
+    const pg::Result r = admin->exec(sql);
+    if (r.rows() == 0)
+        return QStringLiteral("<none>");
+    return r.isNull(0, 0) ? QStringLiteral("<null>") : databaseText(r.value(0, 0));
 }
 
 QString DbFixture::errorOf(const QString &sql)

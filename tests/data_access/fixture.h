@@ -13,6 +13,7 @@
 #include "platform/data_access/error.h"
 #include "platform/data_access/query.h"
 #include "platform/data_access/session.h"
+#include "tests/support/postgres_database.h"
 
 // Readable failure output for texts and lists of texts.
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -30,21 +31,56 @@ void createFixtureDatabase(const QString &dir);
 void sqliteExec(const QString &file, const QString &sql);
 QString sqliteValue(const QString &file, const QString &sql);
 
+// The fixture's account: "ana" on a folder; on a server a login role of the tests' own
+// (cluster-wide, so named apart from the ERP's accounts), both with the password segredo-1.
+inline constexpr char kServerUser[] = "vorne_t_ana";
 QStringList logonParams(const QString &server, const QString &password = QStringLiteral("segredo-1"));
+
+// The fixture's schemas, tables and rows on a server database, owned by kServerUser.
+void createServerFixture(vorne::db::pg::Connection &admin);
+
+enum class Backend { SQLite, PostgreSQL };
+std::string backendName(const ::testing::TestParamInfo<Backend> &info);
 
 class DbFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    virtual Backend backend() const { return Backend::SQLite; }
+    // What "SERVER NAME" names: the test's folder or its server database's URI.
+    QString server() const { return m_server; }
 
     // First column of the first row of a statement, as text; "<null>" for null.
     QString scalar(const QString &sql);
+    // First column of the first row of a plain statement on one schema, read past the driver
+    // (the schema's file, or the server as its administrator); "<null>", "<none>".
+    QString storedValue(const QString &schema, const QString &sql);
     // The message of the DatabaseError that running the statement raises ("" when none).
     QString errorOf(const QString &sql);
 
     QTemporaryDir m_dir;
+    std::unique_ptr<vorne::test::PostgresDatabase> m_serverDb;
+    QString m_server;
     DbHandle m_host = 0;
     std::unique_ptr<Database> m_db;
+};
+
+// The same tests on a database folder and on a server (skipped without a cluster):
+//   using Queries = BothBackends;  TEST_P(Queries, ...)
+//   INSTANTIATE_TEST_SUITE_P(Backends, Queries, ::testing::Values(Backend::SQLite,
+//                            Backend::PostgreSQL), backendName);
+// A test whose statements need the translator's PostgreSQL printer, which has not landed on
+// this branch yet (the connection passes the SQLite text through for now): skipped on a
+// server until then.
+#define VORNE_NEEDS_SERVER_DIALECT()                                                                \
+    do {                                                                                           \
+        if (backend() == Backend::PostgreSQL)                                                      \
+            GTEST_SKIP() << "needs the translator's PostgreSQL printer (not merged yet)";          \
+    } while (0)
+
+class BothBackends : public DbFixture, public ::testing::WithParamInterface<Backend> {
+protected:
+    Backend backend() const override { return GetParam(); }
 };
 
 } // namespace vorne::db::test

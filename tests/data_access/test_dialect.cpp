@@ -3,8 +3,11 @@
 #include <QDateTime>
 
 #include "fixture.h"
+#include "platform/core/value.h"
 #include "platform/data_access/functions.h"
 #include "platform/data_access/oracle.h"
+#include "platform/data_access/pg_bridge.h"
+#include "tests/support/postgres_database.h"
 
 namespace vorne::db::test {
 namespace {
@@ -27,19 +30,22 @@ QString longSum(const char *first, int terms, QChar sign)
     return sql + QStringLiteral(" R FROM DUAL");
 }
 
+// The statement of a row: as written, or made for the long ones.
+QString caseText(const DialectCase &c)
+{
+    const std::string name = c.name;
+    if (c.sql)
+        return QString::fromUtf8(c.sql);
+    if (name == "long_sum")
+        return longSum("1", 20000, QLatin1Char('+'));
+    if (name == "long_difference")
+        return longSum("1000", 20000, QLatin1Char('-'));
+    return QStringLiteral("SELECT LENGTH('a'") + QStringLiteral(" || 'a'").repeated(2999) + QStringLiteral(") R FROM DUAL");
+}
+
 TEST_P(Dialect, GivesOraclesResult)
 {
-    const std::string name = GetParam().name;
-    QString sql;
-    if (GetParam().sql)
-        sql = QString::fromUtf8(GetParam().sql);
-    else if (name == "long_sum")
-        sql = longSum("1", 20000, QLatin1Char('+'));
-    else if (name == "long_difference")
-        sql = longSum("1000", 20000, QLatin1Char('-'));
-    else
-        sql = QStringLiteral("SELECT LENGTH('a'") + QStringLiteral(" || 'a'").repeated(2999) + QStringLiteral(") R FROM DUAL");
-    EXPECT_EQ(scalar(sql).toStdString(), GetParam().expected) << GetParam().sql;
+    EXPECT_EQ(scalar(caseText(GetParam())).toStdString(), GetParam().expected) << GetParam().sql;
 }
 
 const DialectCase kCases[] = {
@@ -214,32 +220,268 @@ const DialectCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Rules, Dialect, ::testing::ValuesIn(kCases),
     [](const ::testing::TestParamInfo<DialectCase> &i) { return std::string(i.param.name); });
 
+
+// ---- The same rows on PostgreSQL ---------------------------------------------------------------
+// Each row printed for PostgreSQL and run on a database of its own that holds the tables and
+// routines the rows use, named as erp/ names them on the server (lower case; a packaged
+// routine PKG.NAME as pkg__name). The session's search_path is the connection's.
+
+const char kServerFixture[] = R"(
+    CREATE SCHEMA vorne; CREATE SCHEMA vorne_mat; CREATE SCHEMA vorne_fis; CREATE SCHEMA teste;
+    CREATE TABLE vorne.vorne_session (name varchar(100), c_value varchar(100), n_value numeric);
+    INSERT INTO vorne.vorne_session VALUES ('*BDE*LANGUAGE', '2', 1), ('*BDE*USER NAME', 'ANA', 2),
+                                           ('X*BDE*OUTRO', 'fica', 3);
+    CREATE TABLE vorne_fis.empresa (codigo_empresa numeric, razao_social varchar(100), logotipo bytea,
+                                    criada timestamp(0));
+    INSERT INTO vorne_fis.empresa VALUES (1, 'Vorne Industria', NULL, '2020-03-15 00:00:00'), (2, 'Filial Sul', NULL, NULL);
+    CREATE TABLE vorne_mat.material (codigo_material numeric, nome varchar(100), codigo_familia numeric,
+                                     codigo_grupo numeric, xyz varchar(1), codigo_identificacao numeric,
+                                     codigo_unidade_medida varchar(10));
+    CREATE TABLE vorne_mat.almoxarifado (codigo_empresa numeric, codigo_almoxarifado numeric, nome varchar(100));
+    CREATE TABLE vorne_mat.estoque (codigo_material numeric, codigo_almoxarifado numeric,
+                                    id_endereco_almoxarifado numeric, estoque_minimo numeric, estoque_maximo numeric);
+    CREATE TABLE vorne_mat.historico_bloqueio_material (codigo_material numeric, data timestamp(0), tipo varchar(1));
+    INSERT INTO vorne_mat.material VALUES (1, 'Parafuso sextavado', 1, 11, 'X', 5, 'UN'),
+                                          (2, 'Parafuso allen', 1, 11, 'Y', 5, 'UN'),
+                                          (3, 'Cabo flexivel', 2, 21, 'X', 6, 'M'),
+                                          (4, 'parafuso sem classe', 1, 11, NULL, 5, 'UN');
+    INSERT INTO vorne_mat.almoxarifado VALUES (1, 10, 'Central'), (1, 20, 'Obra');
+    INSERT INTO vorne_mat.estoque VALUES (1, 10, 100, 5, 50), (2, 10, NULL, 30, 40), (3, 20, 200, 0, 100),
+                                         (4, 10, NULL, 1, 2), (1, 20, NULL, 11, 20);
+    INSERT INTO vorne_mat.historico_bloqueio_material VALUES (2, '2024-01-01', 'B'), (2, '2024-02-01', 'B'),
+        (2, '2024-02-01', 'D'), (3, '2024-01-01', 'D'), (3, '2024-03-01', 'B');
+    CREATE FUNCTION teste.soma(a numeric, b numeric) RETURNS numeric LANGUAGE sql AS 'SELECT a + b';
+    CREATE FUNCTION teste.pkg__agora() RETURNS timestamp(0) LANGUAGE sql
+        AS $$SELECT timestamp '2024-01-02 03:04:05'$$;
+    CREATE FUNCTION teste.estoque(material numeric, almoxarifado numeric, momento timestamp(0)) RETURNS numeric
+        LANGUAGE sql AS 'SELECT material * 10 + almoxarifado';
+    CREATE TABLE vorne_mat.endereco_almoxarifado (id_endereco_almoxarifado numeric, descricao varchar(100));
+    INSERT INTO vorne_mat.endereco_almoxarifado VALUES (100, 'Rua A'), (200, 'Rua B');
+    CREATE TABLE vorne.log (texto varchar(100));
+    INSERT INTO vorne.log VALUES ('velho');
+    CREATE PROCEDURE teste.pkg__set_empresa(empresa numeric) LANGUAGE sql
+        AS $$SELECT set_config('vorne.empresa', empresa::text, false)$$;
+    CREATE FUNCTION teste.pkg__get_empresa() RETURNS numeric LANGUAGE sql
+        AS $$SELECT current_setting('vorne.empresa', true)::numeric$$;
+    CREATE PROCEDURE teste.registra(texto text) LANGUAGE sql AS $$INSERT INTO vorne.log VALUES (texto)$$;
+    CREATE SEQUENCE vorne.seq_teste;
+)";
+
+class PostgresDialect : public ::testing::Test {
+public:
+    static void TearDownTestSuite()
+    {
+        s_connection.reset();
+        s_database.reset();
+    }
+
+protected:
+    void SetUp() override
+    {
+        VORNE_NEED_POSTGRES();
+        if (s_connection)
+            return;
+        ensureSettings();
+        loadRoutineModule(); // the routine names of the rows (TESTE.PKG.AGORA without parentheses)
+        s_database = std::make_unique<vorne::test::PostgresDatabase>();
+        s_connection = s_database->admin();
+        s_connection->execScript(QString::fromUtf8(kServerFixture));
+        s_connection->execScript(QStringLiteral("SET search_path = \"$user\", public, oracle"));
+        // what a connection to a server tells the translator about its columns
+        const pg::Result columns = s_connection->exec(QStringLiteral(
+            "SELECT column_name, data_type FROM information_schema.columns "
+            "WHERE table_schema IN ('vorne', 'vorne_mat', 'vorne_fis')"));
+        QList<QPair<QString, QString>> declared;
+        for (int r = 0; r < columns.rows(); ++r)
+            declared.append({columns.value(r, 0).toString(), columns.value(r, 1).toString()});
+        SqlTranslator::learnColumnTypes(declared);
+    }
+
+    // Runs every step of the statement's PostgreSQL text with its parameters (by name) and
+    // returns the last step's rows.
+    static pg::Result run(const QString &oracleSql, const QVariantMap &params = {})
+    {
+        const TranslatedStatement t = SqlTranslator::translate(oracleSql, SqlTarget::PostgreSQL);
+        pg::Result r;
+        for (const TranslatedStep &step : t.steps) {
+            QVariantList values;
+            for (int index : step.paramIndexes)
+                values.append(params.value(t.paramNames.at(index)));
+            r = s_connection->exec(step.sql, values);
+        }
+        return r;
+    }
+    // First column of the first row of a statement, as text; "<null>" for null.
+    static QString scalar(const QString &oracleSql, const QVariantMap &params = {})
+    {
+        const pg::Result r = run(oracleSql, params);
+        if (r.rows() == 0)
+            return QStringLiteral("<no row>");
+        return r.isNull(0, 0) ? QStringLiteral("<null>") : databaseText(r.value(0, 0));
+    }
+    // The message of the DatabaseError that running the statement raises ("" when none).
+    static QString errorOf(const QString &oracleSql, const QVariantMap &params = {})
+    {
+        try {
+            run(oracleSql, params);
+        } catch (const DatabaseError &e) {
+            return e.message();
+        }
+        return QString();
+    }
+
+    static inline std::unique_ptr<vorne::test::PostgresDatabase> s_database;
+    static inline std::unique_ptr<pg::Connection> s_connection;
+};
+
+class DialectOnPostgres : public PostgresDialect, public ::testing::WithParamInterface<DialectCase> {};
+
+TEST_P(DialectOnPostgres, GivesOraclesResult)
+{
+    const DialectCase &c = GetParam();
+    std::string expected = c.expected;
+    if (std::string(c.name) == "user") // the session's own account, as USER gives it on Oracle
+        expected = qEnvironmentVariable("PGUSER").toUpper().toStdString();
+    const QString sql = caseText(c);
+    try {
+        EXPECT_EQ(scalar(sql).toStdString(), expected)
+            << SqlTranslator::translate(sql, SqlTarget::PostgreSQL).steps.at(0).sql.left(2000).toStdString();
+    } catch (const DatabaseError &e) {
+        ADD_FAILURE() << e.message().toStdString() << "\n"
+                      << SqlTranslator::translate(sql, SqlTarget::PostgreSQL).steps.at(0).sql.left(2000).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, DialectOnPostgres, ::testing::ValuesIn(kCases),
+    [](const ::testing::TestParamInfo<DialectCase> &i) { return std::string(i.param.name); });
+
+// Five stock records, three of them without an address; the (+) side is written on either side
+// of "=", and the address table may come first in FROM.
+const struct {
+    const char *sql;
+    const char *expected;
+} kOuterJoins[] = {
+    {"SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
+     "WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO", "5"},
+    {"SELECT COUNT(*) FROM VORNE_MAT.ENDERECO_ALMOXARIFADO D, VORNE_MAT.ESTOQUE E "
+     "WHERE E.ID_ENDERECO_ALMOXARIFADO = D.ID_ENDERECO_ALMOXARIFADO (+)", "5"},
+    // a condition on the outer table inside the join keeps its Oracle meaning
+    {"SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
+     "WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO AND D.DESCRICAO(+) = 'Rua B'", "5"},
+    // a filter on the plain table inside the same parentheses still filters after the join
+    {"SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
+     "WHERE (D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO AND E.CODIGO_ALMOXARIFADO = 10)", "3"},
+    {"SELECT COUNT(D.DESCRICAO) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
+     "WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO AND D.DESCRICAO(+) = 'Rua B'", "1"},
+};
+
+TEST_F(PostgresDialect, OuterJoinKeepsRowsWithoutMatch)
+{
+    for (const auto &c : kOuterJoins)
+        EXPECT_EQ(scalar(QString::fromUtf8(c.sql)), QLatin1String(c.expected)) << c.sql;
+}
+
+// A block is one step per statement: procedures by CALL under their server names, each step
+// with the parameters it uses numbered from $1.
+TEST_F(PostgresDialect, BlocksCallProceduresStepByStep)
+{
+    const QString setEmpresa = QStringLiteral("BEGIN TESTE.PKG.SET_EMPRESA(:empresa); END;");
+    const TranslatedStatement t = SqlTranslator::translate(setEmpresa, SqlTarget::PostgreSQL);
+    ASSERT_EQ(t.steps.size(), 1u);
+    EXPECT_EQ(t.steps[0].sql, QStringLiteral("CALL teste.pkg__set_empresa($1)"));
+    run(setEmpresa, {{QStringLiteral("EMPRESA"), 7}});
+    EXPECT_EQ(scalar(QStringLiteral("select TESTE.PKG.Get_Empresa EMPRESA from dual")), QStringLiteral("7"));
+
+    run(QStringLiteral("BEGIN TESTE.REGISTRA(:novo); DELETE VORNE.LOG WHERE TEXTO = :velho; END;"),
+        {{QStringLiteral("NOVO"), QStringLiteral("novo")}, {QStringLiteral("VELHO"), QStringLiteral("velho")}});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VORNE.LOG WHERE TEXTO = 'velho'")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VORNE.LOG WHERE TEXTO = 'novo'")), QStringLiteral("1"));
+
+    // the role step carries no text: the connection enables the role on the server
+    const TranslatedStatement role =
+        SqlTranslator::translate(QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY :senha"), SqlTarget::PostgreSQL);
+    ASSERT_EQ(role.steps.size(), 1u);
+    EXPECT_EQ(role.steps[0].kind, TranslatedStep::SetRole);
+    EXPECT_EQ(role.steps[0].role, QStringLiteral("VORNE_USER"));
+    EXPECT_EQ(role.steps[0].rolePasswordParam, 0);
+}
+
+// Bound values compare as Oracle compares them: a text with a number column is a number (or
+// ORA-01722), a number with a text column its text; a bound date counts days.
+TEST_F(PostgresDialect, BoundValuesCompareAsOnOracle)
+{
+    const QString byCode = QStringLiteral("SELECT COUNT(*) FROM VORNE_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = :c");
+    EXPECT_EQ(scalar(byCode, {{QStringLiteral("C"), QStringLiteral("10")}}), QStringLiteral("1"));
+    EXPECT_THAT(errorOf(byCode, {{QStringLiteral("C"), QStringLiteral("dez")}}).toStdString(),
+        ::testing::HasSubstr("ORA-01722"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 10 N FROM DUAL) WHERE :c = N AND :c <= 10"),
+                  {{QStringLiteral("C"), QStringLiteral("10")}}),
+        QStringLiteral("1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VORNE.VORNE_SESSION WHERE C_VALUE = :v"),
+                  {{QStringLiteral("V"), 2}}),
+        QStringLiteral("1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT :d + 1 R FROM DUAL"),
+                  {{QStringLiteral("D"), QDateTime(QDate(2024, 2, 28), QTime(12, 0))}}),
+        QStringLiteral("2024-02-29 12:00:00"));
+}
+
+// Result columns are named as on Oracle once the reader upper-cases what is not quoted; a
+// quoted name keeps its case on the server too.
+TEST_F(PostgresDialect, NamesAsOnOracle)
+{
+    const TranslatedStatement t = SqlTranslator::translate(
+        QStringLiteral("select nome, codigo_material + 1, m.xyz classe, SYSDATE \"Data\", count(*) "
+                       "from vorne_mat.material m where codigo_material = 1 group by nome, codigo_material, m.xyz"),
+        SqlTarget::PostgreSQL);
+    const pg::Result r = s_connection->exec(t.steps.at(0).sql);
+    QStringList names;
+    for (int c = 0; c < r.columns(); ++c)
+        names << (t.quotedNames.contains(r.name(c)) ? r.name(c) : r.name(c).toUpper());
+    EXPECT_EQ(names, (QStringList{QStringLiteral("NOME"), QStringLiteral("CODIGO_MATERIAL+1"), QStringLiteral("CLASSE"),
+                         QStringLiteral("Data"), QStringLiteral("COUNT(*)")}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"valor\" FROM (SELECT 7 \"valor\" FROM DUAL)")), QStringLiteral("7"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"valor\" \"NOME\" FROM (SELECT 7 \"valor\" FROM DUAL) ORDER BY \"NOME\"")),
+        QStringLiteral("7"));
+}
+
+TEST_F(PostgresDialect, SequencesGiveTheirNextValue)
+{
+    EXPECT_EQ(scalar(QStringLiteral("SELECT VORNE.SEQ_TESTE.NEXTVAL FROM DUAL")), QStringLiteral("1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT vorne.seq_teste.nextval + 10 FROM DUAL")), QStringLiteral("12"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT VORNE.SEQ_TESTE.CURRVAL FROM DUAL")), QStringLiteral("2"));
+}
+
+// The failures a form acts on come from the server with Oracle's codes; what the translator
+// refuses it refuses for either backend.
+TEST_F(PostgresDialect, FailuresAsOnOracle)
+{
+    const struct {
+        const char *sql;
+        const char *named;
+    } bad[] = {
+        {"SELECT COUNT(*) FROM DUAL WHERE 1 = 'abc'", "ORA-01722"},
+        {"SELECT DECODE('x', 1, 'a', 'b') FROM DUAL", "ORA-01722"},
+        {"SELECT COUNT(*) FROM VORNE_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO IN (10, 'dez')", "ORA-01722"},
+        {"SELECT GREATEST(2, 'abc') FROM DUAL", "ORA-01722"},
+        {"SELECT 1 / 0 FROM DUAL", "ORA-01476"},
+        {"SELECT VORNE.NAO_EXISTE(1) FROM DUAL", "ORA-00904"},
+        {"SELECT \"dummy\" FROM DUAL", "ORA-00904"},
+        {"SELECT NOME FROM VORNE_MAT.MATERIAL WHERE ROWNUM < 2", "ROWNUM"},
+        {"BEGIN IF 1 = 1 THEN NULL; END IF; END;", "IF"},
+        {"SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
+         "WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO OR 1 = 1", "top-level OR"},
+    };
+    for (const auto &b : bad)
+        EXPECT_THAT(errorOf(QString::fromUtf8(b.sql)).toStdString(), ::testing::HasSubstr(b.named)) << b.sql;
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 1 FROM DUAL")), QStringLiteral("1"));
+}
+
 using DialectRules = DbFixture;
 
 TEST_F(DialectRules, OuterJoinKeepsRowsWithoutMatch)
 {
-    // Five stock records, three of them without an address; the (+) side is written on
-    // either side of "=", and the address table may come first in FROM.
-    const char *const texts[] = {
-        "SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
-        "WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO",
-        "SELECT COUNT(*) FROM VORNE_MAT.ENDERECO_ALMOXARIFADO D, VORNE_MAT.ESTOQUE E "
-        "WHERE E.ID_ENDERECO_ALMOXARIFADO = D.ID_ENDERECO_ALMOXARIFADO (+)",
-        // a condition on the outer table inside the join keeps its Oracle meaning
-        "SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
-        "WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO AND D.DESCRICAO(+) = 'Rua B'",
-    };
-    for (const char *t : texts)
-        EXPECT_EQ(scalar(QString::fromUtf8(t)), QStringLiteral("5")) << t;
-    // a filter on the plain table inside the same parentheses still filters after the join
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
-                                    "WHERE (D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO "
-                                    "AND E.CODIGO_ALMOXARIFADO = 10)")),
-        QStringLiteral("3"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(D.DESCRICAO) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
-                                    "WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO "
-                                    "AND D.DESCRICAO(+) = 'Rua B'")),
-        QStringLiteral("1"));
+    for (const auto &c : kOuterJoins)
+        EXPECT_EQ(scalar(QString::fromUtf8(c.sql)), QLatin1String(c.expected)) << c.sql;
 }
 
 // A key naming a column of numbers or dates keeps SQLite's order, so an index on it still
@@ -469,6 +711,7 @@ TEST_F(DialectRules, UnhandledConstructsAreNamedErrors)
         {"SELECT NVL(1) FROM DUAL", "NVL"},
         {"SELECT 1 / 0 FROM DUAL", "ORA-01476: divisor is equal to zero"},
         {"SELECT VORNE.NAO_EXISTE(1) FROM DUAL", "VORNE.NAO_EXISTE: invalid identifier"},
+        {"SELECT VORNE.SEQ_TESTE.NEXTVAL FROM DUAL", "sequences (NEXTVAL)"},
         {"DECLARE x NUMBER; BEGIN NULL; END;", "DECLARE"},
         {"BEGIN IF 1 = 1 THEN NULL; END IF; END;", "IF"},
         {"CREATE TABLE X (A NUMBER)", "CREATE"},
@@ -575,6 +818,11 @@ TEST(Translator, CachesByStatementText)
     const auto first = SqlTranslator::translateCached(sql);
     EXPECT_EQ(first.get(), SqlTranslator::translateCached(sql).get());
     EXPECT_EQ(first->paramNames, QStringList{QStringLiteral("A")});
+    // the same text for the other backend is another translation
+    const auto server = SqlTranslator::translateCached(sql, SqlTarget::PostgreSQL);
+    EXPECT_EQ(server.get(), SqlTranslator::translateCached(sql, SqlTarget::PostgreSQL).get());
+    EXPECT_TRUE(server->steps.at(0).sql.contains(QLatin1String("$1"))) << server->steps.at(0).sql.toStdString();
+    EXPECT_TRUE(first->steps.at(0).sql.contains(QLatin1String("?1")));
 }
 
 TEST(Translator, ParameterNamesSkipQuotesCommentsAndDoubleColons)

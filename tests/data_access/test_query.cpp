@@ -11,10 +11,11 @@ namespace vorne::db::test {
 namespace {
 
 using ::testing::HasSubstr;
-using Queries = DbFixture;
+using Queries = BothBackends;
 
-TEST_F(Queries, RepeatedNameIsOneParameter)
+TEST_P(Queries, RepeatedNameIsOneParameter)
 {
+    VORNE_NEEDS_SERVER_DIALECT();
     Query q;
     q.setText(QStringList{QStringLiteral("SELECT :A + :a + :B R"), QStringLiteral("FROM DUAL")});
     EXPECT_EQ(q.paramNames(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
@@ -24,8 +25,9 @@ TEST_F(Queries, RepeatedNameIsOneParameter)
     EXPECT_EQ(q.field(QStringLiteral("r")).asFloat(), 4.5);
 }
 
-TEST_F(Queries, ChangingTheTextKeepsValuesOfRemainingNames)
+TEST_P(Queries, ChangingTheTextKeepsValuesOfRemainingNames)
 {
+    VORNE_NEEDS_SERVER_DIALECT();
     Query q;
     q.setText(QStringLiteral("SELECT :A R, :B S FROM DUAL"));
     q.setParamInteger(QStringLiteral("A"), 1);
@@ -53,8 +55,9 @@ TEST_F(Queries, ChangingTheTextKeepsValuesOfRemainingNames)
     }
 }
 
-TEST_F(Queries, BoundValuesKeepOracleMeaning)
+TEST_P(Queries, BoundValuesKeepOracleMeaning)
 {
+    VORNE_NEEDS_SERVER_DIALECT();
     Query q;
     q.setText(QStringLiteral("SELECT NVL(:t, 'nulo') R, CASE WHEN :t IS NULL THEN 1 ELSE 0 END N FROM DUAL"));
     q.setParamText(QStringLiteral("t"), QString());
@@ -77,8 +80,9 @@ TEST_F(Queries, BoundValuesKeepOracleMeaning)
     EXPECT_EQ(q.field(0).asString(), QStringLiteral("Obra"));
 }
 
-TEST_F(Queries, NavigationAndFields)
+TEST_P(Queries, NavigationAndFields)
 {
+    VORNE_NEEDS_SERVER_DIALECT();
     Query q;
     q.setText(QStringLiteral("SELECT CODIGO_MATERIAL, NOME, CODIGO_MATERIAL / 4 Q, XYZ FROM VORNE_MAT.MATERIAL ORDER BY 1"));
     q.open();
@@ -108,7 +112,7 @@ TEST_F(Queries, NavigationAndFields)
 // A report's query read forward: the same rows in the same order as a query that reads them
 // all, one held at a time; going back means running it again; another statement runs on the
 // connection between two rows.
-TEST_F(Queries, ForwardOnlyReadsRowByRow)
+TEST_P(Queries, ForwardOnlyReadsRowByRow)
 {
     // No ORDER BY: the table's own order, which nothing has to sort.
     const QString sql = QStringLiteral("SELECT CODIGO_MATERIAL, NOME FROM VORNE_MAT.MATERIAL");
@@ -151,7 +155,9 @@ TEST_F(Queries, ForwardOnlyReadsRowByRow)
     // An order no index gives is sorted before the first row comes out.
     q.setText(QStringLiteral("SELECT NOME FROM VORNE_MAT.MATERIAL ORDER BY NOME"));
     q.open();
-    EXPECT_TRUE(q.sortedBeforeFirstRow());
+    if (backend() == Backend::SQLite) { // the server does not say how it produced the first row
+        EXPECT_TRUE(q.sortedBeforeFirstRow());
+    }
 
     q.setText(QStringLiteral("SELECT NOME FROM VORNE_MAT.MATERIAL WHERE 1 = 0"));
     q.open();
@@ -172,7 +178,7 @@ TEST_F(Queries, ForwardOnlyReadsRowByRow)
     EXPECT_EQ(q.field(0).asInteger(), 1);
 }
 
-TEST_F(Queries, LocalEditsLiveForOneOpeningOnly)
+TEST_P(Queries, LocalEditsLiveForOneOpeningOnly)
 {
     Query q;
     q.setText(QStringLiteral("SELECT CODIGO_MATERIAL, NOME FROM VORNE_MAT.MATERIAL ORDER BY 1"));
@@ -191,13 +197,13 @@ TEST_F(Queries, LocalEditsLiveForOneOpeningOnly)
     q.close();
     q.open();
     EXPECT_EQ(q.field(QStringLiteral("NOME")).asString(), QStringLiteral("Parafuso sextavado"));
-    EXPECT_EQ(sqliteValue(m_dir.filePath(QStringLiteral("VORNE_MAT.sqlite")),
-                  QStringLiteral("SELECT NOME FROM MATERIAL WHERE CODIGO_MATERIAL = 1")),
+    EXPECT_EQ(storedValue(QStringLiteral("VORNE_MAT"), QStringLiteral("SELECT NOME FROM MATERIAL WHERE CODIGO_MATERIAL = 1")),
         QStringLiteral("Parafuso sextavado"));
 }
 
-TEST_F(Queries, WrappedLookupStatementRuns)
+TEST_P(Queries, WrappedLookupStatementRuns)
 {
+    VORNE_NEEDS_SERVER_DIALECT();
     Query q;
     q.setText(QStringList{QStringLiteral("SELECT * FROM ("),
         QStringLiteral("SELECT CODIGO_MATERIAL \"Código\", NOME FROM VORNE_MAT.MATERIAL"), QStringLiteral(")"),
@@ -211,8 +217,9 @@ TEST_F(Queries, WrappedLookupStatementRuns)
     EXPECT_THROW(q.open(), DatabaseError);
 }
 
-TEST_F(Queries, BadInputLeavesTheConnectionUsable)
+TEST_P(Queries, BadInputLeavesTheConnectionUsable)
 {
+    VORNE_NEEDS_SERVER_DIALECT();
     struct Bad {
         const char *sql;
         const char *message;
@@ -266,6 +273,8 @@ TEST_F(Queries, BadInputLeavesTheConnectionUsable)
     noDatabase.setText(QStringLiteral("SELECT 1 FROM DUAL"));
     EXPECT_THROW(noDatabase.open(), DatabaseError);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, Queries, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), backendName);
 
 } // namespace
 } // namespace vorne::db::test

@@ -10,7 +10,10 @@
 
 #include "platform/data_access/sqlite_bridge.h"
 #include "platform/data_access/error.h"
+#include "platform/data_access/pg_bridge.h"
 #include "tests/support/erp_fixture.h"
+#include "tests/support/postgres.h"
+#include "tests/support/server_erp.h"
 
 using erptest::Connection;
 using erptest::RoutineModule;
@@ -153,10 +156,8 @@ const Case kCases[] = {
 };
 // clang-format on
 
-TEST_P(RoutineValues, GivesTheWorkedOutValue)
+void expectCaseValue(const Case &c, const QVariant &got)
 {
-    const Case &c = GetParam();
-    const QVariant got = call(c.function, c.args);
     if (!c.expected.isValid()) {
         EXPECT_TRUE(!got.isValid() || got.isNull()) << got.toString().toStdString();
         return;
@@ -168,7 +169,80 @@ TEST_P(RoutineValues, GivesTheWorkedOutValue)
         EXPECT_DOUBLE_EQ(got.toDouble(), c.expected.toDouble());
 }
 
+TEST_P(RoutineValues, GivesTheWorkedOutValue)
+{
+    const Case &c = GetParam();
+    expectCaseValue(c, call(c.function, c.args));
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixture, RoutineValues, ::testing::ValuesIn(kCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The same calls on the routines of the PostgreSQL server, built from the same fixture and
+// called as ANA with the role enabled, as the translator prints them: the same values.
+class RoutineValuesOnServer : public ::testing::TestWithParam<Case> {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (vorne::test::postgresUri().isEmpty())
+            return;
+        s_dir = new QTemporaryDir;
+        erptest::createFixture(s_dir->filePath(QStringLiteral("db")));
+        s_server = new erptest::ServerErp(s_dir->filePath(QStringLiteral("db")), erptest::fixturePasswords());
+        s_session = new vorne::db::pg::Connection(s_server->uri(), erptest::kAna.toLower(), erptest::kAnaPassword);
+        erptest::enableServerRole(*s_session, erptest::kRolePassword);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_session;
+        delete s_server;
+        delete s_dir;
+    }
+    // SCHEMA.PACKAGE.NAME is schema.package__name; arguments typed as the routine declares.
+    static QVariant call(const char *function, const QVariantList &args)
+    {
+        static const QHash<QString, QStringList> kTypes = {
+            {QStringLiteral("vorne_mat.estoque_atual_almoxarifado"), {"numeric", "numeric", "timestamp"}},
+            {QStringLiteral("vorne_mat.estoque_atual"), {"numeric", "timestamp", "numeric"}},
+            {QStringLiteral("vorne_mat.consumo_medio_periodo_mes"), {"numeric", "timestamp", "timestamp", "numeric", "numeric"}},
+            {QStringLiteral("vorne_mat.f_quantidade_pendente"), {"numeric", "numeric", "numeric", "timestamp"}},
+            {QStringLiteral("vorne_mat.f_quantidade_solicitada"), {"numeric", "numeric", "numeric", "timestamp"}},
+            {QStringLiteral("vorne.permissao_empresa"), {"numeric"}},
+            {QStringLiteral("vorne.pkg_erro__mensagem_erro"), {"text"}},
+        };
+        QStringList parts = QString::fromLatin1(function).toLower().split(QLatin1Char('.'));
+        const QString name = parts.size() == 3 ? parts[0] + QLatin1Char('.') + parts[1] + QStringLiteral("__") + parts[2]
+                                               : parts.join(QLatin1Char('.'));
+        const QStringList types = kTypes.value(name);
+        if (types.size() != args.size())
+            throw std::runtime_error("no server signature for " + name.toStdString());
+        QStringList placeholders;
+        for (int i = 0; i < types.size(); ++i)
+            placeholders << QStringLiteral("$%1::%2").arg(i + 1).arg(types[i]);
+        QVariantList params;
+        for (const QVariant &a : args)
+            params << (a.typeId() == QMetaType::Int ? QVariant(double(a.toInt())) : a);
+        const vorne::db::pg::Result r = s_session->exec(
+            QStringLiteral("SELECT %1(%2)").arg(name, placeholders.join(QLatin1String(", "))), params);
+        return r.value(0, 0);
+    }
+
+    static QTemporaryDir *s_dir;
+    static erptest::ServerErp *s_server;
+    static vorne::db::pg::Connection *s_session;
+};
+QTemporaryDir *RoutineValuesOnServer::s_dir = nullptr;
+erptest::ServerErp *RoutineValuesOnServer::s_server = nullptr;
+vorne::db::pg::Connection *RoutineValuesOnServer::s_session = nullptr;
+
+TEST_P(RoutineValuesOnServer, GivesTheSameValue)
+{
+    VORNE_NEED_POSTGRES();
+    const Case &c = GetParam();
+    expectCaseValue(c, call(c.function, c.args));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixture, RoutineValuesOnServer, ::testing::ValuesIn(kCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Routines, BadArgumentsRaiseOracleErrors)

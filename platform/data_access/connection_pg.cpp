@@ -1,0 +1,327 @@
+// The "ORACLE" driver on a PostgreSQL server: logon, the session's settings, running
+// translated statements, SET ROLE ... IDENTIFIED BY through the server's check, and the
+// report's cursor. Everything reaches libpq through pg_bridge.h.
+
+#include <QTimeZone>
+#include <optional>
+
+#include "platform/data_access/connection_p.h"
+
+namespace vorne::db {
+
+namespace {
+
+// Rows fetched per round trip of a report's cursor: a small first batch, so that the first
+// page shows early, then larger ones.
+constexpr int kFirstBatch = 100;
+constexpr int kBatch = 1000;
+
+// Which of $1..$N a statement text uses (quoted texts and names skipped).
+std::vector<bool> parametersUsed(const QString &sql)
+{
+    std::vector<bool> used;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch = sql[i];
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            for (++i; i < n && sql[i] != ch; ++i) {
+            }
+            continue;
+        }
+        if (ch == QLatin1Char('$') && i + 1 < n && sql[i + 1].isDigit()) {
+            qsizetype j = i + 1;
+            int k = 0;
+            while (j < n && sql[j].isDigit())
+                k = k * 10 + sql[j++].digitValue();
+            if (k > 0) {
+                if (used.size() < size_t(k))
+                    used.resize(size_t(k), false);
+                used[size_t(k - 1)] = true;
+            }
+            i = j - 1;
+        }
+    }
+    return used;
+}
+
+// The values a step's text uses, in $ order. The server must know the type of every
+// parameter it is sent, also one the text skips (a step of a block that uses only $2): such
+// a place gets a typed value that nothing reads.
+QVariantList valuesFor(const QString &sql, const QVariantList &values)
+{
+    const std::vector<bool> used = parametersUsed(sql);
+    QVariantList out;
+    out.reserve(qsizetype(used.size()));
+    for (size_t i = 0; i < used.size(); ++i) {
+        if (!used[i])
+            out.append(QVariant(qlonglong(0)));
+        else
+            out.append(qsizetype(i) < values.size() ? values[qsizetype(i)] : QVariant());
+    }
+    return out;
+}
+
+// Until the translator prints PostgreSQL, the SQLite text with its parameters renumbered
+// ($N for ?N) and SQLite's collation name dropped; it serves the statements both dialects
+// share (plain SELECT, DML, DUAL and NVL through orafce), nothing more.
+std::shared_ptr<const TranslatedStatement> interimServerText(const QString &oracleSql)
+{
+    auto statement = std::make_shared<TranslatedStatement>(*SqlTranslator::translateCached(oracleSql));
+    for (TranslatedStep &step : statement->steps) {
+        if (step.kind != TranslatedStep::Sql)
+            continue;
+        QString out;
+        const QString &sql = step.sql;
+        const qsizetype n = sql.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const QChar ch = sql[i];
+            if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+                const qsizetype start = i;
+                for (++i; i < n && sql[i] != ch; ++i) {
+                }
+                out += sql.mid(start, i - start + 1);
+                continue;
+            }
+            if (ch == QLatin1Char('?') && i + 1 < n && sql[i + 1].isDigit()) {
+                out += QLatin1Char('$');
+                continue;
+            }
+            out += ch;
+        }
+        out.replace(QStringLiteral(" COLLATE ") + QLatin1String(kNlsCollation), QString());
+        step.sql = out;
+    }
+    return statement;
+}
+
+} // namespace
+
+QStringList oracleNames(const pg::Result &result, const QStringList &quotedNames)
+{
+    QStringList names;
+    for (int c = 0; c < result.columns(); ++c) {
+        const QString name = result.name(c);
+        names.append(quotedNames.contains(name) ? name : name.toUpper());
+    }
+    return names;
+}
+
+std::shared_ptr<const TranslatedStatement> Connection::translate(const QString &oracleSql) const
+{
+    if (m_pg)
+        return interimServerText(oracleSql);
+    return SqlTranslator::translateCached(oracleSql);
+}
+
+void Connection::openServer(const QString &uri, const QString &user, const QString &password)
+{
+    // Login roles are created unquoted, so their names are lower case (ANA logs on as ana).
+    m_pg = std::make_unique<pg::Connection>(uri, user.toLower(), password);
+    // The translated statements name orafce's functions and DUAL unqualified.
+    m_pg->execScript(QStringLiteral("SET search_path = \"$user\", public, oracle"));
+    // SYSDATE and CURRENT_DATE read the clock of this machine's zone, as on SQLite.
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    if (!zone.isEmpty()) {
+        try {
+            m_pg->exec(QStringLiteral("SELECT set_config('TimeZone', $1, false)"), {QString::fromUtf8(zone)});
+        } catch (const DatabaseError &) {
+            // a zone the server does not know: its own stays
+        }
+    }
+    // A writer that meets another's lock waits this long, then fails with ORA-00054.
+    const int busy = [] {
+        const QString t = deploymentSettingsGroup(QStringLiteral("Limits")).value(QStringLiteral("BusyTimeout")).trimmed();
+        bool ok = false;
+        const int n = t.toInt(&ok);
+        return ok && n >= 0 ? std::min(n, 86400) : 30;
+    }();
+    m_pg->exec(QStringLiteral("SELECT set_config('lock_timeout', $1, false)"), {QString::number(busy * 1000)});
+    m_user = m_pg->exec(QStringLiteral("SELECT session_user")).value(0, 0).toString().toUpper();
+    // The time limits (the account's own first), as on SQLite; checked while the statement
+    // waits for the server, where a watcher may also stop it.
+    const QMap<QString, QString> limits = deploymentSettingsGroup(QStringLiteral("Limits"));
+    auto seconds = [&](const QString &key) {
+        for (auto it = limits.cbegin(); it != limits.cend(); ++it)
+            if (it.key().compare(key, Qt::CaseInsensitive) == 0) {
+                bool ok = false;
+                const int n = it.value().trimmed().toInt(&ok);
+                return ok && n >= 0 ? std::min(n, 86400) : -1;
+            }
+        return -1;
+    };
+    const int own = seconds(QStringLiteral("StatementTimeLimit.") + m_user);
+    m_timeLimitMs = (own >= 0 ? own : std::max(seconds(QStringLiteral("StatementTimeLimit")), 0)) * 1000;
+    // The hook asks once: after it stopped the statement, the cancel is on its way.
+    m_pg->setWaitHook([this](int) { return !m_cancelled.load() && !m_timedOut && onProgress(this) != 0; });
+}
+
+void Connection::runServerSteps(const TranslatedStatement &statement, const QVariantList &values, ResultSet *out)
+{
+    // A block is one statement: when a part of it fails, what the earlier parts did is
+    // undone. Inside a transaction (a Savepoint scope, a report's snapshot) a failing
+    // statement undoes only itself, as on Oracle, and the transaction goes on.
+    std::optional<pg::Savepoint> scope;
+    if (statement.steps.size() > 1 || m_pg->inTransaction())
+        scope.emplace(*m_pg, statement.steps.size() > 1 ? "vorne_block" : "vorne_statement");
+    for (const TranslatedStep &step : statement.steps) {
+        if (step.kind == TranslatedStep::Nothing)
+            continue;
+        if (step.kind == TranslatedStep::SetRole) {
+            const QString password = step.rolePasswordParam >= 0
+                ? (step.rolePasswordParam < values.size() ? values[step.rolePasswordParam].toString() : QString())
+                : step.rolePassword;
+            setServerRole(step.role, password);
+            continue;
+        }
+        const pg::Result result = m_pg->exec(step.sql, valuesFor(step.sql, values));
+        if (out && statement.returnsRows) {
+            out->names = oracleNames(result, statement.quotedNames);
+            out->rows.clear();
+            out->rows.reserve(size_t(result.rows()));
+            for (int r = 0; r < result.rows(); ++r)
+                out->rows.push_back(result.row(r));
+        }
+    }
+    if (scope)
+        scope->release();
+}
+
+// PostgreSQL has no role passwords: the server's vorne.enable_role checks the password and
+// grants the role to this session's user inside the transaction, SET ROLE takes it, and
+// vorne.enable_role_done revokes the grant before the commit, so no other session ever sees
+// the membership while this one keeps the role.
+void Connection::setServerRole(const QString &role, const QString &password)
+{
+    // Unquoted role names are upper case in the statement and lower case on the server.
+    const QString name = role == role.toUpper() ? role.toLower() : role;
+    const bool own = !m_pg->inTransaction();
+    const DatabaseError invalid(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(role), 1979);
+    try {
+        if (own)
+            m_pg->execScript(QStringLiteral("BEGIN"));
+        m_pg->exec(QStringLiteral("SELECT vorne.enable_role($1::text, $2::text)"), {name, password});
+        m_pg->execScript(QStringLiteral("SET ROLE ") + m_pg->quoteIdentifier(name));
+        m_pg->exec(QStringLiteral("SELECT vorne.enable_role_done($1::text)"), {name});
+        if (own)
+            m_pg->execScript(QStringLiteral("COMMIT"));
+    } catch (const DatabaseError &e) {
+        if (own && m_pg->inTransaction()) {
+            try {
+                m_pg->execScript(QStringLiteral("ROLLBACK"));
+            } catch (const DatabaseError &) {
+            }
+        }
+        if (e.code() == 1979)
+            slowDownRoleGuessing();
+        if (!password.isEmpty() && e.message().contains(password))
+            throw invalid;
+        throw;
+    }
+    m_failedRoleAttempts = 0;
+    m_session.insert(QStringLiteral("ROLES"), role.toUpper());
+}
+
+namespace {
+
+// A statement running on the connection: it can be interrupted, timed and watched, and no
+// other may start meanwhile (as Connection::run counts one).
+class Running {
+public:
+    Running(std::atomic<bool> &running, std::atomic<bool> &cancelled, bool &timedOut,
+                     std::chrono::steady_clock::time_point &started, std::chrono::steady_clock::time_point &nextWatch,
+                     bool &watched)
+        : m_running(running), m_watched(watched)
+    {
+        if (running.load())
+            throw DatabaseError(QStringLiteral("ORA-00054: Recurso ocupado: esta conexão está executando outro comando"), 54);
+        running.store(true);
+        cancelled.store(false);
+        timedOut = false;
+        started = std::chrono::steady_clock::now();
+        nextWatch = started + std::chrono::milliseconds(50);
+    }
+    ~Running()
+    {
+        m_running.store(false);
+        if (m_watched) {
+            m_watched = false;
+            if (StatementWatcher *w = statementWatcher())
+                w->finished();
+        }
+    }
+
+private:
+    std::atomic<bool> &m_running;
+    bool &m_watched;
+};
+
+} // namespace
+
+std::unique_ptr<Cursor> Connection::openServerCursor(const TranslatedStatement &statement, const QVariantList &values)
+{
+    const QString &sql = statement.steps.front().sql;
+    std::unique_ptr<Cursor> cursor(new Cursor);
+    cursor->m_connection = this;
+    cursor->m_sql = sql;
+    cursor->m_cursorName = QStringLiteral("vorne_cursor_%1").arg(++m_cursorCount);
+    {
+        Running running(m_running, m_cancelled, m_timedOut, m_started, m_nextWatch, m_watched);
+        try {
+            // One snapshot for the whole report and the lookups between its rows.
+            if (!m_pg->inTransaction()) {
+                m_pg->execScript(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+                cursor->m_ownsTransaction = true;
+            }
+            m_pg->exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(cursor->m_cursorName) + sql,
+                       valuesFor(sql, values));
+            cursor->m_batch = m_pg->exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(kFirstBatch).arg(cursor->m_cursorName));
+        } catch (...) {
+            cursor->releaseServer();
+            cursor->m_cursorName.clear();
+            if (m_cancelled.load() || m_timedOut)
+                failStopped();
+            throw;
+        }
+    }
+    cursor->m_serverDone = cursor->m_batch.rows() < kFirstBatch;
+    cursor->m_names = oracleNames(cursor->m_batch, statement.quotedNames);
+    return cursor;
+}
+
+bool Cursor::nextFromServer(QVariantList &row)
+{
+    if (m_batchRow >= m_batch.rows()) {
+        if (m_serverDone)
+            return false;
+        m_batch = m_connection->m_pg->exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(kBatch).arg(m_cursorName));
+        m_batchRow = 0;
+        m_serverDone = m_batch.rows() < kBatch;
+        if (m_batch.rows() == 0)
+            return false;
+    }
+    row = m_batch.row(m_batchRow++);
+    return true;
+}
+
+void Cursor::releaseServer() noexcept
+{
+    pg::Connection *server = m_connection ? m_connection->m_pg.get() : nullptr;
+    m_batch = pg::Result();
+    if (!server || !server->isOpen())
+        return;
+    try {
+        if (m_ownsTransaction) {
+            // Read only: nothing to keep but what statements between the rows wrote to
+            // session tables, which a rollback would lose.
+            if (server->inTransaction())
+                server->execScript(QStringLiteral("COMMIT"));
+        } else if (!m_cursorName.isEmpty()) {
+            server->execScript(QStringLiteral("CLOSE ") + m_cursorName);
+        }
+    } catch (const DatabaseError &) {
+        // a transaction a failure spoiled: COMMIT there is a rollback, and CLOSE fails harmlessly
+    }
+    m_ownsTransaction = false;
+}
+
+} // namespace vorne::db
