@@ -534,8 +534,7 @@ TEST_F(PreviewWhileMaking, LastPageIsShownOnceMade)
         TNumEdit *box = preview->NumEdit1;
         // A typed page not made yet, then back to the first page before it is.
         const int far = viewer()->pageCount() + 5;
-        box->selectAll();
-        QTest::keyClicks(box, QString::number(far));
+        box->SetValue(far);  // typed, a number of thousands would take its separator
         QTest::keyClick(box, Qt::Key_Return);
         EXPECT_EQ(viewer()->currentPage(), 1);
         EXPECT_EQ(box->Value(), far) << "the number asked for stays while its page is made";
