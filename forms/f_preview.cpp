@@ -332,8 +332,9 @@ void TF_Preview::NumEdit1Exit(QObject *)
     const int Page = vorne::strToInt(vorne::floatToStr(NumEdit1->Value()));
     ppViewer1->gotoPage(Page);
     // A number past the last page leaves the viewer on the last one without a page change:
-    // the box must still show the page in view.
-    if (NumEdit1->Value() != ppViewer1->currentPage())
+    // the box must still show the page in view. A page still being made keeps its number
+    // in the box until the viewer goes there.
+    if (ppViewer1->pendingPage() == 0 && NumEdit1->Value() != ppViewer1->currentPage())
         ppViewer1PageChange();
 }
 

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   libsqlite3-dev libicu-dev zlib1g-dev libdeflate-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation2 xvfb xauth poppler-utils qpdf ccache tzdata
+  fonts-liberation2 xvfb xauth poppler-utils qpdf imagemagick ccache tzdata
   cups printer-driver-cups-pdf xdg-utils
   libxlsxwriter-dev libcurl4-openssl-dev python3-aiosmtpd python3-openpyxl
   libpq-dev postgresql-15 postgresql-15-orafce)

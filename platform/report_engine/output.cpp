@@ -7,6 +7,7 @@
 #include "platform/core/exception.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -18,13 +19,12 @@
 #include <QStandardPaths>
 #include <QTextLayout>
 
-#include <optional>
-
 namespace vorne::report {
 
 namespace {
 
 constexpr double kMmPerPoint = 25.4 / 72.0;
+constexpr qint64 kProgressEveryMs = 50;
 
 QPageLayout layoutFor(const QSizeF &pageSizeMm)
 {
@@ -172,6 +172,47 @@ void paintPage(QPainter &painter, const ReportDocument &document, int index, dou
                         .arg(QDir::toNativeSeparators(fileName)));
 }
 
+namespace {
+
+// A PDF file being written by the engine's writer. The file goes away unless finish()
+// succeeds, so a cancelled job, a failed write or an exception while pages are made leaves no
+// half-written file behind. A file that could not be opened is never removed: it is not ours.
+class PdfFileSink {
+public:
+    PdfFileSink(const QString &fileName, const ReportDocument &document)
+        : m_fileName(fileName),
+          m_writer(std::make_unique<detail::PdfWriter>(fileName, document,
+                                                       layoutFor(document.pageSize()).fullRectPoints().size()))
+    {
+        if (!m_writer->open())
+            cannotWrite(fileName);
+    }
+    ~PdfFileSink()
+    {
+        if (!m_writer)
+            return;
+        m_writer.reset();
+        QFile::remove(m_fileName);
+    }
+    PdfFileSink(const PdfFileSink &) = delete;
+    PdfFileSink &operator=(const PdfFileSink &) = delete;
+
+    detail::PdfWriter &writer() { return *m_writer; }
+
+    void finish()
+    {
+        if (!m_writer->finish())
+            cannotWrite(m_fileName);  // the destructor removes what was written
+        m_writer.reset();
+    }
+
+private:
+    QString m_fileName;
+    std::unique_ptr<detail::PdfWriter> m_writer;
+};
+
+} // namespace
+
 void writePdf(Report &report, const QString &fileName,
               const std::function<void(int page)> &pageWritten)
 {
@@ -180,31 +221,37 @@ void writePdf(Report &report, const QString &fileName,
     generator.start(true);
     const std::shared_ptr<ReportDocument> doc = generator.document();
 
-    detail::PdfWriter writer(fileName, *doc, layoutFor(doc->pageSize()).fullRectPoints().size());
-    if (!writer.open())
-        cannotWrite(fileName);
+    PdfFileSink pdf(fileName, *doc);
     // The page count is written once it is known, so the pages are made only once.
-    writer.deferPageCount();
+    pdf.writer().deferPageCount();
     while (generator.generatePage()) {
         const std::unique_ptr<Page> page = generator.takeLastPage();
-        writer.writePage(*page);
+        pdf.writer().writePage(*page);
         if (pageWritten)
             pageWritten(generator.pagesMade());
     }
     doc->setKnownPageCount(generator.pagesMade());
-    if (!writer.finish())
-        cannotWrite(fileName);
+    pdf.finish();
 }
 
-void writePdf(const ReportDocument &document, const QString &fileName)
+bool writePdf(const ReportDocument &document, const QString &fileName, const PdfOptions &options)
 {
-    detail::PdfWriter writer(fileName, document, layoutFor(document.pageSize()).fullRectPoints().size());
-    if (!writer.open())
-        cannotWrite(fileName);
-    for (int i = 0; i < document.pageCount(); ++i)
-        writer.writePage(document.page(i));
-    if (!writer.finish())
-        cannotWrite(fileName);
+    const int from = std::max(1, options.fromPage);
+    const int to = options.toPage > 0 ? std::min(options.toPage, document.pageCount()) : document.pageCount();
+    const int copies = std::max(1, options.copies);
+    const int total = std::max(0, to - from + 1) * copies;
+    PdfFileSink pdf(fileName, document);
+    int done = 0;
+    for (int copy = 0; copy < copies; ++copy) {
+        for (int p = from; p <= to; ++p) {
+            pdf.writer().writePage(document.page(p - 1));
+            ++done;
+            if (options.progress && !options.progress(done, total))
+                return false;
+        }
+    }
+    pdf.finish();
+    return true;
 }
 
 // The pages a printer set up by its dialog asks for, and the copies to make by hand.
@@ -226,14 +273,34 @@ static PrintRange setUpPrinter(QPrinter &printer, const QString &documentName, c
         r.from = std::max(1, printer.fromPage());
         r.to = std::min(r.to, printer.toPage() > 0 ? printer.toPage() : r.to);
     }
-    r.copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    // A PDF file holds every copy itself; a printer may make them.
+    const bool pdf = printer.outputFormat() == QPrinter::PdfFormat;
+    r.copies = !pdf && printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
     return r;
+}
+
+// Printing to a file goes through the engine's own PDF writer: Qt's PDF engine is several
+// times slower and keeps no font subset map we control. Real printers keep Qt's print engine.
+static bool printsToPdf(const QPrinter &printer)
+{
+    return printer.outputFormat() == QPrinter::PdfFormat;
+}
+
+static PdfOptions pdfOptions(const PrintRange &range)
+{
+    PdfOptions options;
+    options.fromPage = range.from;
+    options.toPage = range.to;
+    options.copies = range.copies;
+    return options;
 }
 
 bool printDocument(const ReportDocument &document, QPrinter &printer)
 {
     const PrintRange range = setUpPrinter(printer, document.documentName(), document.pageSize(),
                                           document.pageCount());
+    if (printsToPdf(printer))
+        return writePdf(document, printer.outputFileName(), pdfOptions(range));
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
@@ -269,6 +336,61 @@ static bool choosePrinter(QPrinter &printer, const QString &documentName, const 
     return dialog.exec() == QDialog::Accepted;
 }
 
+// Prints pages already generated on the printer chosen in the print dialog: a PDF file
+// through writePdf, a printer through Qt's print engine. A long job shows the pages done so far
+// and a "Cancelar" button, which stops it (and aborts the print job; a PDF file is not left).
+// False when cancelled; throws vorne::Exception when printing fails.
+static bool printChosen(const ReportDocument &doc, QPrinter &printer, const QString &title, QWidget *parent)
+{
+    const PrintRange range = setUpPrinter(printer, doc.documentName(), doc.pageSize(), doc.pageCount());
+    const int total = std::max(0, range.to - range.from + 1) * range.copies;
+    QProgressDialog progress(QStringLiteral("Imprimindo o relatório..."), QStringLiteral("Cancelar"), 0,
+                             std::max(1, total), parent);
+    progress.setWindowTitle(title);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(printProgressDelay());
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    // Telling the dialog costs an event-loop pass once it shows: the first and last pages, and
+    // a few times a second in between, keep it current and "Cancelar" prompt.
+    QElapsedTimer told;
+    const auto pageDone = [&progress, &told](int done, int total) {
+        if (done == 1 || done == total || told.elapsed() >= kProgressEveryMs) {
+            told.start();
+            progress.setLabelText(QStringLiteral("Imprimindo página %1 de %2").arg(done).arg(total));
+            progress.setValue(done);
+        }
+        return !progress.wasCanceled();
+    };
+
+    if (printsToPdf(printer)) {
+        PdfOptions options = pdfOptions(range);
+        options.progress = pageDone;
+        return writePdf(doc, printer.outputFileName(), options);
+    }
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw Exception(QStringLiteral("Não foi possível imprimir o relatório"));
+    PagePainter pages(painter, doc, printer.resolution() / 25.4);
+    int done = 0;
+    for (int copy = 0; copy < range.copies; ++copy) {
+        for (int p = range.from; p <= range.to; ++p) {
+            if (done > 0 && !printer.newPage())
+                throw Exception(QStringLiteral("Não foi possível imprimir o relatório"));
+            pages.paint(doc.page(p - 1));
+            if (!pageDone(++done, total)) {
+                // Nothing more reaches the printer; what it has is dropped.
+                printer.abort();
+                painter.end();
+                return false;
+            }
+        }
+    }
+    if (!painter.end())
+        throw Exception(QStringLiteral("Não foi possível imprimir o relatório"));
+    return true;
+}
+
 // Prints a report from a page file: one pass makes its pages (the dialog's page range and the
 // "M" of "Página N de M" need their count), then the pages asked for are read back and
 // printed, each copy from the same pages. Memory holds a few pages whatever the report's
@@ -297,72 +419,10 @@ static bool printStreamed(Report &report, QWidget *parent)
                 return false;
         }
     }
-    const int pageCount = doc->pageCount();
     QPrinter printer(QPrinter::HighResolution);
-    if (!choosePrinter(printer, report.documentName(), report.pageSize(), pageCount, parent))
+    if (!choosePrinter(printer, report.documentName(), report.pageSize(), doc->pageCount(), parent))
         return false;
-    const PrintRange range = setUpPrinter(printer, report.documentName(), report.pageSize(), pageCount);
-    // Printing to a PDF file goes through our own writer: Qt's PDF engine is several times
-    // slower and keeps no font subset map we control. Real printers keep Qt's print engine.
-    const QString pdfFile =
-        printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
-    std::unique_ptr<detail::PdfWriter> pdf;
-    QPainter painter;
-    std::optional<PagePainter> pages;
-    if (!pdfFile.isEmpty()) {
-        pdf = std::make_unique<detail::PdfWriter>(pdfFile, *doc, layoutFor(doc->pageSize()).fullRectPoints().size());
-        if (!pdf->open())
-            cannotWrite(pdfFile);
-    } else {
-        if (!painter.begin(&printer))
-            throw Exception(QStringLiteral("Não foi possível imprimir o relatório"));
-        pages.emplace(painter, *doc, printer.resolution() / 25.4);
-    }
-    // A long report takes a while: the pages done so far, and a way to stop.
-    const int total = std::max(0, range.to - range.from + 1) * range.copies;
-    QProgressDialog progress(QStringLiteral("Imprimindo o relatório..."), QStringLiteral("Cancelar"), 0,
-                             std::max(1, total), parent);
-    progress.setWindowTitle(report.title());
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(printProgressDelay());
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    int done = 0;
-    bool first = true;
-    for (int copy = 0; copy < range.copies; ++copy) {
-        for (int p = range.from; p <= range.to; ++p) {
-            if (pdf) {
-                pdf->writePage(doc->page(p - 1));
-            } else {
-                if (!first && !printer.newPage())
-                    throw Exception(QStringLiteral("Não foi possível imprimir o relatório"));
-                pages->paint(doc->page(p - 1));
-            }
-            first = false;
-            ++done;
-            progress.setLabelText(QStringLiteral("Imprimindo página %1 de %2").arg(done).arg(total));
-            progress.setValue(done);
-            if (progress.wasCanceled()) {
-                // Nothing more reaches the printer or the file; what it has is dropped.
-                if (pdf) {
-                    pdf.reset();
-                    QFile::remove(pdfFile);
-                } else {
-                    printer.abort();
-                    painter.end();
-                }
-                return false;
-            }
-        }
-    }
-    if (pdf) {
-        if (!pdf->finish())
-            cannotWrite(pdfFile);
-        return true;
-    }
-    if (!painter.end())
-        throw Exception(QStringLiteral("Não foi possível imprimir o relatório"));
-    return true;
+    return printChosen(*doc, printer, report.title(), parent);
 }
 
 bool printReport(Report &report, QWidget *parent)
@@ -407,9 +467,7 @@ bool printWithDialog(const ReportDocument &document, QWidget *parent)
     QPrinter printer(QPrinter::HighResolution);
     if (!choosePrinter(printer, document.documentName(), document.pageSize(), document.pageCount(), parent))
         return false;
-    if (!printDocument(document, printer))
-        throw Exception(QStringLiteral("Não foi possível imprimir o relatório"));
-    return true;
+    return printChosen(document, printer, document.documentName(), parent);
 }
 
 } // namespace vorne::report

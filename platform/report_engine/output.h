@@ -76,15 +76,34 @@ VORNE_REPORT_EXPORT void paintPage(QPainter &painter, const ReportDocument &docu
 // `pageWritten`, when given, is called after each page with its number.
 VORNE_REPORT_EXPORT void writePdf(Report &report, const QString &fileName,
                                   const std::function<void(int page)> &pageWritten = {});
-// Writes pages already generated.
-VORNE_REPORT_EXPORT void writePdf(const ReportDocument &document, const QString &fileName);
+// What writePdf writes of pages already generated, and whom it tells.
+struct PdfOptions {
+    int fromPage = 1;  // first page written (1-based)
+    int toPage = 0;    // last page written; 0, or past the end, for the last page
+    int copies = 1;    // the pages from..to are written this many times, one copy after another
+    // Called after each page written with the pages written so far and the pages to write;
+    // returning false stops: no file is left and writePdf returns false.
+    std::function<bool(int done, int total)> progress;
+};
+
+// Writes pages already generated to a PDF file through the engine's own writer. Every PDF
+// file made from a document goes through here: a printer set to print to a file, the
+// no-printer "Report.pdf", the e-mail attachment, an archive saved as PDF. Returns false when
+// `options.progress` stopped it; throws vorne::Exception when the file cannot be written or a
+// page cannot be read back. Either way no partial file is left.
+VORNE_REPORT_EXPORT bool writePdf(const ReportDocument &document, const QString &fileName,
+                                  const PdfOptions &options = {});
 
 // Prints pages already generated on a printer that has been set up (honours its page range
-// and copies, and its output file when printing to a file). False when the printer fails.
+// and copies). A printer set to print to a PDF file writes that file through writePdf.
+// False when the printer fails; throws vorne::Exception when the PDF file cannot be written.
 VORNE_REPORT_EXPORT bool printDocument(const ReportDocument &document, QPrinter &printer);
 
-// The print operation: shows the print dialog (printer, pages, copies) and prints. When no
-// printer is installed the dialog offers the PDF file defaultPrintFileName(). False when the user cancels.
+// The print operation: shows the print dialog (printer, pages, copies) and prints (a PDF
+// file chosen there through writePdf). When no printer is installed the dialog offers the PDF
+// file defaultPrintFileName(). A job that runs longer than the progress delay shows the pages
+// printed so far and a "Cancelar" button. False when the user cancels (in the dialog or while
+// printing); throws vorne::Exception when printing fails.
 VORNE_REPORT_EXPORT bool printWithDialog(const ReportDocument &document, QWidget *parent = nullptr);
 
 // The print operation of a report: makes its pages into a page file (memory holds a few),
@@ -98,7 +117,8 @@ VORNE_REPORT_EXPORT bool printReport(Report &report, QWidget *parent = nullptr);
 // gets the printer as the dialog would show it and may change it (a printer name, an output
 // file); true prints, false cancels. An empty function restores the dialog.
 VORNE_REPORT_EXPORT void setPrintDialogHook(std::function<bool(QPrinter &)> hook);
-// How long printReport runs before its progress window shows (default 800 ms).
+// How long printReport and printWithDialog run before their progress window shows (default
+// 800 ms).
 VORNE_REPORT_EXPORT void setPrintProgressDelay(int ms);
 
 // The folder where output files go by default: the user's documents folder, created when it

@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <limits>
+
 namespace vorne::report {
 
 namespace {
@@ -18,6 +20,8 @@ namespace {
 constexpr qint64 kSliceMs = 25;
 constexpr qint64 kRepaintMs = 1000;
 constexpr int kScrollStep = 20;
+// The page asked for by lastPage() while the count is not known yet.
+constexpr int kLastPage = std::numeric_limits<int>::max();
 } // namespace
 
 ReportViewer::ReportViewer(QWidget *parent) : QAbstractScrollArea(parent)
@@ -34,6 +38,7 @@ ReportViewer::~ReportViewer() = default;
 void ReportViewer::setReport(Report *report)
 {
     m_generator.reset();
+    m_pendingPage = 0;
     m_document.reset();
     m_report = report;
     setCurrent(0);
@@ -45,6 +50,7 @@ void ReportViewer::setReport(Report *report)
 void ReportViewer::setDocument(std::shared_ptr<ReportDocument> document)
 {
     m_generator.reset();
+    m_pendingPage = 0;
     m_report = nullptr;
     m_document = std::move(document);
     setCurrent(m_document && m_document->pageCount() > 0 ? 1 : 0);
@@ -61,6 +67,7 @@ void ReportViewer::generate()
     m_generator.reset();
     m_document.reset();
     m_currentPage = 0;
+    m_pendingPage = 0;
     m_generator = std::make_unique<ReportGenerator>(*m_report);
     try {
         m_generator->start();
@@ -77,6 +84,11 @@ void ReportViewer::generate()
     updateScrollBars();
     updateStatus();
     viewport()->update();
+    queueSlice();
+}
+
+void ReportViewer::queueSlice()
+{
     if (isGenerating() && !m_sliceQueued) {
         m_sliceQueued = true;
         QTimer::singleShot(0, this, &ReportViewer::generateSlice);
@@ -90,6 +102,7 @@ bool ReportViewer::isGenerating() const
 
 void ReportViewer::stopGeneration()
 {
+    m_pendingPage = 0;  // nothing more comes: a page asked for is not waited for
     if (!m_generator)
         return;
     m_generator.reset();  // a slice still queued finds nothing to do
@@ -109,6 +122,7 @@ bool ReportViewer::generateOne()
 void ReportViewer::finishGeneration()
 {
     m_generator.reset();
+    reachPendingPage();
     updateStatus();
     viewport()->update();  // "Página N de M" is final now
     emit generationFinished();
@@ -129,12 +143,15 @@ void ReportViewer::generateSlice()
     try {
         QElapsedTimer timer;
         timer.start();
-        while (isGenerating() && timer.elapsed() < kSliceMs)
+        // A page asked for is shown as soon as it is made, not at the end of the slice.
+        while (isGenerating() && timer.elapsed() < kSliceMs
+               && !(m_pendingPage > 0 && pageCount() >= m_pendingPage))
             generateOne();
     } catch (...) {
         failGeneration(std::current_exception());
         return;
     }
+    reachPendingPage();
     if (isGenerating()) {
         updateStatus();
         // The page shown counts the pages made so far ("Página 1 de 40"): show it growing,
@@ -151,6 +168,7 @@ void ReportViewer::generateSlice()
 void ReportViewer::failGeneration(std::exception_ptr error)
 {
     m_generator.reset();
+    reachPendingPage();  // as near to it as the pages made go
     if (m_errorHandler) {
         updateStatus();
         m_errorHandler(error);
@@ -200,8 +218,7 @@ void ReportViewer::nextPage()
 
 void ReportViewer::lastPage()
 {
-    generateAll();
-    gotoPage(pageCount());
+    gotoPage(kLastPage);
 }
 
 void ReportViewer::gotoPage(int page)
@@ -209,10 +226,35 @@ void ReportViewer::gotoPage(int page)
     if (!m_document)
         return;
     page = std::max(1, page);
-    while (isGenerating() && pageCount() < page)
-        generateOne();
+    if (page > pageCount() && isGenerating()) {
+        // Not made yet: generation goes on in its slices, so the window keeps answering (paging
+        // back, "Sair"), and the view goes to the page once it exists.
+        m_pendingPage = page;
+        updateStatus();
+        queueSlice();
+        return;
+    }
+    // A page that exists replaces one still waited for; those that showed the number asked
+    // for learn the page in view even when it stays the same.
+    const bool wasPending = m_pendingPage != 0;
+    m_pendingPage = 0;
     page = std::min(page, pageCount());
+    if (wasPending && page == m_currentPage)
+        emit pageChanged(page);
     setCurrent(page);
+    updateStatus();
+}
+
+void ReportViewer::reachPendingPage()
+{
+    if (m_pendingPage == 0 || (isGenerating() && pageCount() < m_pendingPage))
+        return;
+    const int page = std::min(m_pendingPage, pageCount());
+    m_pendingPage = 0;
+    if (page == m_currentPage)
+        emit pageChanged(page);  // as in gotoPage: the number asked for gives way to the page
+    setCurrent(page);
+    updateStatus();
 }
 
 void ReportViewer::print()
@@ -301,7 +343,18 @@ void ReportViewer::updateStatus()
         setStatus(QString());
         return;
     }
-    if (isGenerating())
+    if (isGenerating() && m_pendingPage == kLastPage)
+        setStatus(QStringLiteral("Página %1 de %2 - gerando página %3 para ir à última...")
+                      .arg(m_currentPage)
+                      .arg(pageCount())
+                      .arg(pageCount() + 1));
+    else if (isGenerating() && m_pendingPage > 0)
+        setStatus(QStringLiteral("Página %1 de %2 - gerando página %3 para ir à página %4...")
+                      .arg(m_currentPage)
+                      .arg(pageCount())
+                      .arg(pageCount() + 1)
+                      .arg(m_pendingPage));
+    else if (isGenerating())
         setStatus(QStringLiteral("Página %1 de %2 - gerando página %3...")
                       .arg(m_currentPage)
                       .arg(pageCount())

@@ -4,13 +4,16 @@
 // pages of a document made before.
 //
 // Generated pages wait in a page file (ReportDocument::usePageFile): memory holds a few.
-// Page numbers are 1-based. Going to a page that does not exist yet generates up to it; a
-// number beyond the last page goes to the last page, below 1 to the first.
+// Page numbers are 1-based. Going to a page that is not made yet (the last page, while the
+// report is still being made) does not wait for it: generation goes on from the event loop, the
+// status shows the count growing, and the view goes to the page once it exists. Going to a
+// page that exists meanwhile, or stopping generation, forgets the page asked for. A number
+// beyond the last page goes to the last page, below 1 to the first.
 //
-// Exceptions thrown while pages are generated inside a call (generate(), gotoPage(),
-// lastPage(), print()) go to the caller. Those thrown during generation from the event loop
-// must not escape into it: generation stops and they go to the error handler, or, without
-// one, into the status text.
+// Exceptions thrown while pages are generated inside a call (generate(), generateAll(),
+// print()) go to the caller. Those thrown during generation from the event loop must not
+// escape into it: generation stops and they go to the error handler, or, without one, into
+// the status text.
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -56,6 +59,8 @@ public:
     std::shared_ptr<const ReportDocument> document() const { return m_document; }
 
     int currentPage() const { return m_currentPage; }  // 0 when there is no page
+    // The page asked for that is not made yet (INT_MAX for the last page), 0 when none.
+    int pendingPage() const { return m_pendingPage; }
     int pageCount() const;                              // pages made so far
 
     ZoomSetting zoomSetting() const { return m_zoomSetting; }
@@ -100,6 +105,8 @@ protected:
 
 private:
     void generateSlice();
+    void queueSlice();
+    void reachPendingPage();
     bool generateOne();
     void finishGeneration();
     void failGeneration(std::exception_ptr error);
@@ -115,6 +122,7 @@ private:
     bool m_sliceQueued = false;
     QElapsedTimer m_repaintClock;
     int m_currentPage = 0;
+    int m_pendingPage = 0;
     std::vector<SearchMatch> m_highlights;
     int m_currentHighlight = -1;
     ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;

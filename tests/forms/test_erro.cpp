@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -436,8 +437,20 @@ TEST_F(Erro, InconsistencyReportPrintsWholeDescriptionsAndPages)
     EXPECT_EQ(janela.cxGrid1->gridModel()->value(0, 5).toString().size(), 250);
 
     QTemporaryDir dir;
+    // Printed from the window's own button to a PDF file, which the engine's writer makes.
     const QString pdf = dir.filePath(QStringLiteral("inconsistencias.pdf"));
-    vorne::report::writePdf(*janela.Relatorio, pdf);
+    vorne::report::setPrintDialogHook([&](QPrinter &impressora) {
+        impressora.setOutputFormat(QPrinter::PdfFormat);
+        impressora.setOutputFileName(pdf);
+        return true;
+    });
+    janela.B_Imprime->click();
+    vorne::report::setPrintDialogHook({});
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(pdfinfo.waitForFinished(60000));
+    EXPECT_TRUE(QString::fromUtf8(pdfinfo.readAllStandardOutput())
+                    .contains(QRegularExpression(QStringLiteral("Producer:\\s+Vorne\\n"))));
     EXPECT_EQ(fixture::overlappingWords(fixture::pdfWords(pdf)).join(QLatin1Char('\n')).toStdString(), "");
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});

@@ -13,7 +13,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <ostream>
 
@@ -46,7 +48,7 @@ QStringList &handledErrors()
 constexpr int RowCount = 120; // 24 detail lines a page: five pages
 constexpr int PageCount = 5;
 
-std::unique_ptr<vorne::report::Report> makeReport(vorne::report::MemoryPipeline &pipeline)
+std::unique_ptr<vorne::report::Report> makeLayout()
 {
     using namespace vorne::report;
     auto report = std::make_unique<Report>();
@@ -69,13 +71,38 @@ std::unique_ptr<vorne::report::Report> makeReport(vorne::report::MemoryPipeline 
     auto &page = footer.addItem<SystemVariable>(QStringLiteral("Pagina"));
     page.setVariable(SystemVariableKind::PageNofM);
     page.setGeometry(QRectF(0, 1, 60, 6));
+    return report;
+}
 
+std::unique_ptr<vorne::report::Report> makeReport(vorne::report::MemoryPipeline &pipeline)
+{
+    auto report = makeLayout();
     pipeline.setColumns({QStringLiteral("LINHA")});
     for (int i = 1; i <= RowCount; ++i)
         pipeline.addRow({i});
     report->setDataPipeline(&pipeline);
     return report;
 }
+
+// Rows 1, 2, ... up to an end the test sets while the report is being made, as a query whose
+// last rows have not arrived yet: the report is as long as the test needs it to be, whatever
+// the machine's pace.
+class OpenEndedPipeline : public vorne::report::DataPipeline {
+public:
+    static constexpr int Open = std::numeric_limits<int>::max();
+    int end = Open;
+    int row = 0;  // the current row, 0-based
+
+    void first() override { row = 0; }
+    void next() override { row = std::min(row + 1, end); }
+    bool eof() const override { return row >= end; }
+    QVariant fieldValue(const QString &name) const override
+    {
+        if (name.compare(QStringLiteral("LINHA"), Qt::CaseInsensitive) != 0)
+            throw vorne::Exception(QStringLiteral("Campo '%1' não encontrado").arg(name));
+        return eof() ? QVariant() : QVariant(row + 1);
+    }
+};
 
 class PreviewTest : public ::testing::Test {
 protected:
@@ -158,9 +185,11 @@ TEST_F(PreviewTest, TypedPageAndPageButtons)
         TNumEdit *box = preview->NumEdit1;
         QTest::keyClick(box, '3');
         QTest::keyClick(box, Qt::Key_Return);
-        EXPECT_EQ(viewer()->currentPage(), 3);
+        // Shown once made (the rest of the report is made from the event loop).
+        EXPECT_TRUE(QTest::qWaitFor([&] { return viewer()->currentPage() == 3; }));
         EXPECT_EQ(box->text(), QStringLiteral("3"));
         EXPECT_TRUE(box->hasFocus());
+        waitForAllPages();
 
         const struct {
             vorne::ui::ToolButton *button;
@@ -192,7 +221,7 @@ TEST_F(PreviewTest, LeavingThePageBoxGoesToThePage)
         QTest::keyClick(preview->NumEdit1, '2');
         QTest::keyClick(preview->NumEdit1, Qt::Key_Tab);
         EXPECT_TRUE(preview->AdrockComboBox1->hasFocus());
-        EXPECT_EQ(viewer()->currentPage(), 2);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return viewer()->currentPage() == 2; }));
     });
 }
 
@@ -473,6 +502,88 @@ TEST_F(PreviewTest, EscWhileGeneratingStopsGeneration)
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(long_.currentRow(), rowAtClose) << "rows were still read after the window closed";
+}
+
+// "Última página" (Ctrl+End) and a typed page not made yet do not wait for the report: the
+// keys return at once, the window keeps answering, the status counts the pages as they are
+// made and the view goes to the page once it exists. Paging back meanwhile forgets the jump.
+// The keys are sent while the report is still open-ended; its end is set pages further on.
+class PreviewWhileMaking : public PreviewTest {
+protected:
+    void SetUp() override
+    {
+        PreviewTest::SetUp();
+        report = makeLayout();
+        report->setDataPipeline(&rows);
+    }
+
+    // Runs the event loop until `done`, or until generation ends.
+    void spinUntil(const std::function<bool()> &done)
+    {
+        while (!done() && viewer()->isGenerating())
+            QCoreApplication::processEvents();
+    }
+
+    static constexpr int RowsPerPage = 24;
+    OpenEndedPipeline rows;
+};
+
+TEST_F(PreviewWhileMaking, LastPageIsShownOnceMade)
+{
+    runOpen([&] {
+        TNumEdit *box = preview->NumEdit1;
+        // A typed page not made yet, then back to the first page before it is.
+        const int far = viewer()->pageCount() + 5;
+        box->SetValue(far);  // typed, a number of thousands would take its separator
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(viewer()->currentPage(), 1);
+        EXPECT_EQ(box->Value(), far) << "the number asked for stays while its page is made";
+        QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(box->Value(), 1);
+        spinUntil([&] { return viewer()->pageCount() > far; });
+        EXPECT_EQ(viewer()->currentPage(), 1) << "paging back forgot the page asked for";
+
+        rows.end = std::max(rows.row + 10 * RowsPerPage, 300 * RowsPerPage);
+        const int last = (rows.end + RowsPerPage - 1) / RowsPerPage;
+        const int made = viewer()->pageCount();
+        QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(viewer()->currentPage(), 1);
+        EXPECT_EQ(viewer()->pageCount(), made) << "Ctrl+End made the pages itself";
+        EXPECT_EQ(preview->L_Status->text(),
+                  QStringLiteral("Página 1 de %1 - gerando página %2 para ir à última...").arg(made).arg(made + 1));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !viewer()->isGenerating(); }, 60000));
+        EXPECT_EQ(viewer()->pageCount(), last);
+        EXPECT_EQ(viewer()->currentPage(), last);
+        EXPECT_EQ(box->Value(), last);
+        EXPECT_EQ(preview->L_Status->text(), QStringLiteral("Página %1 de %1").arg(last));
+    });
+}
+
+TEST_F(PreviewWhileMaking, EscAfterLastPageStopsGenerationAtOnce)
+{
+    bool returnedAtOnce = false;
+    int rowAtClose = 0;
+    runOpen([&] {
+        // Far more pages than a slice of generation makes on any machine: Esc comes first.
+        rows.end = rows.row + 10000 * RowsPerPage;
+        QTest::keyClick(preview->NumEdit1, Qt::Key_End, Qt::ControlModifier);
+        returnedAtOnce = viewer()->isGenerating() && viewer()->currentPage() == 1;
+        // The event loop runs while the last page is being made...
+        const int made = viewer()->pageCount();
+        spinUntil([&] { return viewer()->pageCount() > made; });
+        // ...and Esc ends it.
+        QTest::keyClick(preview->NumEdit1, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !preview->isVisible(); }));
+        rowAtClose = rows.row;
+    });
+    EXPECT_TRUE(returnedAtOnce) << "Ctrl+End waited for the whole report";
+    EXPECT_LT(rowAtClose, rows.end);
+    EXPECT_FALSE(viewer()->isGenerating());
+    EXPECT_EQ(viewer()->pendingPage(), 0);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rows.row, rowAtClose) << "rows were still read after the window closed";
 }
 
 TEST_F(PreviewTest, SecondShowingGeneratesAgain)

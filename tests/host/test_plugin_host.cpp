@@ -405,19 +405,40 @@ TEST_F(ArquivoDeRelatorio, MenuOpensTheArchiveWithoutDatabaseOrPlugin)
     EXPECT_EQ(visor->viewer()->currentPage(), 2);
     visor->findChild<QComboBox *>(QStringLiteral("zoom"))->setCurrentIndex(1);
     EXPECT_EQ(visor->viewer()->zoomSetting(), vorne::report::ReportViewer::ZoomSetting::WholePage);
+    // Both PDF files come from the engine's own writer: its Producer, and the pages asked for.
+    auto ferramenta = [](const QString &programa, const QStringList &argumentos) {
+        QProcess p;
+        p.start(programa, argumentos);
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    auto paginasDoPdf = [&](const QString &arquivoPdf) {
+        EXPECT_TRUE(ferramenta(QStringLiteral("pdfinfo"), {arquivoPdf}).contains(QStringLiteral("Vorne\n")))
+            << "Producer of " << arquivoPdf.toStdString();
+        QStringList paginas = ferramenta(QStringLiteral("pdftotext"), {arquivoPdf, QStringLiteral("-")})
+                                  .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        for (QString &pagina : paginas)
+            pagina = pagina.simplified();
+        return paginas;
+    };
     acao("actionPdf");
-    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    EXPECT_EQ(paginasDoPdf(pdf), QStringList({QStringLiteral("Material 1 Página 1 de 3"),
+                                              QStringLiteral("Material 2 Página 2 de 3"),
+                                              QStringLiteral("Material 3 Página 3 de 3")}));
     int impressoes = 0;
     vorne::report::setPrintDialogHook([&](QPrinter &impressora) {
         ++impressoes;
         impressora.setOutputFormat(QPrinter::PdfFormat);
         impressora.setOutputFileName(dir.filePath(QStringLiteral("impresso.pdf")));
+        impressora.setPrintRange(QPrinter::PageRange);
+        impressora.setFromTo(2, 2);
         return true;
     });
     acao("actionImprime");
     vorne::report::setPrintDialogHook({});
     EXPECT_EQ(impressoes, 1);
-    EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("impresso.pdf"))).size(), 0);
+    EXPECT_EQ(paginasDoPdf(dir.filePath(QStringLiteral("impresso.pdf"))),
+              QStringList({QStringLiteral("Material 2 Página 2 de 3")}));
     acao("actionSair");
     // Closed, it is deleted (deferred deletes wait for an event loop; the test has none running).
     EXPECT_TRUE(fixture::waitUntil([&] {

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -84,9 +85,10 @@ TEST_F(Email, MailClientGetsThePdfAndTheSubject)
     // Kept for the client until the program ends, in a folder only the user can read.
     EXPECT_TRUE(QFileInfo::exists(args.at(4)));
     EXPECT_EQ(read("mode").trimmed(), "700");
-    QFile copy(bin.filePath("copy.pdf"));
-    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(copy.read(5) == "%PDF-");
+    // The engine's own writer made it, with the report's rows.
+    const QString copy = bin.filePath("copy.pdf");
+    EXPECT_TRUE(run("pdfinfo", {copy}).contains(QRegularExpression("Producer:\\s+Vorne\\n"))) << qPrintable(run("pdfinfo", {copy}));
+    EXPECT_EQ(run("pdftotext", {copy, "-"}).split('\n', Qt::SkipEmptyParts).mid(0, 2), QStringList({"Parafuso", "Porca"}));
 }
 
 // The subject is the user's text: it reaches the client as one argument and never names a

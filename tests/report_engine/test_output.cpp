@@ -5,6 +5,7 @@
 #include "platform/core/exception.h"
 #include "platform/report_engine/archive.h"
 #include "platform/report_engine/output.h"
+#include "tests/support/pdf_words.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,15 @@
 #include <QApplication>
 #include <QImage>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <functional>
 
 using namespace vorne::report;
 using namespace vorne::report::test;
@@ -100,40 +104,117 @@ TEST_F(PdfOutput, StreamedPdfShowsTextsAndPageCountOnEveryPage)
     EXPECT_LT(dark, image.width() * image.height() / 4);
 }
 
-TEST_F(PdfOutput, GeneratedDocumentAndPrinterToFileGiveTheSamePages)
+// Every way a PDF file is made from generated pages ends in the engine's own writer, with the
+// pages asked for: the words of each page of the file are the words of the document's page it
+// should hold (so a range, copies and "Página N de M" are all checked).
+TEST_F(PdfOutput, EveryPdfFileOfADocumentIsWrittenByTheEngine)
 {
     const auto doc = generateReport(*report);
-    const QString direct = dir.filePath("direto.pdf");
-    writePdf(*doc, direct);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    const QString printed = dir.filePath("impresso.pdf");
-    printer.setOutputFileName(printed);
-    ASSERT_TRUE(printDocument(*doc, printer));
-    EXPECT_EQ(pdfPages(direct), doc->pageCount());
-    EXPECT_EQ(pdfPages(printed), doc->pageCount());
-    const QString a = run("pdftotext", {"-layout", direct, "-"});
-    const QString b = run("pdftotext", {"-layout", printed, "-"});
-    EXPECT_TRUE(a.contains("Mercadoria nº 17"));
-    EXPECT_EQ(a, b);
-
-    // A page range prints only those pages.
-    printer.setPrintRange(QPrinter::PageRange);
-    printer.setFromTo(2, 3);
-    const QString range = dir.filePath("paginas.pdf");
-    printer.setOutputFileName(range);
-    ASSERT_TRUE(printDocument(*doc, printer));
-    EXPECT_EQ(pdfPages(range), 2);
-    EXPECT_TRUE(run("pdftotext", {range, "-"}).contains(QStringLiteral("Página 2 de %1").arg(doc->pageCount())));
+    const int n = doc->pageCount();
+    ASSERT_GT(n, 3);
+    auto printerTo = [](QPrinter &printer, const QString &file, int from, int to, int copies) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        if (from > 0) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(from, to);
+        }
+        printer.setCopyCount(copies);
+    };
+    struct Case {
+        const char *name;
+        std::function<void(const QString &file)> write;
+        QList<int> pages;  // the document's pages, in the file's order
+    };
+    QList<int> all;
+    for (int p = 1; p <= n; ++p)
+        all << p;
+    const Case cases[] = {
+        // The archive window's "Salvar como PDF" and the e-mail attachment.
+        {"document", [&](const QString &f) { ASSERT_TRUE(writePdf(*doc, f)); }, all},
+        {"printer_to_file",
+         [&](const QString &f) {
+             QPrinter printer(QPrinter::HighResolution);
+             printerTo(printer, f, 0, 0, 1);
+             ASSERT_TRUE(printDocument(*doc, printer));
+         },
+         all},
+        {"printer_range_and_copies",
+         [&](const QString &f) {
+             QPrinter printer(QPrinter::HighResolution);
+             printerTo(printer, f, 2, 3, 2);
+             ASSERT_TRUE(printDocument(*doc, printer));
+         },
+         {2, 3, 2, 3}},
+        // The preview's print button, the archive window's and the inconsistency list's.
+        {"print_dialog_file",
+         [&](const QString &f) {
+             setPrintDialogHook([&](QPrinter &printer) {
+                 printerTo(printer, f, 3, 99, 1);  // past the end: up to the last page
+                 return true;
+             });
+             const bool printed = printWithDialog(*doc);
+             setPrintDialogHook({});
+             ASSERT_TRUE(printed);
+         },
+         all.mid(2)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QStringLiteral("%1.pdf").arg(c.name));
+        c.write(file);
+        EXPECT_TRUE(run("pdfinfo", {file}).contains(QRegularExpression("Producer:\\s+Vorne\\n")))
+            << qPrintable(run("pdfinfo", {file}));
+        ASSERT_EQ(pdfPages(file), c.pages.size());
+        const std::vector<fixture::PdfWord> words = fixture::pdfWords(file);
+        for (int i = 0; i < c.pages.size(); ++i) {
+            QStringList expected, got;
+            for (const PageText &t : doc->texts(c.pages[i] - 1))
+                expected += t.text.split(' ', Qt::SkipEmptyParts);
+            for (const fixture::PdfWord &w : words)
+                if (w.page == i + 1)
+                    got += w.text;
+            expected.sort();
+            got.sort();
+            EXPECT_EQ(got, expected) << "page " << i + 1 << " of the file";
+        }
+    }
 }
 
-TEST_F(PdfOutput, UnwritableFileIsAClearError)
+// A stopped or failed file is not left half-written.
+TEST_F(PdfOutput, StoppedOrFailedPdfLeavesNoFile)
 {
-    try {
-        writePdf(*report, dir.filePath("nao/existe/relatorio.pdf"));
-        ADD_FAILURE() << "written";
-    } catch (const vorne::Exception &e) {
-        EXPECT_TRUE(e.message().contains("relatorio.pdf")) << e.what();
+    const auto doc = generateReport(*report);
+    const QString file = dir.filePath("relatorio.pdf");
+    PdfOptions stopAtTwo;
+    QList<int> told;
+    stopAtTwo.progress = [&](int done, int total) {
+        EXPECT_EQ(total, doc->pageCount());
+        told << done;
+        return done < 2;
+    };
+    EXPECT_FALSE(writePdf(*doc, file, stopAtTwo));
+    EXPECT_EQ(told, QList<int>({1, 2}));
+    EXPECT_FALSE(QFile::exists(file));
+
+    // A handler failing part-way through a streamed report.
+    report->setHandler("QtdPrint", [this](Component &) {
+        if (report->currentValue("CODIGO").toInt() == 130)
+            throw vorne::Exception("dados inválidos");
+    });
+    EXPECT_THROW(writePdf(*report, file), vorne::Exception);
+    EXPECT_FALSE(QFile::exists(file));
+
+    // A file that cannot be made is a clear error naming it, whether pages are made or read back.
+    const QString unwritable = dir.filePath("nao/existe/relatorio.pdf");
+    for (const std::function<void()> &write : {std::function<void()>([&] { writePdf(*doc, unwritable); }),
+                                               std::function<void()>([&] { writePdf(*report, unwritable); })}) {
+        try {
+            write();
+            ADD_FAILURE() << "written";
+        } catch (const vorne::Exception &e) {
+            EXPECT_TRUE(e.message().contains("relatorio.pdf")) << e.what();
+        }
     }
 }
 
@@ -199,7 +280,7 @@ TEST_F(PdfOutput, PrintingShowsItsProgressAndCanBeCancelled)
     // A PDF file chosen in the print dialog is written by the engine's own writer.
     EXPECT_TRUE(run("pdfinfo", {file}).contains(QRegularExpression("Producer:\\s+Vorne"))) << run("pdfinfo", {file}).toStdString();
 
-    // "Cancelar" on the first page stops the job.
+    // "Cancelar" on the first page stops the job, a report's or pages already made.
     watch.disconnect();
     bool cancelled = false;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -211,6 +292,11 @@ TEST_F(PdfOutput, PrintingShowsItsProgressAndCanBeCancelled)
     EXPECT_FALSE(printReport(*report));
     EXPECT_TRUE(cancelled);
     EXPECT_FALSE(QFile::exists(file)) << "a cancelled job leaves no partial PDF";
+    const auto doc = generateReport(*report);
+    cancelled = false;
+    EXPECT_FALSE(printWithDialog(*doc));
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 TEST(PrintDefaults, DefaultFilesGoToAFolderThatExistsAndCanBeWritten)
@@ -256,15 +342,20 @@ TEST(PrintDefaults, DefaultFilesGoToAFolderThatExistsAndCanBeWritten)
     page->setText(c, QStringLiteral("Estoque"));
     page->commands.push_back(c);
     doc.addPage(std::move(page));
+    // With no printer installed the dialog already offers that file: accepted as offered.
     setPrintDialogHook([](QPrinter &printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(defaultPrintFileName());
+        if (!QPrinterInfo::availablePrinters().isEmpty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(defaultPrintFileName());
+        }
         return true;
     });
     const bool printed = printWithDialog(doc);
     setPrintDialogHook({});
     EXPECT_TRUE(printed);
-    EXPECT_GT(QFileInfo(emptyHome + "/Documents/Report.pdf").size(), 0);
+    const QString file = emptyHome + "/Documents/Report.pdf";
+    EXPECT_TRUE(run("pdfinfo", {file}).contains(QRegularExpression("Producer:\\s+Vorne\\n"))) << "the engine's writer";
+    EXPECT_EQ(run("pdftotext", {file, "-"}).trimmed(), QStringLiteral("Estoque"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The PDF writer: its files read back with qpdf and poppler's tools, and set against the same
-// pages painted by Qt's own PDF output.
+// pages painted by Qt's own PDF output (pixels compared with ImageMagick). Two sources: a
+// hand-made document with what the writer has to get right, and a small generated report.
 
 #include "helpers.h"
 
@@ -12,6 +13,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -30,6 +32,15 @@ bool have(const char *tool)
 constexpr int kPages = 3;
 const QSizeF kPageMm(120, 160);
 
+QImage gradientLogo()
+{
+    QImage logo(160, 64, QImage::Format_RGB32);
+    for (int y = 0; y < logo.height(); ++y)
+        for (int x = 0; x < logo.width(); ++x)
+            logo.setPixel(x, y, qRgb(20 + x, 60 + y * 2, 140));
+    return logo;
+}
+
 // A small document with what the writer has to get right: accents, the three alignments,
 // a number condensed into a box too narrow for it, page numbers, lines in two colours and
 // one logo on every page.
@@ -45,10 +56,7 @@ std::shared_ptr<ReportDocument> sampleDocument()
     italic.setItalic(true);
     const int fr = doc->fontId(regular), fb = doc->fontId(bold), fi = doc->fontId(italic);
 
-    QImage logo(160, 64, QImage::Format_RGB32);
-    for (int y = 0; y < logo.height(); ++y)
-        for (int x = 0; x < logo.width(); ++x)
-            logo.setPixel(x, y, qRgb(20 + x, 60 + y * 2, 140));
+    const QImage logo = gradientLogo();
 
     for (int p = 1; p <= kPages; ++p) {
         auto page = std::make_unique<Page>();
@@ -104,6 +112,39 @@ std::shared_ptr<ReportDocument> sampleDocument()
     return doc;
 }
 
+// A small report as the generator makes it: the groups template (titles, group headers and
+// totals, rules, "Página N de M") over three warehouses, with a logo in the page header.
+std::shared_ptr<ReportDocument> smallReport()
+{
+    useBrazilianFormats();
+    const std::unique_ptr<Report> report = loadTemplate(QStringLiteral(":/test/groups.json"));
+    auto &logo = report->pageHeader().addItem<Image>(QStringLiteral("imgLogo"));
+    logo.setGeometry(QRectF(0, 0, 20, 8));
+    logo.setPicture(gradientLogo());
+    MemoryPipeline rows;
+    rows.setColumns({"ALMOX", "ALMOX_NOME", "FAM", "CODIGO", "NOME", "QTD"});
+    for (int i = 1; i <= 30; ++i)
+        rows.addRow({1 + i / 12, QStringLiteral("Almoxarifado São João %1").arg(1 + i / 12), QString(QChar('A' + i / 5)),
+                     QString::number(100 + i), QStringLiteral("Válvula de pressão nº %1").arg(i), i * 1234.5});
+    report->setDataPipeline(&rows);
+    report->setHandler("RelatorioBeforePrint", [](Component &) {});
+    report->setHandler("CabecalhoBeforePrint", [](Component &) {});
+    report->setHandler("QtdPrint", [](Component &) {});
+    return generateReport(*report);
+}
+
+struct Source {
+    const char *name;
+    std::shared_ptr<ReportDocument> (*make)();
+    int fonts;               // distinct faces drawn
+    const char *secondPage;  // texts a reader copies from page 2
+};
+
+const Source kSources[] = {
+    {"document", sampleDocument, 3, "Ação: preço de maçã, café e pão nº 2 (1º lote)|Página 2 de 3|2.234.567,89"},
+    {"report", smallReport, 3, "Relatório de Teste|Válvula de pressão nº|Família:"},
+};
+
 // The same pages through Qt's PDF output, as the engine wrote them before it had a writer.
 void writeWithQt(const ReportDocument &doc, const QString &file)
 {
@@ -131,13 +172,14 @@ QImage rendered(const QString &pdf, int page, const QString &prefix)
     return QImage(prefix + ".png").convertToFormat(QImage::Format_RGB32);
 }
 
-class PdfFile : public ::testing::Test {
+class PdfFile : public ::testing::TestWithParam<Source> {
 protected:
     void SetUp() override
     {
         app();
         ASSERT_TRUE(dir.isValid());
-        doc = sampleDocument();
+        doc = GetParam().make();
+        ASSERT_GE(doc->pageCount(), 2);
         file = dir.filePath("relatorio.pdf");
         writePdf(*doc, file);
     }
@@ -147,7 +189,7 @@ protected:
     QString file;
 };
 
-TEST_F(PdfFile, FileIsWellFormed)
+TEST_P(PdfFile, FileIsWellFormed)
 {
     if (!have("qpdf"))
         GTEST_SKIP() << "qpdf not installed: the file's structure is not checked";
@@ -157,13 +199,13 @@ TEST_F(PdfFile, FileIsWellFormed)
     EXPECT_TRUE(ok) << qPrintable(check);
 }
 
-TEST_F(PdfFile, FontsAreEmbeddedSubsetsThatGiveTheTextBack)
+TEST_P(PdfFile, FontsAreEmbeddedSubsetsThatGiveTheTextBack)
 {
     if (!have("pdffonts") || !have("pdftotext"))
         GTEST_SKIP() << "poppler-utils not installed";
     // name type encoding emb sub uni object: one line per font, all three flags "yes".
     const QStringList lines = run("pdffonts", {file}).split('\n', Qt::SkipEmptyParts).mid(2);
-    ASSERT_EQ(lines.size(), 3);  // regular, bold and italic
+    ASSERT_EQ(lines.size(), GetParam().fonts);  // regular, bold and italic
     for (const QString &line : lines) {
         const QStringList f = line.split(' ', Qt::SkipEmptyParts);
         ASSERT_GE(f.size(), 7) << qPrintable(line);
@@ -173,7 +215,7 @@ TEST_F(PdfFile, FontsAreEmbeddedSubsetsThatGiveTheTextBack)
 
     // Every word the painter draws, page by page, is the word a reader copies.
     const std::vector<fixture::PdfWord> words = fixture::pdfWords(file);
-    for (int p = 0; p < kPages; ++p) {
+    for (int p = 0; p < doc->pageCount(); ++p) {
         QStringList expected, got;
         for (const PageText &t : doc->texts(p))
             expected += t.text.split(' ', Qt::SkipEmptyParts);
@@ -185,17 +227,17 @@ TEST_F(PdfFile, FontsAreEmbeddedSubsetsThatGiveTheTextBack)
         EXPECT_EQ(got, expected) << "page " << p + 1;
     }
     const QString text = run("pdftotext", {"-f", "2", "-l", "2", file, "-"});
-    for (const char *s : {"Ação: preço de maçã, café e pão nº 2 (1º lote)", "Página 2 de 3", "2.234.567,89"})
-        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << qPrintable(text);
+    for (const QString &s : QString::fromUtf8(GetParam().secondPage).split('|'))
+        EXPECT_TRUE(text.contains(s)) << qPrintable(s) << "\n" << qPrintable(text);
 }
 
-TEST_F(PdfFile, LogoIsStoredOnceForAllPages)
+TEST_P(PdfFile, LogoIsStoredOnceForAllPages)
 {
     if (!have("pdfimages"))
         GTEST_SKIP() << "poppler-utils not installed";
     // page num type width height color comp bpc enc interp object ...
     const QStringList lines = run("pdfimages", {"-list", file}).split('\n', Qt::SkipEmptyParts).mid(2);
-    ASSERT_EQ(lines.size(), kPages);
+    ASSERT_EQ(lines.size(), doc->pageCount());
     QStringList objects;
     for (const QString &line : lines) {
         const QStringList f = line.split(' ', Qt::SkipEmptyParts);
@@ -207,7 +249,7 @@ TEST_F(PdfFile, LogoIsStoredOnceForAllPages)
     EXPECT_EQ(objects.size(), 1) << qPrintable(lines.join('\n'));
 }
 
-TEST_F(PdfFile, PagesMatchQtsOutputAndTheWordsStandWhereThePainterPutsThem)
+TEST_P(PdfFile, PagesMatchQtsOutputAndTheWordsStandWhereThePainterPutsThem)
 {
     if (!have("pdftoppm") || !have("pdftotext"))
         GTEST_SKIP() << "poppler-utils not installed: pages not compared with Qt's";
@@ -230,26 +272,37 @@ TEST_F(PdfFile, PagesMatchQtsOutputAndTheWordsStandWhereThePainterPutsThem)
         EXPECT_NEAR(ours[i].box.top(), qts[i].box.top(), 0.3) << qPrintable(ours[i].text);
     }
 
-    // Pixels at 150 dpi: only anti-aliasing differs, a sliver of the ink.
-    for (int p = 1; p <= kPages; ++p) {
+    // Pixels at 150 dpi (ImageMagick's count of pixels differing by more than a quarter of
+    // the colour range): only anti-aliasing differs, a sliver of the ink.
+    if (!have("compare"))
+        GTEST_SKIP() << "imagemagick not installed: pixels not compared with Qt's";
+    for (int p = 1; p <= doc->pageCount(); ++p) {
         const QImage a = rendered(file, p, dir.filePath("ours"));
         const QImage b = rendered(qtFile, p, dir.filePath("qt"));
         ASSERT_FALSE(a.isNull());
         ASSERT_EQ(a.size(), b.size());
-        int ink = 0, differ = 0;
-        for (int y = 0; y < a.height(); ++y) {
-            const QRgb *ra = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-            const QRgb *rb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-            for (int x = 0; x < a.width(); ++x) {
-                ink += qGray(rb[x]) < 200 ? 1 : 0;
-                const int d = std::max({std::abs(qRed(ra[x]) - qRed(rb[x])), std::abs(qGreen(ra[x]) - qGreen(rb[x])),
-                                        std::abs(qBlue(ra[x]) - qBlue(rb[x]))});
-                differ += d > 64 ? 1 : 0;
-            }
+        int ink = 0;
+        for (int y = 0; y < b.height(); ++y) {
+            const QRgb *row = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+            for (int x = 0; x < b.width(); ++x)
+                ink += qGray(row[x]) < 200 ? 1 : 0;
         }
-        ASSERT_GT(ink, 5000) << "page " << p;
-        EXPECT_LT(differ, ink / 200) << "page " << p << ": " << differ << " of " << ink << " pixels";
+        ASSERT_GT(ink, 3000) << "page " << p;
+        QProcess compare;
+        compare.start("compare", {"-metric", "AE", "-fuzz", "25%", dir.filePath("ours.png"), dir.filePath("qt.png"),
+                                  "null:"});
+        ASSERT_TRUE(compare.waitForFinished(60000));
+        // Exit status 0: alike, 1: some differ; the count goes to standard error.
+        const QString said = QString::fromUtf8(compare.readAllStandardError()).trimmed();
+        ASSERT_LE(compare.exitCode(), 1) << qPrintable(said);
+        bool counted = false;
+        const double differ = said.toDouble(&counted);
+        ASSERT_TRUE(counted) << qPrintable(said);
+        EXPECT_LT(differ, ink / 200.0) << "page " << p << ": " << differ << " of " << ink << " pixels";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, PdfFile, ::testing::ValuesIn(kSources),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -94,11 +94,18 @@ TEST_F(Viewer, NavigatesAndClampsPageNumbers)
     viewer.setReport(report.get());
     QSignalSpy status(&viewer, &ReportViewer::statusChanged);
     viewer.generate();
-    viewer.gotoPage(3);  // may generate up to it
-    EXPECT_EQ(viewer.currentPage(), 3);
+    // Page 3 is not made yet: not waited for, gone to once generation from the event loop
+    // reaches it.
+    ASSERT_LT(viewer.pageCount(), 3);
+    viewer.gotoPage(3);
+    EXPECT_EQ(viewer.currentPage(), 1);
+    EXPECT_EQ(viewer.pendingPage(), 3);
+    EXPECT_TRUE(viewer.statusText().endsWith(QStringLiteral("para ir à página 3..."))) << qPrintable(viewer.statusText());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.currentPage() == 3; }));
+    EXPECT_EQ(viewer.pendingPage(), 0);
     viewer.lastPage();
+    ASSERT_TRUE(waitForEnd());
     const int count = viewer.pageCount();
-    EXPECT_FALSE(viewer.isGenerating());
     EXPECT_EQ(viewer.currentPage(), count);
     viewer.nextPage();
     EXPECT_EQ(viewer.currentPage(), count);
