@@ -179,6 +179,8 @@ void createServerFixture(vorne::db::pg::Connection &admin)
           IF length(momento) <> 19 THEN RAISE EXCEPTION 'ORA-20002: momento invalido'; END IF;
           RETURN m * 10 + a;
         END $$;
+        CREATE FUNCTION teste.estoque(m numeric, a numeric, momento timestamp) RETURNS numeric LANGUAGE sql
+          AS $$ SELECT m * 10 + a $$;
         CREATE FUNCTION teste.soma(a numeric, b numeric) RETURNS numeric LANGUAGE sql AS $$ SELECT a + b $$;
         -- A statement that runs until it is stopped.
         CREATE FUNCTION vorne.demora(s numeric) RETURNS numeric LANGUAGE sql
