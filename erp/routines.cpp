@@ -18,7 +18,6 @@
 #include <cmath>
 #include <optional>
 #include <sqlite3.h>
-#include <unordered_set>
 #include <vector>
 
 #include "erp/password.h"
@@ -137,10 +136,33 @@ const char *const kStatementSql[StatementCount] = {
 // requisitions, and the state of the VORNE_MAT file they were read in (its data version and
 // this connection's change count): most materials have nothing open, and the report asks
 // for each stock record.
+// The state of the VORNE_MAT file as a connection sees it inside a read transaction: its
+// data version and the connection's own change count. While both stay, what the routines read
+// there is what they read before.
+struct Snapshot {
+    unsigned int dataVersion = 0;
+    sqlite3_int64 changes = -1;
+    bool operator==(const Snapshot &) const = default;
+};
+
+// The routines whose result the report query asks for several times per row.
+enum RememberedRoutine { LembraEstoqueAlmoxarifado, LembraEstoque, LembraConsumo, LembraPendente, LembraSolicitada,
+                         RememberedCount };
+
+// A routine's last arguments and result, and the snapshot they belong to.
+struct LastCall {
+    QVariantList args;
+    QVariant result;
+    Snapshot at;
+    bool valid = false;
+};
+
 struct ConnectionState {
-    std::unordered_set<double> openOrders, openRequests;
-    unsigned int openDataVersion = 0;
-    sqlite3_int64 openChanges = -1;
+    // Sorted: a binary search over one block of memory beats hashing into scattered nodes,
+    // asked twice per stock record.
+    std::vector<double> openOrders, openRequests;
+    Snapshot openAt;
+    std::array<LastCall, RememberedCount> last;
 };
 
 ConnectionState &connectionState(RoutineContext &ctx)
@@ -405,29 +427,40 @@ QVariant consumoMedioPeriodoMes(RoutineContext &ctx, const QVariantList &args)
 // connection's list of such materials while VORNE_MAT has not changed since it was read;
 // only trusted inside a read transaction on VORNE_MAT (as in the report query), where the
 // file's data version is current. Otherwise true, and the caller asks the tables.
-bool hasOpenItems(RoutineContext &ctx, bool orders, double material)
+// The snapshot of VORNE_MAT the connection reads, known only inside a read transaction on it
+// (as in the report query), where the file's data version is current; nullopt elsewhere.
+std::optional<Snapshot> readSnapshot(RoutineContext &ctx)
 {
     sqlite3 *db = ctx.sqlite();
     if (sqlite3_txn_state(db, "VORNE_MAT") == SQLITE_TXN_NONE)
+        return std::nullopt;
+    Snapshot s;
+    if (sqlite3_file_control(db, "VORNE_MAT", SQLITE_FCNTL_DATA_VERSION, &s.dataVersion) != SQLITE_OK)
+        return std::nullopt;
+    s.changes = sqlite3_total_changes64(db);
+    return s;
+}
+
+bool hasOpenItems(RoutineContext &ctx, bool orders, double material)
+{
+    const std::optional<Snapshot> now = readSnapshot(ctx);
+    if (!now)
         return true;
-    unsigned int version = 0;
-    if (sqlite3_file_control(db, "VORNE_MAT", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
-        return true;
-    const sqlite3_int64 changes = sqlite3_total_changes64(db);
     ConnectionState &cache = connectionState(ctx);
-    if (cache.openChanges != changes || cache.openDataVersion != version) {
+    if (cache.openAt != *now) {
         cache.openOrders.clear();
         cache.openRequests.clear();
         for (const auto &[stmt, set] : {std::pair{StMateriaisPedidoAberto, &cache.openOrders},
                                         std::pair{StMateriaisSolicitacaoAberta, &cache.openRequests}}) {
             CachedStatement st(ctx, stmt);
             while (st.step())
-                set->insert(st.real(0));
+                set->push_back(st.real(0));
+            std::sort(set->begin(), set->end());
         }
-        cache.openChanges = changes;
-        cache.openDataVersion = version;
+        cache.openAt = *now;
     }
-    return (orders ? cache.openOrders : cache.openRequests).count(material) > 0;
+    const std::vector<double> &open = orders ? cache.openOrders : cache.openRequests;
+    return std::binary_search(open.begin(), open.end(), material);
 }
 
 // The quantity still open on purchase orders or requisitions: see the two functions below.
@@ -602,6 +635,30 @@ vorne::db::FunctionBody comFalhaSimulada(vorne::db::FunctionBody body)
     };
 }
 
+// A report routine that gives back its last result when called again with the same arguments
+// on the same snapshot. The report query uses its routine columns in its outer query, and
+// SQLite, merging the inner query into the outer one, copies a column's call wherever it is
+// used: the stock is asked for seven times per row, the consumption three times, each time
+// with the same arguments. Inside one read snapshot the answer cannot differ.
+vorne::db::FunctionBody lembrandoUltima(RememberedRoutine slot, vorne::db::FunctionBody body)
+{
+    return [slot, body = std::move(body)](RoutineContext &ctx, const QVariantList &args) {
+        const std::optional<Snapshot> now = readSnapshot(ctx);
+        if (!now)
+            return body(ctx, args);
+        LastCall &last = connectionState(ctx).last[slot];
+        if (last.valid && last.at == *now && last.args == args)
+            return last.result;
+        last.valid = false;
+        QVariant result = body(ctx, args);
+        last.args = args;
+        last.result = result;
+        last.at = *now;
+        last.valid = true;
+        return result;
+    };
+}
+
 // Logon: the user (without case) must exist, be active and give the stored salted hash.
 // Every failure reads the same, so the message tells nothing about which part was wrong.
 void logonCheck(RoutineContext &ctx, const QString &user, const QString &password)
@@ -669,14 +726,15 @@ vorne_register_routines(vorne::db::RoutineCatalog &catalog)
     catalog.addFunction(QStringLiteral("VORNE.PKG_VORNE.GET_EMPRESA"), 0, 0, getEmpresa);
     catalog.addFunction(QStringLiteral("VORNE.PERMISSAO_EMPRESA"), 1, 1, comFalhaSimulada(permissaoEmpresa));
     catalog.addFunction(QStringLiteral("VORNE_MAT.ESTOQUE_ATUAL_ALMOXARIFADO"), 3, 3,
-                        comFalhaSimulada(estoqueAtualAlmoxarifado));
-    catalog.addFunction(QStringLiteral("VORNE_MAT.ESTOQUE_ATUAL"), 3, 3, comFalhaSimulada(estoqueAtual));
+                        comFalhaSimulada(lembrandoUltima(LembraEstoqueAlmoxarifado, estoqueAtualAlmoxarifado)));
+    catalog.addFunction(QStringLiteral("VORNE_MAT.ESTOQUE_ATUAL"), 3, 3,
+                        comFalhaSimulada(lembrandoUltima(LembraEstoque, estoqueAtual)));
     catalog.addFunction(QStringLiteral("VORNE_MAT.CONSUMO_MEDIO_PERIODO_MES"), 5, 5,
-                        comFalhaSimulada(consumoMedioPeriodoMes));
+                        comFalhaSimulada(lembrandoUltima(LembraConsumo, consumoMedioPeriodoMes)));
     catalog.addFunction(QStringLiteral("VORNE_MAT.F_QUANTIDADE_PENDENTE"), 4, 4,
-                        comFalhaSimulada(quantidadePendente));
+                        comFalhaSimulada(lembrandoUltima(LembraPendente, quantidadePendente)));
     catalog.addFunction(QStringLiteral("VORNE_MAT.F_QUANTIDADE_SOLICITADA"), 4, 4,
-                        comFalhaSimulada(quantidadeSolicitada));
+                        comFalhaSimulada(lembrandoUltima(LembraSolicitada, quantidadeSolicitada)));
     catalog.addFunction(QStringLiteral("VORNE.PKG_ERRO.MENSAGEM_ERRO"), 1, 1, mensagemErro);
     catalog.addProcedure(QStringLiteral("VORNE_FIS.PKG_CONTABILIZACAO.CONTABILIZA_ONLINE"), 0, 0,
                          contabilizaOnline);

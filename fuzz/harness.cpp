@@ -85,10 +85,12 @@ void translateOne(const uint8_t *data, size_t size)
     Q_UNUSED(loaded);
     const QString sql = text(data, size);
     vorne::db::SqlTranslator::parameterNames(sql);
-    try {
-        vorne::db::SqlTranslator::translate(sql);
-    } catch (const vorne::db::DatabaseError &) {
-        // A statement the dialect refuses, with a message: the expected way to fail.
+    for (const auto target : {vorne::db::SqlTarget::SQLite, vorne::db::SqlTarget::PostgreSQL}) {
+        try {
+            vorne::db::SqlTranslator::translate(sql, target);
+        } catch (const vorne::db::DatabaseError &) {
+            // A statement the dialect refuses, with a message: the expected way to fail.
+        }
     }
 }
 

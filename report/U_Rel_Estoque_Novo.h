@@ -125,6 +125,15 @@ public:
 
     // The run: preview when Sender is B_Visualiza, print otherwise.
     void Imprime(QObject *Sender);
+    // The run up to its output (steps 1 to 10 of Imprime): the checks (a failing one shows
+    // the window's message and ends silently), the statement of the chosen path bound and
+    // opened, the layout of the kind and path set up. The query stays open for the output;
+    // vorne-report writes its files from here.
+    struct Execucao {
+        vorne::report::Report &Layout;
+        vorne::db::Query &Consulta;
+    };
+    Execucao PrepararRelatorio();
     // The filters as the run binds them (the server's date is asked by the run itself).
     ParametrosRelatorio ParametrosDaJanela() const;
 

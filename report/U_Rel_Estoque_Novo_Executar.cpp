@@ -51,7 +51,7 @@ ParametrosRelatorio TF_Rel_Estoque_Novo::ParametrosDaJanela() const
     return p;
 }
 
-void TF_Rel_Estoque_Novo::Imprime(QObject *Sender)
+TF_Rel_Estoque_Novo::Execucao TF_Rel_Estoque_Novo::PrepararRelatorio()
 {
     using vorne::report::Band;
     using vorne::report::Label;
@@ -139,6 +139,14 @@ void TF_Rel_Estoque_Novo::Imprime(QObject *Sender)
 
     for (const auto &coluna : SugestaoCompra)
         coluna->Aplicar(cbSugestaoCompra->isChecked());
+    return {*layout, q};
+}
+
+void TF_Rel_Estoque_Novo::Imprime(QObject *Sender)
+{
+    const Execucao execucao = PrepararRelatorio();
+    Report *layout = &execucao.Layout;
+    vorne::db::Query &q = execucao.Consulta;
 
     // 11. Output.
     if (Sender == static_cast<QObject *>(B_Visualiza)) {

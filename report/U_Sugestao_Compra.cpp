@@ -84,7 +84,9 @@ TSugestaoCompraLayout::TSugestaoCompraLayout(Report &Relatorio) : m_relatorio(Re
     });
 
     if (TopoTitulos > 0) {
-        // Two caption lines, like "Cons. Médio" over "Mensal".
+        // Two caption lines, like "Cons. Médio" over "Mensal". The break comes after "de": the
+        // second line stands beside the one-line "Duração", and "Duração de Compra" read as
+        // one caption; "Compra" alone leaves a clear gap, and the first line has the room.
         QFont FonteTitulo;
         double TopoMaterial = TopoTitulos + 4.5;
         for (const auto &Item : Cabecalho.items()) {
@@ -93,11 +95,14 @@ TSugestaoCompraLayout::TSugestaoCompraLayout(Report &Relatorio) : m_relatorio(Re
                 TopoMaterial = Item->geometry().top();
             }
         }
-        const char *Linhas[] = {"Sugestão", "de Compra"};
+        const char *Linhas[] = {"Sugestão de", "Compra"};
         for (int i = 0; i < 2; ++i) {
             auto &Titulo = Cabecalho.addItem<Label>(QStringLiteral("ppLabelSugestaoCompra%1").arg(i + 1));
             Titulo.setCaption(QString::fromUtf8(Linhas[i]));
-            Titulo.setGeometry(QRectF(Esquerda, TopoMaterial - (1 - i) * 3.5, LarguraTexto, 3.4));
+            // The first line reaches over the top of the "Duração" column, where the page has
+            // no caption: its text is wider than the column and would be cut.
+            const double Alem = i == 0 ? 6 : 0;
+            Titulo.setGeometry(QRectF(Esquerda - Alem, TopoMaterial - (1 - i) * 3.5, LarguraTexto + Alem, 3.4));
             Titulo.setFont(FonteTitulo);
             Titulo.setAlignment(Qt::AlignRight);
             m_novos.push_back(&Titulo);

@@ -17,7 +17,7 @@ root=$(pwd)
 bash scripts/setup.sh
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
-cmake --build "$build" -j "${JOBS:-2}" --target vorne-host vorne_estoque vorne-db vorne_erp_routines
+cmake --build "$build" -j "${JOBS:-2}" --target vorne-host vorne_estoque vorne-db vorne-report vorne_erp_routines
 
 case $build in /*) ;; *) build=$root/$build ;; esac
 db=${VORNE_DEMO_DB:-$build/demo-db}

@@ -2,9 +2,16 @@
 
 #include "exception.h"
 
+#include <QHash>
 #include <QStringList>
+#include <QVarLengthArray>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 
@@ -77,9 +84,20 @@ namespace {
 
 // A non-negative number as decimal digits: digits[0] is the first significant digit and
 // the decimal point stands after `exponent` digits (exponent may be <= 0 or > size).
+// Reports format several numbers per row: the digits live on the stack, never in a string.
 struct Decimal {
-    QString digits; // no leading zeros; empty means zero
+    std::array<char, 20> digits{};  // no leading or trailing zeros; none means zero
+    int size = 0;
     int exponent = 0;
+
+    bool isZero() const { return size == 0; }
+    void chopZeros()
+    {
+        while (size > 0 && digits[size - 1] == '0')
+            --size;
+        if (size == 0)
+            exponent = 0;
+    }
 };
 
 // Fifteen significant digits, as the classic runtime did before applying a mask, so that
@@ -90,16 +108,17 @@ Decimal toDecimal(double value)
     value = std::fabs(value);
     if (value == 0.0)
         return d;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", value); // d.dddddddddddddde[+-]xx
-    QString s = QString::fromLatin1(buf);
-    const int e = s.indexOf(QLatin1Char('e'));
-    QString mant = s.left(e);
-    mant.remove(QLatin1Char('.'));
-    d.exponent = s.mid(e + 1).toInt() + 1;
-    while (mant.endsWith(QLatin1Char('0')))
-        mant.chop(1);
-    d.digits = mant;
+    char buf[40];
+    // d.dddddddddddddde[+-]x..., rounded exactly as printf's %.14e
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    const char *e = std::find(buf, r.ptr, 'e');
+    for (const char *p = buf; p < e; ++p)
+        if (*p != '.')
+            d.digits[d.size++] = *p;
+    int exp = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exp);
+    d.exponent = exp + 1;
+    d.chopZeros();
     return d;
 }
 
@@ -107,30 +126,28 @@ Decimal toDecimal(double value)
 Decimal roundDecimal(Decimal d, int decimals)
 {
     const int keep = d.exponent + decimals;
-    if (d.digits.isEmpty() || keep >= d.digits.size())
+    if (d.isZero() || keep >= d.size)
         return d;
     if (keep < 0)
         return {};
-    const bool up = d.digits.at(keep) >= QLatin1Char('5');
-    QString kept = d.digits.left(keep);
+    const bool up = d.digits[keep] >= '5';
+    d.size = keep;
     if (up) {
-        int i = kept.size() - 1;
-        while (i >= 0 && kept.at(i) == QLatin1Char('9')) {
-            kept[i] = QLatin1Char('0');
+        int i = keep - 1;
+        while (i >= 0 && d.digits[i] == '9') {
+            d.digits[i] = '0';
             --i;
         }
         if (i < 0) {
-            kept.prepend(QLatin1Char('1'));
+            std::copy_backward(d.digits.begin(), d.digits.begin() + d.size, d.digits.begin() + d.size + 1);
+            d.digits[0] = '1';
+            ++d.size;
             ++d.exponent;
         } else {
-            kept[i] = QChar(kept.at(i).unicode() + 1);
+            ++d.digits[i];
         }
     }
-    while (kept.endsWith(QLatin1Char('0')))
-        kept.chop(1);
-    d.digits = kept;
-    if (d.digits.isEmpty())
-        d.exponent = 0;
+    d.chopZeros();
     return d;
 }
 
@@ -246,93 +263,136 @@ Section parseSection(const QString &text)
     return s;
 }
 
-QString groupDigits(const QString &digits, QChar separator)
+// A mask taken apart: its sections, and which of them the mask wrote out.
+struct ParsedMask {
+    std::vector<Section> sections;
+    std::vector<bool> given;  // the section's text is not empty
+};
+
+// A report formats every row's numbers with the same few masks: each is taken apart once.
+const ParsedMask &parsedMask(const QString &mask)
 {
-    QString out;
-    const int n = digits.size();
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += separator;
-        out += digits.at(i);
+    thread_local QHash<QString, ParsedMask> masks;
+    auto it = masks.constFind(mask);
+    if (it != masks.cend())
+        return *it;
+    if (masks.size() >= 256)  // masks typed by users could come without end
+        masks.clear();
+    ParsedMask parsed;
+    for (const QString &t : splitSections(mask)) {
+        parsed.sections.push_back(parseSection(t));
+        parsed.given.push_back(!t.isEmpty());
     }
-    return out;
+    return *masks.insert(mask, std::move(parsed));
 }
 
-QString applySection(const Section &s, double value, const FormatSettings &fs)
+// Text put together in a stack buffer and made a QString once.
+using Chars = QVarLengthArray<QChar, 64>;
+
+void append(Chars &out, const QString &s)
+{
+    out.append(s.constData(), s.size());
+}
+
+void appendDigits(Chars &out, const char *digits, int n)
+{
+    for (int i = 0; i < n; ++i)
+        out.append(QLatin1Char(digits[i]));
+}
+
+QString applySection(const Section &s, const Decimal &value, const FormatSettings &fs)
 {
     if (!s.hasPlaceholders)
         return s.prefix + s.suffix;
 
-    QString body;
+    Chars out;
+    append(out, s.prefix);
     if (s.scientific) {
         const int mantInt = std::max(1, s.intPlaces);
-        Decimal d = toDecimal(value);
+        Decimal d = value;
         int exp10 = 0;
-        if (!d.digits.isEmpty()) {
+        if (!d.isZero()) {
             exp10 = d.exponent - mantInt;
             d.exponent = mantInt;
         }
         d = roundDecimal(d, s.decPlaces);
-        if (!d.digits.isEmpty() && d.exponent > mantInt) { // 9.99 rounded up to 10.0
+        if (!d.isZero() && d.exponent > mantInt) { // 9.99 rounded up to 10.0
             d.exponent = mantInt;
             ++exp10;
         }
-        QString all = d.digits;
-        const int total = d.exponent + s.decPlaces;
-        while (all.size() < total)
-            all += QLatin1Char('0');
-        QString intPart = all.left(std::max(0, d.exponent));
-        if (intPart.isEmpty())
-            intPart = QStringLiteral("0");
-        QString decPart = all.mid(std::max(0, d.exponent), s.decPlaces);
-        while (decPart.size() > s.decZeros && decPart.endsWith(QLatin1Char('0')))
-            decPart.chop(1);
-        body = intPart;
-        if (!decPart.isEmpty())
-            body += fs.decimalSeparator + decPart;
-        QString expText = QString::number(std::abs(exp10)).rightJustified(s.expDigits, QLatin1Char('0'));
-        body += s.expChar;
-        if (exp10 < 0)
-            body += QLatin1Char('-');
-        else if (s.expSignAlways)
-            body += QLatin1Char('+');
-        body += expText;
-        return s.prefix + body + s.suffix;
-    }
-
-    const Decimal d = roundDecimal(toDecimal(value), s.decPlaces);
-    QString intDigits, decDigits;
-    if (!d.digits.isEmpty()) {
-        if (d.exponent > 0) {
-            intDigits = d.digits.left(d.exponent);
-            while (intDigits.size() < d.exponent)
-                intDigits += QLatin1Char('0');
-            decDigits = d.digits.mid(d.exponent);
-        } else {
-            decDigits = QString(-d.exponent, QLatin1Char('0')) + d.digits;
+        // The digits the integer and decimal places take, padded with zeros.
+        const int total = std::max(0, d.exponent) + s.decPlaces;
+        std::string all(d.digits.data(), size_t(d.size));
+        if (int(all.size()) < total)
+            all.append(size_t(total - int(all.size())), '0');
+        const int intLength = std::max(0, d.exponent);
+        if (intLength == 0)
+            out.append(QLatin1Char('0'));
+        else
+            appendDigits(out, all.data(), std::min(intLength, int(all.size())));
+        int decLength = std::clamp(int(all.size()) - intLength, 0, s.decPlaces);
+        const char *dec = all.data() + std::min(intLength, int(all.size()));
+        while (decLength > s.decZeros && dec[decLength - 1] == '0')
+            --decLength;
+        if (decLength > 0) {
+            out.append(fs.decimalSeparator);
+            appendDigits(out, dec, decLength);
         }
+        out.append(s.expChar);
+        if (exp10 < 0)
+            out.append(QLatin1Char('-'));
+        else if (s.expSignAlways)
+            out.append(QLatin1Char('+'));
+        char expText[16];
+        const auto r = std::to_chars(expText, expText + sizeof expText, std::abs(exp10));
+        for (int i = int(r.ptr - expText); i < s.expDigits; ++i)
+            out.append(QLatin1Char('0'));
+        appendDigits(out, expText, int(r.ptr - expText));
+        append(out, s.suffix);
+        return QString(out.constData(), out.size());
     }
-    while (intDigits.size() < s.intZeros)
-        intDigits.prepend(QLatin1Char('0'));
-    while (decDigits.size() < s.decZeros)
-        decDigits += QLatin1Char('0');
-    decDigits = decDigits.left(s.decPlaces);
-    while (decDigits.size() > s.decZeros && decDigits.endsWith(QLatin1Char('0')))
-        decDigits.chop(1);
 
-    body = s.thousands ? groupDigits(intDigits, fs.thousandSeparator) : intDigits;
-    if (!decDigits.isEmpty())
-        body += fs.decimalSeparator + decDigits;
-    return s.prefix + body + s.suffix;
+    const Decimal d = roundDecimal(value, s.decPlaces);
+    // Integer digits: those before the point, zeros up to the point, at least intZeros.
+    const int significantInt = d.isZero() ? 0 : std::clamp(d.exponent, 0, d.size);
+    const int intLength = d.isZero() ? 0 : std::max(0, d.exponent);
+    const int leadingZeros = std::max(0, s.intZeros - intLength);
+    const int intDigits = leadingZeros + intLength;
+    for (int i = 0; i < intDigits; ++i) {
+        if (s.thousands && i > 0 && (intDigits - i) % 3 == 0)
+            out.append(fs.thousandSeparator);
+        const int k = i - leadingZeros;  // index into the integer part
+        out.append(k >= 0 && k < significantInt ? QLatin1Char(d.digits[size_t(k)]) : QLatin1Char('0'));
+    }
+    // Decimal digits: zeros up to the first significant one, the digits after the point,
+    // zeros up to decZeros, at most decPlaces, trailing zeros dropped beyond decZeros.
+    QVarLengthArray<char, 32> dec;
+    if (!d.isZero()) {
+        for (int i = d.exponent; i < 0 && dec.size() < s.decPlaces; ++i)
+            dec.append('0');
+        for (int i = std::max(0, d.exponent); i < d.size && dec.size() < s.decPlaces; ++i)
+            dec.append(d.digits[size_t(i)]);
+    }
+    while (dec.size() < s.decZeros)
+        dec.append('0');
+    qsizetype decLength = std::min<qsizetype>(dec.size(), s.decPlaces);
+    while (decLength > s.decZeros && dec[decLength - 1] == '0')
+        --decLength;
+    if (decLength > 0) {
+        out.append(fs.decimalSeparator);
+        appendDigits(out, dec.constData(), int(decLength));
+    }
+    append(out, s.suffix);
+    return QString(out.constData(), out.size());
 }
 
-bool roundsToZero(const Section &s, double value)
+bool roundsToZero(const Section &s, const Decimal &value)
 {
-    if (value == 0.0)
+    if (value.isZero())
         return true;
     if (s.scientific || !s.hasPlaceholders)
         return false;
-    return roundDecimal(toDecimal(value), s.decPlaces).digits.isEmpty();
+    return roundDecimal(value, s.decPlaces).isZero();
 }
 
 } // namespace
@@ -346,22 +406,20 @@ QString formatFloat(const QString &mask, double value, const FormatSettings &fs)
     if (mask.isEmpty())
         return floatToStr(value, fs);
 
-    const QStringList texts = splitSections(mask);
-    QList<Section> sections;
-    for (const QString &t : texts)
-        sections << parseSection(t);
+    const ParsedMask &m = parsedMask(mask);
+    const Decimal digits = toDecimal(value);
 
     // Negative values use the second section when there is one (which then carries its own
     // sign); a value that the chosen section shows as zero uses the third section if present.
     const bool negative = value < 0;
-    int index = 0;
-    if (negative && sections.size() >= 2 && !texts.at(1).isEmpty())
+    size_t index = 0;
+    if (negative && m.sections.size() >= 2 && m.given[1])
         index = 1;
-    if (sections.size() >= 3 && !texts.at(2).isEmpty() && roundsToZero(sections.at(index), value))
-        return applySection(sections.at(2), 0.0, fs);
+    if (m.sections.size() >= 3 && m.given[2] && roundsToZero(m.sections[index], digits))
+        return applySection(m.sections[2], Decimal(), fs);
 
-    QString text = applySection(sections.at(index), value, fs);
-    if (negative && index == 0 && !roundsToZero(sections.at(0), value))
+    QString text = applySection(m.sections[index], digits, fs);
+    if (negative && index == 0 && !roundsToZero(m.sections[0], digits))
         text.prepend(QLatin1Char('-'));
     return text;
 }

@@ -343,9 +343,14 @@ void Connection::configure(const QString &folder)
             } catch (const DatabaseError &) {
             }
         }
-        // The stored routines read many pages per report row: keep them in memory.
+        // The stored routines read many pages per report row: a cache of 64 MiB per schema
+        // keeps the pages they come back to. No memory map: a report of a million stock
+        // records touches most of a file of gigabytes, and every mapped page it touched stayed
+        // in the process's resident memory (1.1 GiB at a million records); read through the
+        // cache, memory stays near 130 MiB at any size for a few tenths of a second of system
+        // time per 100,000 records.
         exec(QStringLiteral("PRAGMA %1.cache_size = -65536").arg(schema).toUtf8().constData());
-        exec(QStringLiteral("PRAGMA %1.mmap_size = 1073741824").arg(schema).toUtf8().constData());
+        exec(QStringLiteral("PRAGMA %1.mmap_size = 0").arg(schema).toUtf8().constData());
         ++attached;
     }
     if (attached == 0)

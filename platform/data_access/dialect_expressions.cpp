@@ -918,7 +918,8 @@ int Translator::decode(Nodes &v, int i)
             if (literal(args[k], TK::Number))
                 args[k] = asText(std::move(args[k]));
     } else if (literal(args[1], TK::Number)) {
-        args[0] = pg ? call("to_number", castAs(std::move(args[0]), "text")) : call("ORA_TO_NUMBER", std::move(args[0]));
+        // a parameter cast to numeric takes that type, so the CASE's values can be it too
+        args[0] = pg ? castAs(std::move(args[0]), "numeric") : call("ORA_TO_NUMBER", std::move(args[0]));
         for (size_t k = 3; k + 1 < args.size(); k += 2)
             if (literal(args[k], TK::String))
                 textAsNumber(args[k], 0, m_target);

@@ -164,6 +164,7 @@ private:
     int paramIndex(const QString &name);
     void selectStructure(Nodes &v);
     void selectPart(Nodes &v);
+    void selectClauses(Nodes &v);
     void orderTerms(Nodes &v);
     void collateItems(Nodes &v, const std::vector<int> &items);
     void aliasResults(Nodes &v, int selectEnd);

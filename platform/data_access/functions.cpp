@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -58,9 +59,15 @@ bool number(sqlite3_value *v, double *out)
     return r.ok();
 }
 
+// Whole numbers below this are results as integers (numberValue's rule).
+constexpr sqlite3_int64 kWholeLimit = 9000000000000000;
+
 void resultNumber(sqlite3_context *ctx, double d)
 {
-    sqlite::setResult(ctx, numberValue(d));
+    if (d == std::floor(d) && std::fabs(d) < double(kWholeLimit))
+        sqlite3_result_int64(ctx, sqlite3_int64(d));
+    else
+        sqlite3_result_double(ctx, d);
 }
 
 // Oracle's limit of a text in SQL; longer results are an error, as there.
@@ -137,8 +144,42 @@ ORA_FN(oraUser)
     resultText(ctx, c->user());
 }
 
+// The concatenation of texts, whole numbers and NULLs as UTF-8, as the database keeps them;
+// false (and nothing to trust in `out`) when another kind of value needs the general path or
+// the text could be longer than Oracle allows.
+bool concatPlain(int argc, sqlite3_value **argv, QByteArray &out)
+{
+    for (int i = 0; i < argc; ++i) {
+        switch (sqlite3_value_type(argv[i])) {
+        case SQLITE_NULL:
+            break;
+        case SQLITE_TEXT:
+            out.append(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])), sqlite3_value_bytes(argv[i]));
+            break;
+        case SQLITE_INTEGER: {
+            char digits[24];
+            const auto r = std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(argv[i]));
+            out.append(digits, r.ptr - digits);
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    return out.size() <= kMaxText;  // never more characters than bytes
+}
+
 ORA_FN(oraConcat)
 {
+    // Row by row in report queries ("CODIGO || ' - ' || NOME"): the usual values skip QString.
+    QByteArray plain;
+    if (concatPlain(argc, argv, plain)) {
+        if (plain.isEmpty())
+            sqlite3_result_null(ctx);
+        else
+            sqlite3_result_text(ctx, plain.constData(), int(plain.size()), SQLITE_TRANSIENT);
+        return;
+    }
     QString out;
     for (int i = 0; i < argc; ++i) {
         if (sqlite3_value_type(argv[i]) == SQLITE_BLOB) {
@@ -158,6 +199,13 @@ ORA_FN(oraToChar)
         return;
     }
     if (argc == 1 || isNull(argv[1])) {
+        if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {  // a text is its own text ('' is NULL)
+            if (sqlite3_value_bytes(argv[0]) == 0)
+                sqlite3_result_null(ctx);
+            else
+                sqlite3_result_value(ctx, argv[0]);
+            return;
+        }
         resultText(ctx, text(argv[0]));
         return;
     }
@@ -243,10 +291,13 @@ double decimalRound(double v, qint64 places, bool truncate)
     if (places < -400)
         return 0;
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v)); // d.dddddddddddddde+XXX
+    // d.dddddddddddddde+X..., rounded exactly as printf's %.14e (the report rounds several
+    // numbers per row: no printf and strtod here)
+    const auto printed = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 14);
     const char digits[15] = {buf[0], buf[2], buf[3], buf[4], buf[5], buf[6], buf[7], buf[8], buf[9], buf[10],
         buf[11], buf[12], buf[13], buf[14], buf[15]};
-    const int exponent = std::atoi(buf + 17);
+    int exponent = 0;
+    std::from_chars(buf + (buf[17] == '+' ? 18 : 17), printed.ptr, exponent);
     const qint64 keep = exponent + 1 + places;
     if (keep >= 15)
         return v;
@@ -257,8 +308,13 @@ double decimalRound(double v, qint64 places, bool truncate)
         m = m * 10 + (digits[k] - '0');
     if (!truncate && digits[keep] >= '5')
         ++m;
-    std::snprintf(buf, sizeof buf, "%llde%lld", static_cast<long long>(m), static_cast<long long>(-places));
-    const double r = std::strtod(buf, nullptr);
+    // m * 10^-places, read back from its decimal text: correctly rounded, as strtod did.
+    char *end = std::to_chars(buf, buf + 24, m).ptr;  // m < 10^15
+    *end = 'e';
+    end = std::to_chars(end + 1, buf + sizeof buf, -places).ptr;
+    double r = 0;
+    if (std::from_chars(buf, end, r).ec == std::errc::result_out_of_range)
+        r = HUGE_VAL;  // rounded up past the largest double
     return v < 0 ? -r : r;
 }
 
@@ -269,6 +325,22 @@ void roundOrTrunc(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool rou
         sqlite3_result_null(ctx);
         return;
     }
+    const qint64 places = argc > 1 ? wholeNumber(argv[1]) : 0;
+    // Numbers as the database holds them, without a trip through QVariant: a whole number
+    // keeps its value to any number of places.
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_INTEGER:
+        if (const sqlite3_int64 i = sqlite3_value_int64(argv[0]); places >= 0 && i > -kWholeLimit && i < kWholeLimit) {
+            sqlite3_result_int64(ctx, i);
+            return;
+        }
+        break;
+    case SQLITE_FLOAT:
+        resultNumber(ctx, decimalRound(sqlite3_value_double(argv[0]), places, !round));
+        return;
+    default:
+        break;
+    }
     QDateTime dt;
     if (dateOf(argv[0], &dt)) {
         resultText(ctx, dateTimeText(oracle::dateToUnit(dt, argc > 1 ? text(argv[1]) : QStringLiteral("DD"), round)));
@@ -277,7 +349,7 @@ void roundOrTrunc(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool rou
     double v = 0;
     if (!number(argv[0], &v))
         throw DatabaseError(QStringLiteral("ORA-01722: invalid number"), 1722);
-    resultNumber(ctx, decimalRound(v, argc > 1 ? wholeNumber(argv[1]) : 0, !round));
+    resultNumber(ctx, decimalRound(v, places, !round));
 }
 
 ORA_FN(oraTrunc) { roundOrTrunc(ctx, argc, argv, false); }

@@ -31,7 +31,9 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 #include <mutex>
+#include <utility>
 
 #include "platform/data_access/connection_p.h"
 #include "platform/data_access/dialect_p.h"
@@ -248,7 +250,7 @@ void fenceDerivedTables(Nodes &v, int from, int end, SqlTarget target)
         Nodes &kids = v[a].kids;
         bool hasLimit = false;
         for (const Node &k : kids)
-            hasLimit = hasLimit || k.isWord("LIMIT");
+            hasLimit = hasLimit || k.isWord("LIMIT") || k.isWord("ROWNUM"); // ROWNUM becomes a LIMIT
         if (!hasLimit && callsRoutines(kids))
             kids.push_back(raw(target == SqlTarget::SQLite ? QStringLiteral("LIMIT -1") : QStringLiteral("OFFSET 0")));
     }
@@ -673,7 +675,88 @@ void Translator::selectStructure(Nodes &v)
     }
 }
 
+namespace {
+
+bool isAggregate(const Node &n)
+{
+    return n.isWord("COUNT") || n.isWord("SUM") || n.isWord("AVG") || n.isWord("MIN") || n.isWord("MAX");
+}
+
+// "WHERE ... AND ROWNUM <= n" (or "< n", "= 1", written either way round) keeps the first n
+// rows the query finds, which LIMIT n does where nothing happens after the filter: no sort,
+// grouping, DISTINCT or aggregate (Oracle numbers the rows before those). The condition is
+// taken out and the limit returned (-1: none; any other ROWNUM is refused later).
+int firstRows(Nodes &v, bool compound)
+{
+    int where = -1, end = int(v.size());
+    for (int i = 1; i < int(v.size()); ++i) {
+        const Node &n = v[i];
+        if (n.isWord("GROUP") || n.isWord("HAVING") || n.isWord("ORDER") || (i == 1 && (n.isWord("DISTINCT") || n.isWord("UNIQUE"))))
+            return -1;
+        if (isAggregate(n) && i + 1 < int(v.size()) && v[i + 1].kind == Node::Group && where < 0)
+            return -1;
+        if (n.isWord("WHERE") && where < 0)
+            where = i;
+        if (isFence(n))
+            end = i;
+    }
+    if (where < 0 || compound)
+        return -1;
+    int start = where + 1;
+    bool between = false;
+    for (int i = where + 1; i <= end; ++i) {
+        if (i < end && v[i].isWord("OR"))
+            return -1;
+        if (i < end && v[i].isWord("BETWEEN"))
+            between = true;
+        const bool boundary = i == end || (v[i].isWord("AND") && !std::exchange(between, false));
+        if (!boundary)
+            continue;
+        if (i - start == 3) {
+            const bool left = v[start].isWord("ROWNUM");
+            const Node &number = left ? v[start + 2] : v[start];
+            const Node &cmp = v[start + 1];
+            if ((left || v[start + 2].isWord("ROWNUM")) && number.kind == Node::Token && number.tk == TK::Number) {
+                bool ok = false;
+                const double n = number.text.toDouble(&ok);
+                int limit = -1;
+                if (ok && (left ? cmp.isOp("<=") : cmp.isOp(">=")))
+                    limit = int(std::clamp(std::floor(n), 0.0, 2147483647.0));
+                else if (ok && (left ? cmp.isOp("<") : cmp.isOp(">")))
+                    limit = int(std::clamp(std::ceil(n) - 1, 0.0, 2147483647.0));
+                else if (ok && cmp.isOp("="))
+                    limit = n == 1 ? 1 : 0;
+                if (limit >= 0) {
+                    // the condition and the AND that joins it; WHERE itself when it was alone
+                    int a = start, b = i;
+                    if (i < end)
+                        ++b;
+                    else if (a > where + 1)
+                        --a;
+                    else
+                        a = where;
+                    v.erase(v.begin() + a, v.begin() + b);
+                    return limit;
+                }
+            }
+        }
+        start = i + 1;
+    }
+    return -1;
+}
+
+} // namespace
+
 void Translator::selectPart(Nodes &v)
+{
+    const int limit = firstRows(v, m_compound);
+    selectClauses(v);
+    if (limit < 0)
+        return;
+    v.push_back(raw(QStringLiteral("LIMIT %1").arg(limit)));
+}
+
+void Translator::selectClauses(Nodes &v)
 {
     for (int i = 1; i < int(v.size()); ++i) {
         const Node &n = v[i];

@@ -18,7 +18,7 @@
 #include <new>
 #include <limits>
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 namespace vorne::report {
 
@@ -71,7 +71,7 @@ QString nativeName(const QString &name)
                         .arg(nativeName(name)));
 }
 
-// Fuzzing builds take every checksum as right (and skip zlib's own), so that mutated inputs
+// Fuzzing builds take every checksum as right (and skip the zlib stream's own), so that mutated inputs
 // reach the decoders behind them instead of stopping at the first check.
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
 constexpr bool kFuzzing = true;
@@ -81,7 +81,7 @@ constexpr bool kFuzzing = false;
 
 quint32 crcOf(const char *data, qint64 size)
 {
-    return quint32(::crc32_z(::crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(data), size_t(size)));
+    return quint32(libdeflate_crc32(0, data, size_t(size)));
 }
 
 bool checksumMatches(quint32 stored, const char *data, qint64 size)
@@ -94,7 +94,8 @@ bool checksumMatches(quint32 stored, const char *data, qint64 size)
 
 class Encoder {
 public:
-    void u8(quint8 v) { m_bytes.append(char(v)); }
+    explicit Encoder(qsizetype expected = 64) { m_bytes.resize(expected); }
+    void u8(quint8 v) { *grow(1) = char(v); }
     void u16(quint16 v) { put(v); }
     void u32(quint32 v) { put(v); }
     void i32(qint32 v) { put(v); }
@@ -104,20 +105,33 @@ public:
     void string(QStringView s)
     {
         u32(quint32(s.size()));
-        for (const QChar ch : s)
-            u16(ch.unicode());
+        qToLittleEndian<quint16>(s.utf16(), s.size(), grow(2 * s.size()));
     }
-    void bytes(const char *data, qint64 size) { m_bytes.append(data, size); }
-    QByteArray &data() { return m_bytes; }
+    void bytes(const char *data, qint64 size)
+    {
+        if (size > 0)
+            std::memcpy(grow(size), data, size_t(size));
+    }
+    QByteArray &data()
+    {
+        m_bytes.truncate(m_size);
+        return m_bytes;
+    }
 
 private:
-    template <class T> void put(T v)
+    // Room for `n` more bytes. Written through a pointer: appending to a QByteArray value by
+    // value costs more than the values themselves, and pages hold thousands of them.
+    char *grow(qint64 n)
     {
-        char raw[sizeof(T)];
-        qToLittleEndian(v, raw);
-        m_bytes.append(raw, sizeof(T));
+        const qsizetype at = m_size;
+        if (at + n > m_bytes.size())
+            m_bytes.resize(std::max<qsizetype>(at + n, 2 * m_bytes.size()));
+        m_size += n;
+        return m_bytes.data() + at;
     }
+    template <class T> void put(T v) { qToLittleEndian(v, grow(sizeof(T))); }
     QByteArray m_bytes;
+    qsizetype m_size = 0;
 };
 
 // Reads what an Encoder wrote; anything that would read past the end is a damaged file.
@@ -144,8 +158,8 @@ public:
     {
         const quint32 n = count(2, maxLength);
         QString s(qsizetype(n), Qt::Uninitialized);
-        for (quint32 i = 0; i < n; ++i)
-            s[qsizetype(i)] = QChar(u16());
+        const QByteArrayView raw = bytes(2 * qint64(n));
+        qFromLittleEndian<quint16>(raw.data(), qsizetype(n), s.data());
         return s;
     }
     QByteArrayView bytes(qint64 size)
@@ -289,7 +303,8 @@ QImage decodePicture(QByteArrayView plain, const QString &name)
 
 QByteArray encodePage(const Page &page, const std::vector<quint32> &pictureIds)
 {
-    Encoder e;
+    Encoder e(12 + 4 * qsizetype(pictureIds.size()) + 2 * page.text.size()
+              + kCommandSize * qsizetype(page.commands.size()));
     e.u32(quint32(pictureIds.size()));
     for (const quint32 id : pictureIds)
         e.u32(id);
@@ -329,9 +344,69 @@ QByteArray encodePage(const Page &page, const std::vector<quint32> &pictureIds)
     return e.data();
 }
 
+// One packer per writer and one unpacker per reader, made once: qCompress set up and freed a
+// few hundred kilobytes of zlib state per record, and handing that memory back to the system
+// after every page (a break of the heap, a TLB flush on every core) cost more than packing
+// the page. libdeflate also packs several times faster than zlib at the same ratio.
+struct Deflater {
+    libdeflate_compressor *c = nullptr;
+    int level = -2;
+    ~Deflater()
+    {
+        if (c)
+            libdeflate_free_compressor(c);
+    }
+    // zlib's level (-1 its default, 0 stored ... 9 smallest); libdeflate reads 0 to 9 alike.
+    libdeflate_compressor *at(int zlibLevel)
+    {
+        if (zlibLevel != level || !c) {
+            if (c)
+                libdeflate_free_compressor(c);
+            c = libdeflate_alloc_compressor(zlibLevel < 0 ? 6 : zlibLevel);
+            if (!c)
+                throw std::bad_alloc();
+            level = zlibLevel;
+        }
+        return c;
+    }
+};
+
+struct Inflater {
+    libdeflate_decompressor *d = libdeflate_alloc_decompressor();
+    Inflater()
+    {
+        if (!d)
+            throw std::bad_alloc();
+    }
+    ~Inflater() { libdeflate_free_decompressor(d); }
+    Inflater(const Inflater &) = delete;
+    Inflater &operator=(const Inflater &) = delete;
+};
+
+// A record's stored bytes as qCompress lays them out (a big-endian u32 plain size, then a zlib
+// stream), appended to `out`. An empty record is the size alone.
+void compressRecord(QByteArrayView plain, Deflater &deflater, int level, QByteArray &out)
+{
+    const qsizetype at = out.size();
+    char size[4];
+    qToBigEndian(quint32(plain.size()), size);
+    if (plain.isEmpty()) {
+        out.append(size, 4);
+        return;
+    }
+    libdeflate_compressor *c = deflater.at(level);
+    const size_t bound = libdeflate_zlib_compress_bound(c, size_t(plain.size()));
+    out.resize(at + 4 + qsizetype(bound));
+    std::memcpy(out.data() + at, size, 4);
+    const size_t packed = libdeflate_zlib_compress(c, plain.data(), size_t(plain.size()), out.data() + at + 4, bound);
+    if (packed == 0)
+        throw std::bad_alloc();  // the bound is libdeflate's own: this does not happen
+    out.truncate(at + 4 + qsizetype(packed));
+}
+
 // qUncompress grows its buffer past the size the data announces, so a few kilobytes could
-// ask for gigabytes; zlib inflates here into exactly the announced size or fails.
-QByteArray uncompressRecord(QByteArrayView stored, const QString &name)
+// ask for gigabytes; the record is inflated here into exactly the announced size or refused.
+QByteArray uncompressRecord(QByteArrayView stored, Inflater &inflater, const QString &name)
 {
     if (stored.size() < 4)
         damaged(name);
@@ -343,22 +418,22 @@ QByteArray uncompressRecord(QByteArrayView stored, const QString &name)
             damaged(name);
         return QByteArray();
     }
-    // A zlib stream: a 2-byte header, deflated data, an Adler-32 (read raw when fuzzing).
-    const qsizetype skip = kFuzzing ? 6 : 4;
-    if (stored.size() < skip)
-        damaged(name);
+    // A zlib stream: a 2-byte header, deflated data, an Adler-32 (skipped when fuzzing).
     QByteArray plain(qsizetype(plainSize), Qt::Uninitialized);
-    z_stream z = {};
-    if (::inflateInit2(&z, kFuzzing ? -MAX_WBITS : MAX_WBITS) != Z_OK)
-        throw std::bad_alloc();
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stored.data() + skip));
-    z.avail_in = uInt(stored.size() - skip);
-    z.next_out = reinterpret_cast<Bytef *>(plain.data());
-    z.avail_out = plainSize;
-    const int rc = ::inflate(&z, Z_FINISH);
-    const bool whole = rc == Z_STREAM_END && z.total_out == plainSize && (kFuzzing || z.avail_in == 0);
-    ::inflateEnd(&z);
-    if (!whole)
+    size_t used = 0;
+    libdeflate_result rc;
+    if (kFuzzing) {
+        if (stored.size() < 6)
+            damaged(name);
+        rc = libdeflate_deflate_decompress_ex(inflater.d, stored.data() + 6, size_t(stored.size() - 6), plain.data(),
+                                              plainSize, &used, nullptr);
+    } else {
+        rc = libdeflate_zlib_decompress_ex(inflater.d, stored.data() + 4, size_t(stored.size() - 4), plain.data(),
+                                           plainSize, &used, nullptr);
+        if (rc == LIBDEFLATE_SUCCESS && used != size_t(stored.size() - 4))
+            damaged(name);
+    }
+    if (rc != LIBDEFLATE_SUCCESS)
         damaged(name);
     return plain;
 }
@@ -393,6 +468,8 @@ public:
     int pages = 0;
     int highestFont = -1;
     int compressionLevel = -1;
+    Deflater deflater;
+    QByteArray record;
     bool finished = false;
     bool failed = false;
 
@@ -425,19 +502,22 @@ public:
 
     void writeRecord(quint8 kind, const QByteArray &plain)
     {
-        const QByteArray stored = qCompress(plain, compressionLevel);
-        Encoder e;
-        e.u8(kind);
-        e.u32(quint32(stored.size()));
-        e.bytes(stored.constData(), stored.size());
-        e.u32(crcOf(e.data().constData(), e.data().size()));
+        // kind, size, stored bytes, CRC: made in one buffer kept from record to record.
+        record.resize(5);
+        record[0] = char(kind);
+        compressRecord(plain, deflater, compressionLevel, record);
+        const quint32 storedSize = quint32(record.size() - 5);
+        qToLittleEndian(storedSize, record.data() + 1);
+        char crc[4];
+        qToLittleEndian(crcOf(record.constData(), record.size()), crc);
+        record.append(crc, 4);
         const qint64 offset = written;
-        write(e.data());
-        records.emplace_back(kind, quint32(stored.size()));
+        write(record);
+        records.emplace_back(kind, storedSize);
         if (kind == PageRecord)
-            pagePlaces.push_back({offset, quint32(stored.size())});
+            pagePlaces.push_back({offset, storedSize});
         else if (kind == PictureRecord)
-            picturePlaces.push_back({offset, quint32(stored.size())});
+            picturePlaces.push_back({offset, storedSize});
         if (flushRecords)
             flush();
     }
@@ -582,6 +662,7 @@ public:
     std::vector<RecordPlace> pictures;
     std::vector<QImage> pictureCache;
     std::vector<bool> pictureLoaded;
+    Inflater inflater;
 
     QByteArray readAt(qint64 offset, qint64 size)
     {
@@ -603,7 +684,7 @@ public:
         const QByteArrayView stored = d.bytes(size);
         if (!checksumMatches(d.u32(), raw.constData(), 5 + qint64(size)))
             damaged(name);
-        return uncompressRecord(stored, name);
+        return uncompressRecord(stored, inflater, name);
     }
 
     void open();

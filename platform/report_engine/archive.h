@@ -6,7 +6,8 @@
 // Layout (integers little-endian, CRC-32 as zlib computes it):
 //   header   "VORNERAF", u16 format version, u16 flags (0), u32 CRC of those 12 bytes
 //   records  one after another, each: u8 kind, u32 size, `size` bytes, u32 CRC of the three;
-//            the bytes are qCompress'ed (a big-endian u32 plain size, then a zlib stream).
+//            the bytes laid out as qCompress does (a big-endian u32 plain size, then a zlib
+//            stream).
 //            kind 1 picture: format, size, resolution, colour table and pixel rows, exactly
 //                   as the QImage holds them; written once per distinct picture, before the
 //                   first page that shows it

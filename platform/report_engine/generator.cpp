@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <deque>
+#include <optional>
 #include <unordered_map>
 
 namespace vorne::report {
@@ -362,8 +363,9 @@ std::unique_ptr<PreparedBand> GeneratorPrivate::prepare(Band &band, int snapshot
         Item &item = *ir.item;
         if (!item.isVisible())
             continue;
-        // Font and colour changed by the on-print handler apply to this print only.
-        QFont savedFont;
+        // Font and colour changed by the on-print handler apply to this print only. Made
+        // only then: a default QFont asks the application for its font, per item and row.
+        std::optional<QFont> savedFont;
         QColor savedColor;
         if (ir.onPrint) {
             savedFont = item.font();
@@ -437,7 +439,7 @@ std::unique_ptr<PreparedBand> GeneratorPrivate::prepare(Band &band, int snapshot
             out->height = std::max(out->height, grown);
         }
         if (ir.onPrint) {
-            item.setFont(savedFont);
+            item.setFont(*savedFont);
             item.setFontColor(savedColor);
         }
         out->items.push_back(std::move(p));

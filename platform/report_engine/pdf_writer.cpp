@@ -77,26 +77,30 @@ void appendInt(QByteArray &b, long long v)
     b.append(buf, r.ptr - buf);
 }
 
-// Numbers with at most three decimals, no exponent (PDF has none).
+// Numbers with at most three decimals, no exponent (PDF has none). Put together on the stack
+// and appended at once: a page's content holds thousands of them.
 void appendNum(QByteArray &b, double v)
 {
+    char buf[32];
+    char *p = buf;
     long long n = std::llround(v * 1000);
     if (n < 0) {
-        b += '-';
+        *p++ = '-';
         n = -n;
     }
-    appendInt(b, n / 1000);
+    p = std::to_chars(p, buf + 24, n / 1000).ptr;
     int f = int(n % 1000);
     if (f) {
-        b += '.';
-        b += char('0' + f / 100);
+        *p++ = '.';
+        *p++ = char('0' + f / 100);
         f %= 100;
         if (f) {
-            b += char('0' + f / 10);
+            *p++ = char('0' + f / 10);
             if (f % 10)
-                b += char('0' + f % 10);
+                *p++ = char('0' + f % 10);
         }
     }
+    b.append(buf, p - buf);
 }
 
 // Positions to a hundredth of a device unit (1/120,000 inch).
@@ -105,13 +109,20 @@ double rounded(double v)
     return std::round(v * 100) / 100;
 }
 
-void appendHex4(QByteArray &b, quint32 v)
+void putHex4(char *p, quint32 v)
 {
     static const char digits[] = "0123456789ABCDEF";
-    b += digits[(v >> 12) & 15];
-    b += digits[(v >> 8) & 15];
-    b += digits[(v >> 4) & 15];
-    b += digits[v & 15];
+    p[0] = digits[(v >> 12) & 15];
+    p[1] = digits[(v >> 8) & 15];
+    p[2] = digits[(v >> 4) & 15];
+    p[3] = digits[v & 15];
+}
+
+void appendHex4(QByteArray &b, quint32 v)
+{
+    char buf[4];
+    putHex4(buf, v);
+    b.append(buf, 4);
 }
 
 // Numbers separated by spaces, then `op` (an operator, or what follows the numbers).
@@ -487,17 +498,28 @@ struct PdfWriter::Impl {
     {
         b += "[<";
         double pen = xs[0];
+        // Glyphs between two adjustments go out as one piece of hex.
+        char hex[4 * 64];
+        int pending = 0;
         for (qsizetype i = 0; i < n; ++i) {
             const double delta = xs[i] - pen;
             if (i > 0 && std::abs(delta) > kPositionTolerance && size > 0) {
+                b.append(hex, pending);
+                pending = 0;
                 b += "> ";
                 appendNum(b, -delta * 1000 / size);
                 b += " <";
                 pen = xs[i];
             }
-            appendHex4(b, glyphs[i]);
+            if (pending == int(sizeof hex)) {
+                b.append(hex, pending);
+                pending = 0;
+            }
+            putHex4(hex + pending, glyphs[i]);
+            pending += 4;
             pen += f.width(glyphs[i], size);
         }
+        b.append(hex, pending);
         b += ">]TJ";
     }
 
@@ -807,7 +829,7 @@ struct PdfWriter::Impl {
 
     void writePage(const Page &page)
     {
-        content.clear();
+        content.truncate(0);  // keeps its room for the next page
         currentFont = -1;
         currentSize = 0;
         hasFill = hasStroke = false;

@@ -215,6 +215,14 @@ const DialectCase kCases[] = {
     {"substr_huge_start", "SELECT SUBSTR('abc', 1e300) R FROM DUAL", "<null>"},
     {"substr_huge_negative_start", "SELECT SUBSTR('abc', -1e300) R FROM DUAL", "<null>"},
     {"substr_huge_length", "SELECT SUBSTR('abc', 2, 1e300) R FROM DUAL", "bc"},
+    // ROWNUM numbers the rows as the filter lets them through: a condition on it keeps the
+    // first ones, also of a sorted derived table; the second row is never the first.
+    {"rownum_first_rows", "SELECT COUNT(*) FROM (SELECT NOME FROM VORNE_MAT.MATERIAL "
+                          "WHERE CODIGO_FAMILIA = 1 AND ROWNUM <= 2 AND XYZ IS NOT NULL)", "2"},
+    {"rownum_less_than", "SELECT COUNT(*) FROM (SELECT NOME FROM VORNE_MAT.MATERIAL WHERE 3 > ROWNUM)", "2"},
+    {"rownum_of_sorted_rows", "SELECT NOME FROM (SELECT NOME FROM VORNE_MAT.MATERIAL ORDER BY NOME DESC) "
+                              "WHERE ROWNUM = 1", "Parafuso sextavado"},
+    {"rownum_two_is_never_first", "SELECT COUNT(*) FROM (SELECT NOME FROM VORNE_MAT.MATERIAL WHERE ROWNUM = 2)", "0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, Dialect, ::testing::ValuesIn(kCases),
@@ -420,6 +428,11 @@ TEST_F(PostgresDialect, BoundValuesCompareAsOnOracle)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VORNE.VORNE_SESSION WHERE C_VALUE = :v"),
                   {{QStringLiteral("V"), 2}}),
         QStringLiteral("1"));
+    // the report's filters: DECODE of a parameter against 0, else the parameter itself
+    const QString filter = QStringLiteral("SELECT COUNT(*) FROM VORNE_MAT.ALMOXARIFADO A "
+                                          "WHERE A.CODIGO_ALMOXARIFADO = DECODE(:c, 0, A.CODIGO_ALMOXARIFADO, :c)");
+    EXPECT_EQ(scalar(filter, {{QStringLiteral("C"), QStringLiteral("0")}}), QStringLiteral("2"));
+    EXPECT_EQ(scalar(filter, {{QStringLiteral("C"), 10}}), QStringLiteral("1"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT :d + 1 R FROM DUAL"),
                   {{QStringLiteral("D"), QDateTime(QDate(2024, 2, 28), QTime(12, 0))}}),
         QStringLiteral("2024-02-29 12:00:00"));
@@ -466,7 +479,7 @@ TEST_F(PostgresDialect, FailuresAsOnOracle)
         {"SELECT 1 / 0 FROM DUAL", "ORA-01476"},
         {"SELECT VORNE.NAO_EXISTE(1) FROM DUAL", "ORA-00904"},
         {"SELECT \"dummy\" FROM DUAL", "ORA-00904"},
-        {"SELECT NOME FROM VORNE_MAT.MATERIAL WHERE ROWNUM < 2", "ROWNUM"},
+        {"SELECT COUNT(*) FROM VORNE_MAT.MATERIAL WHERE ROWNUM < 2", "ROWNUM"},
         {"BEGIN IF 1 = 1 THEN NULL; END IF; END;", "IF"},
         {"SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
          "WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO OR 1 = 1", "top-level OR"},
@@ -700,7 +713,11 @@ TEST_F(DialectRules, UnhandledConstructsAreNamedErrors)
         const char *named;
     };
     const Bad bad[] = {
-        {"SELECT NOME FROM VORNE_MAT.MATERIAL WHERE ROWNUM < 2", "ROWNUM"},
+        // ROWNUM where Oracle numbers rows before a sort, grouping or aggregate, or anywhere else
+        {"SELECT NOME FROM VORNE_MAT.MATERIAL WHERE ROWNUM < 2 ORDER BY NOME", "ROWNUM"},
+        {"SELECT COUNT(*) FROM VORNE_MAT.MATERIAL WHERE ROWNUM < 2", "ROWNUM"},
+        {"SELECT NOME FROM VORNE_MAT.MATERIAL WHERE ROWNUM < 2 OR 1 = 1", "ROWNUM"},
+        {"SELECT ROWNUM FROM DUAL", "ROWNUM"},
         {"SELECT NOME FROM VORNE_MAT.MATERIAL START WITH 1 = 1 CONNECT BY 1 = 0", "hierarchical"},
         {"SELECT SOUNDEX(NOME) FROM VORNE_MAT.MATERIAL", "function SOUNDEX"},
         {"SELECT 'a' || 1 + 2 FROM DUAL", "\"||\" mixed with arithmetic"},

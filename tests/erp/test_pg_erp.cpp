@@ -327,4 +327,30 @@ TEST(ServerDemo, VorneDbCreatesTheSameDemoAsInAFolder)
     EXPECT_EQ(session.exec(QStringLiteral("SELECT count(*) FROM vorne_mat.material")).value(0, 0).toInt(), 40);
 }
 
+// A role of the ERP may not be a role that logs in or administers the cluster: the fixture's
+// second role VORNE_ADMIN is the test cluster's superuser, and granting it would hand out
+// the cluster. The build refuses, and its one transaction leaves nothing behind.
+TEST(ServerBuild, RefusesToTakeOverALoginRoleAndLeavesNothing)
+{
+    VORNE_NEED_POSTGRES();
+    QTemporaryDir dir;
+    erptest::createFixture(dir.filePath(QStringLiteral("db")));
+    vorne::test::PostgresDatabase database(false);
+    const auto admin = database.admin();
+    ASSERT_EQ(scalar(*admin, QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = 'vorne_admin' AND rolsuper")),
+              QStringLiteral("1"));
+    try {
+        vorne::erp::pg::buildFromFolder(*admin, dir.filePath(QStringLiteral("db")), erptest::fixturePasswords());
+        FAIL() << "built over the cluster's administrator";
+    } catch (const DatabaseError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("vorne_admin"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(scalar(*admin, QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname IN ('ana', 'beto', 'admin')")),
+              QStringLiteral("0"));
+    EXPECT_EQ(scalar(*admin, QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname LIKE 'vorne%'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(scalar(*admin, QStringLiteral("SELECT count(*) FROM pg_auth_members WHERE roleid = 'vorne_admin'::regrole")),
+              QStringLiteral("0"));
+}
+
 } // namespace

@@ -444,4 +444,22 @@ TEST_F(Routines, StatementCacheFollowsTheConnection)
     writer.close();
 }
 
+// The report query asks several times per row for a routine's value with the same
+// arguments, and the routine answers again from its last call while the connection reads one
+// snapshot. A change the connection makes inside that transaction must still show, and so
+// must the data after it.
+TEST_F(Routines, RepeatedCallsSeeTheConnectionsOwnChanges)
+{
+    using vorne::db::sqlite::exec;
+    sqlite3 *db = conn->sqlite();
+    exec(db, QStringLiteral("BEGIN"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE WHERE CODIGO_MATERIAL = 100")), 2);
+    EXPECT_EQ(call("VORNE_MAT.ESTOQUE_ATUAL_ALMOXARIFADO", {100, 10, kNow}).toInt(), 50);
+    EXPECT_EQ(call("VORNE_MAT.ESTOQUE_ATUAL_ALMOXARIFADO", {100, 10, kNow}).toInt(), 50);
+    exec(db, QStringLiteral("UPDATE VORNE_MAT.ESTOQUE SET SALDO = 52 WHERE CODIGO_MATERIAL = 100 AND CODIGO_ALMOXARIFADO = 10"));
+    EXPECT_EQ(call("VORNE_MAT.ESTOQUE_ATUAL_ALMOXARIFADO", {100, 10, kNow}).toInt(), 52);
+    exec(db, QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(call("VORNE_MAT.ESTOQUE_ATUAL_ALMOXARIFADO", {100, 10, kNow}).toInt(), 50);
+}
+
 } // namespace

@@ -13,84 +13,30 @@
 
 #include "platform/core/exception.h"
 #include "platform/mail/smtp.h"
+#include "tests/support/smtp_server.h"
 
 namespace {
-
-const char *const kServer = R"(
-import asyncio, base64, json, socket, sys, email
-from email import policy
-from aiosmtpd.controller import Controller
-from aiosmtpd.smtp import AuthResult
-
-user, password = sys.argv[1].encode(), sys.argv[2].encode()
-
-def authenticator(server, session, envelope, mechanism, auth_data):
-    ok = auth_data.login == user and auth_data.password == password
-    # handled=False: the server answers 535 itself on a refusal.
-    return AuthResult(success=ok, handled=False, auth_data=auth_data)
-
-class Handler:
-    async def handle_DATA(self, server, session, envelope):
-        msg = email.message_from_bytes(envelope.original_content or envelope.content, policy=policy.default)
-        print(json.dumps({
-            "from": envelope.mail_from, "to": envelope.rcpt_tos,
-            "subject": str(msg["subject"]), "login": session.auth_data.login.decode() if session.auth_data else None,
-            "body": msg.get_body(("plain",)).get_content(),
-            "attachments": [{"name": a.get_filename(), "type": a.get_content_type(),
-                             "data": base64.b64encode(a.get_content()).decode()} for a in msg.iter_attachments()],
-        }), flush=True)
-        return "250 OK"
-
-s = socket.socket(); s.bind(("127.0.0.1", 0)); port = s.getsockname()[1]; s.close()
-c = Controller(Handler(), hostname="127.0.0.1", port=port, authenticator=authenticator,
-               auth_require_tls=False, auth_required=True)
-c.start()
-print("PORT", port, flush=True)
-sys.stdin.read()
-c.stop()
-)";
 
 class Smtp : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QProcess::execute(QStringLiteral(VORNE_PYTHON3), {QStringLiteral("-c"), QStringLiteral("import aiosmtpd")}) != 0)
+        if (!testsupport::SmtpServer::available())
             GTEST_SKIP() << "python3-aiosmtpd is not installed: no local SMTP server to send to";
         m_password = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        m_server.start(QStringLiteral(VORNE_PYTHON3),
-                       {QStringLiteral("-c"), QString::fromLatin1(kServer), QStringLiteral("relatorios"), m_password});
-        ASSERT_TRUE(m_server.waitForStarted());
-        const QByteArray first = line();
-        ASSERT_TRUE(first.startsWith("PORT ")) << first.toStdString() << m_server.readAllStandardError().toStdString();
-        m_port = first.mid(5).trimmed().toInt();
+        ASSERT_TRUE(m_server.start(QStringLiteral("relatorios"), m_password)) << m_server.error().toStdString();
 
         m_settings.host = QStringLiteral("127.0.0.1");
-        m_settings.port = m_port;
+        m_settings.port = m_server.port();
         m_settings.security = vorne::mail::SmtpSettings::Security::None;
         m_settings.user = QStringLiteral("relatorios");
         m_settings.password = m_password;
         m_settings.sender = QStringLiteral("relatorios@vorne.local");
     }
-    void TearDown() override
-    {
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.closeWriteChannel(); // the server stops at the end of its input
-            if (!m_server.waitForFinished(10000))
-                m_server.kill();
-        }
-    }
-    // The server's next output line (waits for it).
-    QByteArray line()
-    {
-        while (!m_server.canReadLine())
-            if (!m_server.waitForReadyRead(30000))
-                return QByteArray();
-        return m_server.readLine().trimmed();
-    }
+    QByteArray line() { return m_server.line(); }
 
-    QProcess m_server;
+    testsupport::SmtpServer m_server;
     QString m_password;
-    int m_port = 0;
     vorne::mail::SmtpSettings m_settings;
 };
 

@@ -44,7 +44,10 @@ TEST_F(ReportTest, SugestaoDeCompraDesligadaPorPadraoELigadaEmTodosOsLayouts)
             QTest::mouseClick(w.cbAlmoxarifado, Qt::LeftButton);
         const QString texto = imprimirTexto();
         EXPECT_TRUE(texto.contains(QStringLiteral("Sugestão"))) << texto.toStdString();
-        EXPECT_TRUE(texto.contains(QStringLiteral("de Compra")));
+        EXPECT_TRUE(texto.contains(QStringLiteral("Sugestão de")));
+        // The second caption line beside "Duração" must not read as one caption with it.
+        EXPECT_TRUE(texto.contains(QStringLiteral("Compra")));
+        EXPECT_FALSE(texto.contains(QStringLiteral("Duração de Compra"))) << texto.toStdString();
         for (const QString &t : kTitulos)
             EXPECT_TRUE(texto.contains(t)) << "lost caption " << t.toStdString() << "\n" << texto.toStdString();
 
