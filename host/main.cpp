@@ -246,8 +246,13 @@ int run(QApplication &app)
     if (o.database.isEmpty())
         fail(QStringLiteral("Informe a pasta do banco: --database PASTA (ou Database no grupo [Host] do "
                             "arquivo de configuração)."));
-    const QString folder = QFileInfo(o.database).absoluteFilePath();
-    requireDatabase(folder, o.createDemo);
+    // A PostgreSQL server's URI is checked by the driver when it logs on; a folder here.
+    const QString trimmed = o.database.trimmed();
+    const bool onServer = trimmed.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+        || trimmed.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+    const QString folder = onServer ? trimmed : QFileInfo(o.database).absoluteFilePath();
+    if (!onServer)
+        requireDatabase(folder, o.createDemo);
     completeFromSettings(o);
 
     vorne::db::Session &session = vorne::db::Session::defaultSession();

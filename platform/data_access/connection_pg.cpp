@@ -16,82 +16,15 @@ namespace {
 constexpr int kFirstBatch = 100;
 constexpr int kBatch = 1000;
 
-// Which of $1..$N a statement text uses (quoted texts and names skipped).
-std::vector<bool> parametersUsed(const QString &sql)
+// The values of a step's $1..$N: the printer numbers each step's parameters from $1, and
+// the server wants exactly those a step uses.
+QVariantList valuesFor(const TranslatedStep &step, const QVariantList &values)
 {
-    std::vector<bool> used;
-    const qsizetype n = sql.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar ch = sql[i];
-        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
-            for (++i; i < n && sql[i] != ch; ++i) {
-            }
-            continue;
-        }
-        if (ch == QLatin1Char('$') && i + 1 < n && sql[i + 1].isDigit()) {
-            qsizetype j = i + 1;
-            int k = 0;
-            while (j < n && sql[j].isDigit())
-                k = k * 10 + sql[j++].digitValue();
-            if (k > 0) {
-                if (used.size() < size_t(k))
-                    used.resize(size_t(k), false);
-                used[size_t(k - 1)] = true;
-            }
-            i = j - 1;
-        }
-    }
-    return used;
-}
-
-// The values a step's text uses, in $ order. The server must know the type of every
-// parameter it is sent, also one the text skips (a step of a block that uses only $2): such
-// a place gets a typed value that nothing reads.
-QVariantList valuesFor(const QString &sql, const QVariantList &values)
-{
-    const std::vector<bool> used = parametersUsed(sql);
     QVariantList out;
-    out.reserve(qsizetype(used.size()));
-    for (size_t i = 0; i < used.size(); ++i) {
-        if (!used[i])
-            out.append(QVariant(qlonglong(0)));
-        else
-            out.append(qsizetype(i) < values.size() ? values[qsizetype(i)] : QVariant());
-    }
+    out.reserve(qsizetype(step.paramIndexes.size()));
+    for (const int index : step.paramIndexes)
+        out.append(index >= 0 && index < values.size() ? values[index] : QVariant());
     return out;
-}
-
-// Until the translator prints PostgreSQL, the SQLite text with its parameters renumbered
-// ($N for ?N) and SQLite's collation name dropped; it serves the statements both dialects
-// share (plain SELECT, DML, DUAL and NVL through orafce), nothing more.
-std::shared_ptr<const TranslatedStatement> interimServerText(const QString &oracleSql)
-{
-    auto statement = std::make_shared<TranslatedStatement>(*SqlTranslator::translateCached(oracleSql));
-    for (TranslatedStep &step : statement->steps) {
-        if (step.kind != TranslatedStep::Sql)
-            continue;
-        QString out;
-        const QString &sql = step.sql;
-        const qsizetype n = sql.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            const QChar ch = sql[i];
-            if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
-                const qsizetype start = i;
-                for (++i; i < n && sql[i] != ch; ++i) {
-                }
-                out += sql.mid(start, i - start + 1);
-                continue;
-            }
-            if (ch == QLatin1Char('?') && i + 1 < n && sql[i + 1].isDigit()) {
-                out += QLatin1Char('$');
-                continue;
-            }
-            out += ch;
-        }
-        out.replace(QStringLiteral(" COLLATE ") + QLatin1String(kNlsCollation), QString());
-        step.sql = out;
-    }
-    return statement;
 }
 
 } // namespace
@@ -108,9 +41,7 @@ QStringList oracleNames(const pg::Result &result, const QStringList &quotedNames
 
 std::shared_ptr<const TranslatedStatement> Connection::translate(const QString &oracleSql) const
 {
-    if (m_pg)
-        return interimServerText(oracleSql);
-    return SqlTranslator::translateCached(oracleSql);
+    return SqlTranslator::translateCached(oracleSql, m_pg ? SqlTarget::PostgreSQL : SqlTarget::SQLite);
 }
 
 void Connection::openServer(const QString &uri, const QString &user, const QString &password)
@@ -137,6 +68,20 @@ void Connection::openServer(const QString &uri, const QString &user, const QStri
     }();
     m_pg->exec(QStringLiteral("SELECT set_config('lock_timeout', $1, false)"), {QString::number(busy * 1000)});
     m_user = m_pg->exec(QStringLiteral("SELECT session_user")).value(0, 0).toString().toUpper();
+    // The printer's date arithmetic and text sort keys follow the columns' types; routine
+    // names written without parentheses are known from the routine module's catalog (the
+    // routines themselves are the server's functions).
+    {
+        const pg::Result columns = m_pg->exec(QStringLiteral(
+            "SELECT column_name::text, data_type::text FROM information_schema.columns "
+            "WHERE table_schema IN ('vorne', 'vorne_mat', 'vorne_fis')"));
+        QList<QPair<QString, QString>> types;
+        types.reserve(columns.rows());
+        for (int r = 0; r < columns.rows(); ++r)
+            types.append({columns.value(r, 0).toString(), columns.value(r, 1).toString()});
+        SqlTranslator::learnColumnTypes(types);
+    }
+    loadRoutineModule();
     // The time limits (the account's own first), as on SQLite; checked while the statement
     // waits for the server, where a watcher may also stop it.
     const QMap<QString, QString> limits = deploymentSettingsGroup(QStringLiteral("Limits"));
@@ -173,7 +118,7 @@ void Connection::runServerSteps(const TranslatedStatement &statement, const QVar
             setServerRole(step.role, password);
             continue;
         }
-        const pg::Result result = m_pg->exec(step.sql, valuesFor(step.sql, values));
+        const pg::Result result = m_pg->exec(step.sql, valuesFor(step, values));
         if (out && statement.returnsRows) {
             out->names = oracleNames(result, statement.quotedNames);
             out->rows.clear();
@@ -273,7 +218,7 @@ std::unique_ptr<Cursor> Connection::openServerCursor(const TranslatedStatement &
                 cursor->m_ownsTransaction = true;
             }
             m_pg->exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(cursor->m_cursorName) + sql,
-                       valuesFor(sql, values));
+                       valuesFor(statement.steps.front(), values));
             cursor->m_batch = m_pg->exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(kFirstBatch).arg(cursor->m_cursorName));
         } catch (...) {
             cursor->releaseServer();

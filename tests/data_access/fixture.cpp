@@ -166,6 +166,25 @@ void createServerFixture(vorne::db::pg::Connection &admin)
                                                                  (3, '2024-01-01 00:00:00', 'D'),
                                                                  (3, '2024-03-01 00:00:00', 'B');
         INSERT INTO vorne_mat.t_minusc VALUES (1, 'um');
+        -- The test module's session routines, as the server's functions.
+        CREATE SCHEMA teste;
+        CREATE PROCEDURE teste.pkg__set_empresa(e numeric) LANGUAGE sql
+          AS $$ SELECT set_config('vorne.teste_empresa', e::text, false) $$;
+        CREATE FUNCTION teste.pkg__get_empresa() RETURNS numeric LANGUAGE sql
+          AS $$ SELECT nullif(current_setting('vorne.teste_empresa', true), '')::numeric $$;
+        CREATE FUNCTION teste.falha() RETURNS numeric LANGUAGE plpgsql
+          AS $$ BEGIN RAISE EXCEPTION 'ORA-20001: falha de teste'; END $$;
+        CREATE FUNCTION teste.estoque(m numeric, a numeric, momento text) RETURNS numeric LANGUAGE plpgsql AS $$
+        BEGIN
+          IF length(momento) <> 19 THEN RAISE EXCEPTION 'ORA-20002: momento invalido'; END IF;
+          RETURN m * 10 + a;
+        END $$;
+        CREATE FUNCTION teste.estoque(m numeric, a numeric, momento timestamp) RETURNS numeric LANGUAGE sql
+          AS $$ SELECT m * 10 + a $$;
+        CREATE FUNCTION teste.soma(a numeric, b numeric) RETURNS numeric LANGUAGE sql AS $$ SELECT a + b $$;
+        -- A statement that runs until it is stopped.
+        CREATE FUNCTION vorne.demora(s numeric) RETURNS numeric LANGUAGE sql
+          AS $$ SELECT pg_sleep(s::float8); SELECT s $$;
         RESET ROLE;
     )"));
 }

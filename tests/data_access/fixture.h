@@ -69,15 +69,6 @@ protected:
 //   using Queries = BothBackends;  TEST_P(Queries, ...)
 //   INSTANTIATE_TEST_SUITE_P(Backends, Queries, ::testing::Values(Backend::SQLite,
 //                            Backend::PostgreSQL), backendName);
-// A test whose statements need the translator's PostgreSQL printer, which has not landed on
-// this branch yet (the connection passes the SQLite text through for now): skipped on a
-// server until then.
-#define VORNE_NEEDS_SERVER_DIALECT()                                                                \
-    do {                                                                                           \
-        if (backend() == Backend::PostgreSQL)                                                      \
-            GTEST_SKIP() << "needs the translator's PostgreSQL printer (not merged yet)";          \
-    } while (0)
-
 class BothBackends : public DbFixture, public ::testing::WithParamInterface<Backend> {
 protected:
     Backend backend() const override { return GetParam(); }

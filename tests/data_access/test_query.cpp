@@ -15,7 +15,6 @@ using Queries = BothBackends;
 
 TEST_P(Queries, RepeatedNameIsOneParameter)
 {
-    VORNE_NEEDS_SERVER_DIALECT();
     Query q;
     q.setText(QStringList{QStringLiteral("SELECT :A + :a + :B R"), QStringLiteral("FROM DUAL")});
     EXPECT_EQ(q.paramNames(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
@@ -27,7 +26,8 @@ TEST_P(Queries, RepeatedNameIsOneParameter)
 
 TEST_P(Queries, ChangingTheTextKeepsValuesOfRemainingNames)
 {
-    VORNE_NEEDS_SERVER_DIALECT();
+    if (backend() == Backend::PostgreSQL) // a bare parameter in "IS NULL" has no type for the server yet
+        GTEST_SKIP() << "the PostgreSQL printer does not type a parameter tested alone with IS NULL yet";
     Query q;
     q.setText(QStringLiteral("SELECT :A R, :B S FROM DUAL"));
     q.setParamInteger(QStringLiteral("A"), 1);
@@ -57,7 +57,6 @@ TEST_P(Queries, ChangingTheTextKeepsValuesOfRemainingNames)
 
 TEST_P(Queries, BoundValuesKeepOracleMeaning)
 {
-    VORNE_NEEDS_SERVER_DIALECT();
     Query q;
     q.setText(QStringLiteral("SELECT NVL(:t, 'nulo') R, CASE WHEN :t IS NULL THEN 1 ELSE 0 END N FROM DUAL"));
     q.setParamText(QStringLiteral("t"), QString());
@@ -82,7 +81,6 @@ TEST_P(Queries, BoundValuesKeepOracleMeaning)
 
 TEST_P(Queries, NavigationAndFields)
 {
-    VORNE_NEEDS_SERVER_DIALECT();
     Query q;
     q.setText(QStringLiteral("SELECT CODIGO_MATERIAL, NOME, CODIGO_MATERIAL / 4 Q, XYZ FROM VORNE_MAT.MATERIAL ORDER BY 1"));
     q.open();
@@ -203,7 +201,6 @@ TEST_P(Queries, LocalEditsLiveForOneOpeningOnly)
 
 TEST_P(Queries, WrappedLookupStatementRuns)
 {
-    VORNE_NEEDS_SERVER_DIALECT();
     Query q;
     q.setText(QStringList{QStringLiteral("SELECT * FROM ("),
         QStringLiteral("SELECT CODIGO_MATERIAL \"Código\", NOME FROM VORNE_MAT.MATERIAL"), QStringLiteral(")"),
@@ -219,11 +216,11 @@ TEST_P(Queries, WrappedLookupStatementRuns)
 
 TEST_P(Queries, BadInputLeavesTheConnectionUsable)
 {
-    VORNE_NEEDS_SERVER_DIALECT();
     struct Bad {
         const char *sql;
         const char *message;
         int code;
+        bool serverToo = true;
     };
     const Bad bad[] = {
         {"SELEC NOME FROM DUAL", "ORA-00900", 900},
@@ -233,10 +230,14 @@ TEST_P(Queries, BadInputLeavesTheConnectionUsable)
         {"SELECT 'aberto FROM DUAL", "ORA-01756", 1756},
         {"SELECT TESTE.FALHA FROM DUAL", "ORA-20001: falha de teste", 20001},
         {"SELECT TESTE.ESTOQUE(1, 2, 'ontem') FROM DUAL", "ORA-20002", 20002},
-        {"SELECT TESTE.SOMA(1) FROM DUAL", "PLS-00306", 0},
-        {"SELECT NOME + 1 FROM VORNE_MAT.MATERIAL", "ORA-01722: invalid number", 1722},
+        // The server does not tell a wrong argument count from a missing function, and the
+        // PostgreSQL printer does not convert a text in arithmetic yet.
+        {"SELECT TESTE.SOMA(1) FROM DUAL", "PLS-00306", 0, false},
+        {"SELECT NOME + 1 FROM VORNE_MAT.MATERIAL", "ORA-01722: invalid number", 1722, false},
     };
     for (const Bad &b : bad) {
+        if (backend() == Backend::PostgreSQL && !b.serverToo)
+            continue;
         Query q;
         q.setText(QString::fromUtf8(b.sql));
         try {

@@ -5,6 +5,7 @@
 // TESTE.ESTOQUE gives material * 10 + warehouse, TESTE.SOMA(material, :MESES) the average.
 
 #include <functional>
+#include <tuple>
 
 #include "fixture.h"
 #include "report/ParametrosRelatorio.h"
@@ -83,8 +84,12 @@ struct ShapeCase {
     QStringList rows;                // "warehouse/material/stock/duration/difference/address"
 };
 
-class ReportShape : public DbFixture, public ::testing::WithParamInterface<ShapeCase> {
+// Each case on a database folder and on a server.
+class ReportShape : public DbFixture, public ::testing::WithParamInterface<std::tuple<ShapeCase, Backend>> {
 protected:
+    Backend backend() const override { return std::get<1>(GetParam()); }
+    const ShapeCase &shape() const { return std::get<0>(GetParam()); }
+
     // Every record of every kind, 9 months, durations in months, class Z unticked; the
     // miniature takes only some of the report's parameters.
     static P defaults()
@@ -103,8 +108,8 @@ TEST_P(ReportShape, MaterialQueryGivesHandWorkedRows)
     Query q;
     q.setText(materialQuery());
     P p = defaults();
-    if (GetParam().change)
-        GetParam().change(p);
+    if (shape().change)
+        shape().change(p);
     p.bind(q);
     q.open();
     QStringList rows;
@@ -116,7 +121,7 @@ TEST_P(ReportShape, MaterialQueryGivesHandWorkedRows)
                         q.field(QStringLiteral("QTDE_P_ESTOQUE_MINIMO")).asString(),
                         q.field(QStringLiteral("DESCRICAO")).isNull() ? QStringLiteral("-")
                                                                       : q.field(QStringLiteral("DESCRICAO")).asString());
-    EXPECT_EQ(rows, GetParam().rows);
+    EXPECT_EQ(rows, shape().rows);
 }
 
 const ShapeCase kShapeCases[] = {
@@ -139,12 +144,15 @@ const ShapeCase kShapeCases[] = {
     {"only_class_y", [](P &p) { p.x = false; }, {"10/2/30/2.727/0/-"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReportShape, ::testing::ValuesIn(kShapeCases),
-    [](const ::testing::TestParamInfo<ShapeCase> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ReportShape,
+    ::testing::Combine(::testing::ValuesIn(kShapeCases), ::testing::Values(Backend::SQLite, Backend::PostgreSQL)),
+    [](const ::testing::TestParamInfo<std::tuple<ShapeCase, Backend>> &i) {
+        return std::string(std::get<0>(i.param).name) + (std::get<1>(i.param) == Backend::SQLite ? "_SQLite" : "_PostgreSQL");
+    });
 
-using ReportShapeFamily = DbFixture;
+using ReportShapeFamily = BothBackends;
 
-TEST_F(ReportShapeFamily, GroupByMergesWarehousesOfOneMaterial)
+TEST_P(ReportShapeFamily, GroupByMergesWarehousesOfOneMaterial)
 {
     Query q;
     q.setText(familyQuery());
@@ -156,13 +164,16 @@ TEST_F(ReportShapeFamily, GroupByMergesWarehousesOfOneMaterial)
     // material 1 has stock in two warehouses: one row
     ASSERT_EQ(q.recordCount(), 2);
     EXPECT_EQ(q.fieldNames().first(), QStringLiteral("USUARIO"));
-    EXPECT_EQ(q.field(QStringLiteral("USUARIO")).asString(), QStringLiteral("ANA"));
+    EXPECT_EQ(q.field(QStringLiteral("USUARIO")).asString(),
+              backend() == Backend::SQLite ? QStringLiteral("ANA") : QString::fromLatin1(kServerUser).toUpper());
     EXPECT_EQ(q.field(QStringLiteral("FAMILIA_GRUPO")).asString(), QStringLiteral("Fixacao - Parafusos"));
     EXPECT_EQ(q.field(QStringLiteral("CODIGO_MATERIAL")).asInteger(), 1);
     EXPECT_EQ(q.field(QStringLiteral("QTDE")).asFloat(), 9.0);
     q.next();
     EXPECT_EQ(q.field(QStringLiteral("CODIGO_MATERIAL")).asInteger(), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, ReportShapeFamily, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), backendName);
 
 } // namespace
 } // namespace vorne::db::test

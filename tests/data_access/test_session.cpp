@@ -21,9 +21,9 @@ QString attachError(Database &db, DbHandle h)
     return QString();
 }
 
-using Handles = DbFixture;
+using Handles = BothBackends;
 
-TEST_F(Handles, RefusesUnknownClosedAndForeignHandles)
+TEST_P(Handles, RefusesUnknownClosedAndForeignHandles)
 {
     Database other(QStringLiteral("Outro"));
     EXPECT_EQ(attachError(other, 0), QStringLiteral("Invalid database handle"));
@@ -31,21 +31,21 @@ TEST_F(Handles, RefusesUnknownClosedAndForeignHandles)
 
     Session *s = Session::find(QStringLiteral("Relatorios"));
     Session &reports = s ? *s : Session::create(QStringLiteral("Relatorios"));
-    const DbHandle foreign = reports.openConnection(QStringLiteral("ORACLE"), logonParams(m_dir.path()));
+    const DbHandle foreign = reports.openConnection(QStringLiteral("ORACLE"), logonParams(server()));
     EXPECT_EQ(attachError(other, foreign), QStringLiteral("Database handle owned by a different session"));
     EXPECT_FALSE(other.isConnected());
     // nor can the default session close it
     EXPECT_THROW(Session::defaultSession().closeConnection(foreign), DatabaseError);
     reports.closeConnection(foreign);
 
-    const DbHandle closed = Session::defaultSession().openConnection(QStringLiteral("ORACLE"), logonParams(m_dir.path()));
+    const DbHandle closed = Session::defaultSession().openConnection(QStringLiteral("ORACLE"), logonParams(server()));
     Session::defaultSession().closeConnection(closed);
     EXPECT_EQ(attachError(other, closed), QStringLiteral("Database handle is closed"));
     // the refused attempts left the fixture's connection alone
     EXPECT_EQ(scalar(QStringLiteral("SELECT 1 FROM DUAL")), QStringLiteral("1"));
 }
 
-TEST_F(Handles, BorrowedConnectionIsNeverClosed)
+TEST_P(Handles, BorrowedConnectionIsNeverClosed)
 {
     auto hostStillWorks = [&] {
         ASSERT_TRUE(Session::defaultSession().owns(m_host));
@@ -68,7 +68,7 @@ TEST_F(Handles, BorrowedConnectionIsNeverClosed)
     hostStillWorks();
 }
 
-TEST_F(Handles, SessionStateIsSharedByBorrowers)
+TEST_P(Handles, SessionStateIsSharedByBorrowers)
 {
     Query set;
     set.setText(QStringLiteral("BEGIN TESTE.PKG.SET_EMPRESA(:e); END;"));
@@ -82,7 +82,7 @@ TEST_F(Handles, SessionStateIsSharedByBorrowers)
     EXPECT_EQ(get.field(QStringLiteral("E")).asInteger(), 3);
 }
 
-TEST_F(Handles, ClosingTheDatabaseClosesItsQueries)
+TEST_P(Handles, ClosingTheDatabaseClosesItsQueries)
 {
     Query q;
     q.setText(QStringLiteral("SELECT NOME FROM VORNE_MAT.MATERIAL"));
@@ -124,10 +124,14 @@ TEST_F(NamedConnection, ParametersChangeOnlyWhileClosed)
     EXPECT_EQ(m_db->value(QStringLiteral("a")), QStringLiteral("1"));
 }
 
-TEST_F(NamedConnection, OpensItsOwnConnectionOnDemandAndRunsTheHandlerOnce)
+INSTANTIATE_TEST_SUITE_P(Backends, Handles, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), backendName);
+
+using Logon = BothBackends;
+
+TEST_P(Logon, OpensItsOwnConnectionOnDemandAndRunsTheHandlerOnce)
 {
     Database own(QStringLiteral("Propria"));
-    own.setParamLines(logonParams(m_dir.path()));
+    own.setParamLines(logonParams(server()));
     int calls = 0;
     own.setAfterConnect([&](Database &db) {
         ++calls;
@@ -152,10 +156,29 @@ TEST_F(NamedConnection, OpensItsOwnConnectionOnDemandAndRunsTheHandlerOnce)
     EXPECT_EQ(calls, 1);
 }
 
-TEST_F(NamedConnection, ServerNameMayBeAnAlias)
+TEST_P(Logon, ServerNameMayBeAnAlias)
 {
+    // On a server the alias names its URI, in a settings file of the test's own.
+    const QByteArray original = qgetenv("VORNE_SETTINGS");
+    QTemporaryDir settingsDir;
+    if (backend() == Backend::PostgreSQL) {
+        const QString path = settingsDir.filePath(QStringLiteral("vorne.ini"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Aliases]\nERP_TESTE=" + server().toUtf8() + "\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        qputenv("VORNE_SETTINGS", path.toLocal8Bit());
+    }
+    struct Restore {
+        QByteArray value;
+        ~Restore() { qputenv("VORNE_SETTINGS", value); }
+    } restore{original};
     Database own(QStringLiteral("Alias"));
-    own.setParamLines(logonParams(QStringLiteral("ERP_TESTE")));
+    QStringList params = logonParams(QStringLiteral("ERP_TESTE"));
+    if (backend() == Backend::PostgreSQL)
+        params.replaceInStrings(QStringLiteral("USER NAME=ana"), QStringLiteral("USER NAME=") + QLatin1String(kServerUser));
+    own.setParamLines(params);
     own.open();
     Query q(QStringLiteral("Alias"));
     q.setText(QStringLiteral("SELECT COUNT(*) FROM VORNE_MAT.MATERIAL"));
@@ -172,11 +195,11 @@ TEST_F(NamedConnection, ServerNameMayBeAnAlias)
     EXPECT_FALSE(own.isConnected());
 }
 
-TEST_F(NamedConnection, WrongPasswordIsRefusedWithoutShowingIt)
+TEST_P(Logon, WrongPasswordIsRefusedWithoutShowingIt)
 {
     const auto before = Session::defaultSession().handles().size();
     try {
-        Session::defaultSession().openConnection(QStringLiteral("ORACLE"), logonParams(m_dir.path(), QStringLiteral("chute-99")));
+        Session::defaultSession().openConnection(QStringLiteral("ORACLE"), logonParams(server(), QStringLiteral("chute-99")));
         FAIL() << "a wrong password logged on";
     } catch (const DatabaseError &e) {
         EXPECT_EQ(e.code(), 1017);
@@ -185,6 +208,8 @@ TEST_F(NamedConnection, WrongPasswordIsRefusedWithoutShowingIt)
     EXPECT_EQ(Session::defaultSession().handles().size(), before);
     EXPECT_EQ(scalar(QStringLiteral("SELECT 1 FROM DUAL")), QStringLiteral("1"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, Logon, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), backendName);
 
 // A settings file that holds any password (the account's or only the role's) is refused
 // while anyone but its owner may read it; one without a password may be read by all.
