@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "forms/f_preview.h"
@@ -23,6 +24,7 @@
 #include "report/export/xlsx.h"
 
 std::function<QString(QWidget *, const QString &)> TPreviewExtras::EscolherPlanilha;
+int TPreviewExtras::TempoPesquisaImediata = 40;
 
 TPreviewExtras::TPreviewExtras(TF_Preview *Preview) : QWidget(Preview), m_preview(Preview)
 {
@@ -51,6 +53,8 @@ TPreviewExtras::TPreviewExtras(TF_Preview *Preview) : QWidget(Preview), m_previe
     Linha->addStretch();
     B_Fechar = botao(QStringLiteral("Fechar"), QStringLiteral("Fechar a pesquisa (Esc)"));
     hide();
+    m_continuar = new QTimer(this);
+    m_continuar->setInterval(0);
 
     // Under the tool bar.
     if (auto *Layout = qobject_cast<QVBoxLayout *>(Preview->layout()))
@@ -80,6 +84,7 @@ TPreviewExtras::TPreviewExtras(TF_Preview *Preview) : QWidget(Preview), m_previe
     connectGuarded(B_Anterior, &QToolButton::clicked, this, &TPreviewExtras::Anterior);
     connectGuarded(B_Fechar, &QToolButton::clicked, this, &TPreviewExtras::FecharPesquisa);
     connectGuarded(B_Exportar, &QToolButton::clicked, this, &TPreviewExtras::B_ExportarClick);
+    connectGuarded(m_continuar, &QTimer::timeout, this, &TPreviewExtras::ContinuarPesquisa);
     // Pages made after a search joined it.
     connectGuarded(Preview->ppViewer1, &vorne::report::ReportViewer::generationFinished, this, [this] {
         if (isVisible() && !E_Pesquisa->text().isEmpty())
@@ -97,55 +102,110 @@ void TPreviewExtras::AbrirPesquisa()
 void TPreviewExtras::FecharPesquisa()
 {
     hide();
-    m_ocorrencias.clear();
+    m_continuar->stop();
+    m_busca.reset();
     m_atual = -1;
     m_preview->ppViewer1->setHighlights({});
     m_preview->ppViewer1->setFocus(Qt::OtherFocusReason);
 }
 
+bool TPreviewExtras::Pesquisando() const { return m_busca && !m_busca->done(); }
+
 void TPreviewExtras::Pesquisar()
 {
-    const auto Documento = m_preview->ppViewer1->document();
-    m_ocorrencias = Documento ? vorne::report::findInDocument(E_Pesquisa->text(), *Documento)
-                              : std::vector<vorne::report::SearchMatch>();
-    // The first match at or after the page in view.
-    m_atual = m_ocorrencias.empty() ? -1 : 0;
-    for (size_t i = 0; i < m_ocorrencias.size(); ++i) {
-        if (m_ocorrencias[i].page >= m_preview->ppViewer1->currentPage() - 1) {
-            m_atual = int(i);
-            break;
-        }
+    vorne::report::ReportViewer *Viewer = m_preview->ppViewer1;
+    m_continuar->stop();
+    m_busca.reset();
+    m_atual = -1;
+    if (const auto Documento = Viewer->document()) {
+        // From the page in view: its first match is the first one shown, found without reading
+        // the pages before it; the rest are counted afterwards.
+        m_busca = std::make_unique<vorne::report::PageSearch>(E_Pesquisa->text(), Documento->pageCount(),
+                                                              Viewer->currentPage() - 1,
+                                                              vorne::report::textsOfDocument(Documento));
+        m_busca->scan(QDeadlineTimer::Forever, true);
+        if (m_busca->count() > 0)
+            m_atual = 0;
+        const int Antes = m_busca->countBeforeStart();
+        m_busca->scan(QDeadlineTimer(TempoPesquisaImediata));
+        if (m_atual >= Antes)
+            m_atual += m_busca->countBeforeStart() - Antes;
+        if (!m_busca->done())
+            m_continuar->start();
     }
     MostrarAtual();
 }
 
+void TPreviewExtras::ContinuarPesquisa()
+{
+    if (!m_busca || m_busca->done()) {
+        m_continuar->stop();
+        return;
+    }
+    const int Antes = m_busca->countBeforeStart();
+    const bool SemOcorrencia = m_busca->count() == 0;
+    m_busca->scan(QDeadlineTimer(20));
+    // Matches before the start page come first in reading order: the current one moves on.
+    if (SemOcorrencia && m_busca->count() > 0)
+        m_atual = 0;
+    else if (m_atual >= Antes)
+        m_atual += m_busca->countBeforeStart() - Antes;
+    if (m_busca->done())
+        m_continuar->stop();
+    MostrarAtual(false);
+}
+
+// Next and previous go round the matches of the whole report: while pages are still being
+// read, the reading ends first (the pages not read yet may hold matches between those found).
+void TPreviewExtras::TerminarPesquisa()
+{
+    if (Pesquisando()) {
+        const int Antes = m_busca->countBeforeStart();
+        m_busca->scanAll();
+        m_continuar->stop();
+        if (m_atual >= Antes)
+            m_atual += m_busca->countBeforeStart() - Antes;
+        else if (m_atual < 0 && m_busca->count() > 0)
+            m_atual = 0;
+    }
+}
+
 void TPreviewExtras::Proxima()
 {
-    if (m_ocorrencias.empty())
+    if (!m_busca)
         return;
-    m_atual = (m_atual + 1) % int(m_ocorrencias.size());
+    TerminarPesquisa();
+    if (m_busca->count() == 0)
+        return;
+    m_atual = (m_atual + 1) % m_busca->count();
     MostrarAtual();
 }
 
 void TPreviewExtras::Anterior()
 {
-    if (m_ocorrencias.empty())
+    if (!m_busca)
         return;
-    m_atual = (m_atual - 1 + int(m_ocorrencias.size())) % int(m_ocorrencias.size());
+    TerminarPesquisa();
+    if (m_busca->count() == 0)
+        return;
+    m_atual = (m_atual - 1 + m_busca->count()) % m_busca->count();
     MostrarAtual();
 }
 
-void TPreviewExtras::MostrarAtual()
+void TPreviewExtras::MostrarAtual(bool IrParaPagina)
 {
     vorne::report::ReportViewer *Viewer = m_preview->ppViewer1;
+    const QString Lendo = Pesquisando() ? QStringLiteral(" (pesquisando...)") : QString();
     if (m_atual >= 0) {
-        L_Ocorrencias->setText(QStringLiteral("%1 de %2").arg(m_atual + 1).arg(m_ocorrencias.size()));
-        Viewer->gotoPage(m_ocorrencias[size_t(m_atual)].page + 1);
+        L_Ocorrencias->setText(QStringLiteral("%1 de %2").arg(m_atual + 1).arg(m_busca->count()) + Lendo);
+        if (IrParaPagina)
+            Viewer->gotoPage(m_busca->at(m_atual).page + 1);
+    } else if (E_Pesquisa->text().trimmed().isEmpty()) {
+        L_Ocorrencias->clear();
     } else {
-        L_Ocorrencias->setText(E_Pesquisa->text().trimmed().isEmpty() ? QString()
-                                                                       : QStringLiteral("Nenhuma ocorrência"));
+        L_Ocorrencias->setText(Pesquisando() ? QStringLiteral("Pesquisando...") : QStringLiteral("Nenhuma ocorrência"));
     }
-    Viewer->setHighlights(m_ocorrencias, m_atual);
+    Viewer->setHighlights(m_busca ? m_busca->matches() : std::vector<vorne::report::SearchMatch>(), m_atual);
 }
 
 void TPreviewExtras::B_ExportarClick()

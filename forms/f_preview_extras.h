@@ -10,11 +10,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/report_engine/page_search.h"
 
 class QLabel;
+class QTimer;
 class QLineEdit;
 class TF_Preview;
 
@@ -48,15 +50,24 @@ public:
     void Proxima();
     void Anterior();
     int OcorrenciaAtual() const { return m_atual; } // -1 when none
-    int Ocorrencias() const { return int(m_ocorrencias.size()); }
+    int Ocorrencias() const { return m_busca ? m_busca->count() : 0; }
+    // Whether the pages are still being read for the current search.
+    bool Pesquisando() const;
+
+    // How long a search reads pages before the bar answers (after its first match); the rest
+    // is read in short turns of the event loop, the count growing. Tests set it to 0.
+    static int TempoPesquisaImediata;
 
 private:
     void Pesquisar();
-    void MostrarAtual();
+    void MostrarAtual(bool IrParaPagina = true);
+    void ContinuarPesquisa();
+    void TerminarPesquisa();
     void FecharPesquisa();
     void B_ExportarClick();
 
     TF_Preview *m_preview;
-    std::vector<vorne::report::SearchMatch> m_ocorrencias;
+    std::unique_ptr<vorne::report::PageSearch> m_busca;
+    QTimer *m_continuar;
     int m_atual = -1;
 };

@@ -1,8 +1,8 @@
 // Preview search benchmark: the stock report layout of bench_report_engine filled with
 // generated rows until it makes about 3,000 pages, kept in a page file as the preview keeps
-// them, then searched as the preview's search bar does (findInDocument: every match of every
-// page, folded for case and accents) and page by page until the first match (what a search
-// that stops early would cost). CPU and wall time are both reported: the machine is shared.
+// them, then searched twice: every match of every page (findInDocument, folded for case and
+// accents: what the bar has counted once it is done) and, as the preview's search bar answers,
+// from the first page until the first match (PageSearch stopping at a match). CPU and wall time are both reported: the machine is shared.
 //
 // Usage: bench_page_search [pages]        (default 3000)
 
@@ -86,15 +86,6 @@ std::unique_ptr<Report> makeReport(MemoryPipeline &pipeline)
     return report;
 }
 
-// The page's texts as the document gives them to the search.
-std::vector<SearchableText> textsOf(const ReportDocument &doc, int page)
-{
-    std::vector<SearchableText> out;
-    for (const PageText &t : doc.texts(page))
-        out.push_back({t.rect, t.text});
-    return out;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -139,10 +130,9 @@ int main(int argc, char **argv)
 
             wall.restart();
             const double cpu1 = cpuMs();
-            int firstPage = -1;
-            for (int p = 0; p < doc->pageCount() && firstPage < 0; ++p)
-                if (!findInPages(q.query, 1, [&](int) { return textsOf(*doc, p); }).empty())
-                    firstPage = p;
+            PageSearch first(q.query, doc->pageCount(), 0, textsOfDocument(doc));
+            first.scan(QDeadlineTimer::Forever, true);
+            const int firstPage = first.count() > 0 ? first.at(0).page : -1;
             const double firstWall = wall.nsecsElapsed() / 1e6, firstCpu = cpuMs() - cpu1;
 
             std::printf("%-45s pass %d: all matches=%zu wall=%.0f ms cpu=%.0f ms | first match page=%d wall=%.0f ms "

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -117,6 +119,55 @@ TEST_F(PreviewExtrasTest, CtrlFFindsWithoutAccentsAndGoesToEachMatchsPage)
         EXPECT_FALSE(x->isVisible());
         EXPECT_TRUE(preview->isVisible()) << "Esc in the search bar closes the bar, not the preview";
     });
+}
+
+// A long report answers with the first match at or after the page in view before it has read
+// the other pages; the count grows as the rest are read in turns of the event loop, and going
+// round while pages are unread reads the rest first. (The immediate reading time is set to 0 so
+// that three pages behave as a long report does.)
+TEST_F(PreviewExtrasTest, SearchShowsTheFirstMatchFromThePageInViewThenCountsTheRest)
+{
+    TPreviewExtras::TempoPesquisaImediata = 0;
+    runOpen([&] {
+        TPreviewExtras *x = preview->Extras;
+        auto *viewer = preview->ppViewer1;
+        ASSERT_EQ(viewer->pageCount(), 3);
+        viewer->gotoPage(2);
+        QTest::keyClick(preview->NumEdit1, Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return x->isVisible() && x->E_Pesquisa->hasFocus(); }));
+
+        QTest::keyClicks(x->E_Pesquisa, QStringLiteral("acucar"));
+        EXPECT_TRUE(x->Pesquisando());
+        EXPECT_EQ(viewer->currentPage(), 2);
+        EXPECT_EQ(x->L_Ocorrencias->text(), QStringLiteral("1 de 2 (pesquisando...)")) << "pages 2 and 3 read";
+        // Page 1's match comes first in reading order: the one in view becomes the second.
+        QTRY_COMPARE(x->L_Ocorrencias->text(), QStringLiteral("2 de 3"));
+        EXPECT_FALSE(x->Pesquisando());
+        EXPECT_EQ(viewer->currentPage(), 2);
+
+        // From the last page, going back while pages are unread reads the rest at once.
+        const std::vector<vorne::report::SearchMatch> all =
+            vorne::report::findInDocument(QStringLiteral("parafuso"), *viewer->document());
+        const int onFirstTwoPages = int(std::count_if(all.begin(), all.end(), [](const auto &m) { return m.page < 2; }));
+        ASSERT_GT(onFirstTwoPages, 0);
+        viewer->gotoPage(3);
+        x->E_Pesquisa->clear();
+        QTest::keyClicks(x->E_Pesquisa, QStringLiteral("PARAFUSO"));
+        EXPECT_TRUE(x->Pesquisando());
+        EXPECT_EQ(viewer->currentPage(), 3);
+        QTest::keyClick(x->E_Pesquisa, Qt::Key_Return, Qt::ShiftModifier);
+        EXPECT_FALSE(x->Pesquisando());
+        EXPECT_EQ(x->Ocorrencias(), int(all.size()));
+        EXPECT_EQ(x->OcorrenciaAtual(), onFirstTwoPages - 1);
+        EXPECT_EQ(viewer->currentPage(), 2);
+        EXPECT_EQ(x->L_Ocorrencias->text(), QStringLiteral("%1 de %2").arg(onFirstTwoPages).arg(all.size()));
+
+        // A text found nowhere says so once every page was read.
+        x->E_Pesquisa->clear();
+        QTest::keyClicks(x->E_Pesquisa, QStringLiteral("cimento"));
+        EXPECT_EQ(x->L_Ocorrencias->text(), QStringLiteral("Nenhuma ocorrência"));
+    });
+    TPreviewExtras::TempoPesquisaImediata = 40;
 }
 
 TEST_F(PreviewExtrasTest, ExportarSavesTheRowsAsCsvOrXlsx)
