@@ -7,6 +7,7 @@
 #include "platform/data_access/database.h"
 #include "platform/data_access/oracle.h"
 #include "platform/data_access/query.h"
+#include "host/hostsession.h"
 
 namespace vorne_report {
 
@@ -43,18 +44,8 @@ std::unique_ptr<vorne::db::Database> openDatabase(const QString &database, doubl
                        QStringLiteral("PASSWORD=") + senha});
     db->open();
 
-    // As the host prepares the session it hands to the plug-in. The role password is bound,
-    // never statement text.
-    vorne::db::Query q(db->databaseName());
-    q.setText(QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY :SENHA"));
-    q.setParamText(QStringLiteral("SENHA"), senhaPapel);
-    q.execute();
-    q.clearParams();
-    q.setText(QStringLiteral("BEGIN VORNE.SET_NLS_PARAMETERS; END;"));
-    q.execute();
-    q.setText(QStringLiteral("BEGIN VORNE.PKG_VORNE.SET_EMPRESA(:empresa); END;"));
-    q.setParamFloat(QStringLiteral("empresa"), company);
-    q.execute();
+    // The session as the host prepares the one it hands to the plug-in.
+    host::prepareSession(db->databaseName(), senhaPapel, int(company));
     return db;
 }
 

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -124,7 +125,8 @@ double code(const QCommandLineParser &p, const QString &name)
     bool ok = false;
     const QString text = p.value(name);
     const double v = text.toDouble(&ok);
-    if (!ok || v < 0)
+    // Codes are whole numbers, as the window's code fields take them.
+    if (!ok || v < 0 || v != std::floor(v) || v > 2147483647.0)
         throw UsageError{QStringLiteral("--%1 precisa de um código numérico: %2").arg(name, text)};
     return v;
 }

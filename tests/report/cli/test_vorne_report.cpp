@@ -349,6 +349,7 @@ TEST_F(VorneReport, WrongCommandLinesAreUsageErrors)
     const QStringList cases[] = {
         {"--months", "13", "--output", out},
         {"--kind", "medio", "--output", out},
+        {"--company", "1.5", "--output", out}, // codes are whole numbers
         {"--group", "1", "--output", out}, // a group needs its family
         {"--no-break", "warehouse", "--no-break", "family", "--output", out},
         {"--format", "pdf", "--output", "-"},
