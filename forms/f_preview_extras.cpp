@@ -1,7 +1,6 @@
 #include "forms/f_preview_extras.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -231,10 +230,7 @@ void TPreviewExtras::B_ExportarClick()
     Viewer->generateAll();
     vorne::report_export::PipelineRows Linhas(*Relatorio->dataPipeline(), SugestaoCompra);
     if (QFileInfo(Arquivo).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0) {
-        QFile Saida(Arquivo);
-        if (!Saida.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw vorne::Exception(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(Arquivo, Saida.errorString()));
-        vorne::report_export::writeCsv(Linhas, Saida);
+        vorne::report_export::writeCsvFile(Linhas, Arquivo);
     } else {
         vorne::report_export::writeXlsx(Linhas, Arquivo);
     }

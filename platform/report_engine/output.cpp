@@ -174,9 +174,9 @@ void paintPage(QPainter &painter, const ReportDocument &document, int index, dou
 
 namespace {
 
-// A PDF file being written by the engine's writer. The file goes away unless finish()
-// succeeds, so a cancelled job, a failed write or an exception while pages are made leaves no
-// half-written file behind. A file that could not be opened is never removed: it is not ours.
+// A PDF file being written by the engine's writer. It takes the file's name only when finish()
+// succeeds (the writer writes beside it), so a cancelled job, a failed write or an exception
+// while pages are made leaves no half-written file, and a file already there stays as it was.
 class PdfFileSink {
 public:
     PdfFileSink(const QString &fileName, const ReportDocument &document)
@@ -187,13 +187,7 @@ public:
         if (!m_writer->open())
             cannotWrite(fileName);
     }
-    ~PdfFileSink()
-    {
-        if (!m_writer)
-            return;
-        m_writer.reset();
-        QFile::remove(m_fileName);
-    }
+
     PdfFileSink(const PdfFileSink &) = delete;
     PdfFileSink &operator=(const PdfFileSink &) = delete;
 
@@ -202,7 +196,7 @@ public:
     void finish()
     {
         if (!m_writer->finish())
-            cannotWrite(m_fileName);  // the destructor removes what was written
+            cannotWrite(m_fileName);
         m_writer.reset();
     }
 

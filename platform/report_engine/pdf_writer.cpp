@@ -3,7 +3,7 @@
 #include "document.h"
 #include "text_line_p.h"
 
-#include <QFile>
+#include <QSaveFile>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
@@ -303,7 +303,9 @@ struct PdfImage {
 } // namespace
 
 struct PdfWriter::Impl {
-    QFile file;
+    // Written beside the file and put in its place by finish(): until then a file of the same
+    // name stays as it was, and a failed or interrupted run leaves nothing half-written.
+    QSaveFile file;
     const ReportDocument &document;
     QByteArray out;       // written to the file in large pieces
     qint64 flushed = 0;   // bytes already in the file
@@ -1203,10 +1205,11 @@ struct PdfWriter::Impl {
         out += "trailer\n<< /Size " + QByteArray::number(qsizetype(offsets.size()))
             + " /Root 1 0 R /Info 3 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
         flush(true);
-        if (!file.flush())
-            failed = true;
-        file.close();
-        return !failed && file.error() == QFileDevice::NoError;
+        if (failed) {
+            file.cancelWriting();
+            return false;
+        }
+        return file.commit();
     }
 };
 
@@ -1221,7 +1224,7 @@ PdfWriter::~PdfWriter() = default;
 
 bool PdfWriter::open()
 {
-    if (!d->file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!d->file.open(QIODevice::WriteOnly))
         return false;
     d->out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
     return true;

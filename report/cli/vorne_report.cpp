@@ -19,9 +19,14 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <pthread.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/core/exception.h"
@@ -95,7 +100,8 @@ const char *const kHelp =
     "  2  linha de comando inválida\n"
     "  3  filtros recusados pela verificação da janela (direitos da empresa, código não\n"
     "     localizado, nenhuma classe XYZ)\n"
-    "  4  relatório gerado, mas o e-mail não foi enviado\n";
+    "  4  relatório gerado, mas o e-mail não foi enviado\n"
+    "  130, 143  interrompido por Ctrl+C (SIGINT) ou SIGTERM; nenhum arquivo fica pela metade\n";
 
 struct UsageError {
     QString message;
@@ -244,6 +250,60 @@ Options readOptions(const QStringList &arguments)
     return o;
 }
 
+// ---- Ctrl+C and SIGTERM --------------------------------------------------------------------
+
+// The signals are blocked in every thread and taken by one of their own, which may then do
+// more than a handler can: it stops the statement running on the database. The work notices
+// the signal at its next page or row and unwinds, so each writer drops its unfinished file. A
+// second signal ends the program at once.
+std::atomic<int> g_signal{0};
+std::mutex g_databaseLock;
+vorne::db::Database *g_database = nullptr; // the one to interrupt, under g_databaseLock
+
+void watchSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread([set] {
+        for (;;) {
+            int sig = 0;
+            if (sigwait(&set, &sig) != 0)
+                continue;
+            if (g_signal.exchange(sig) != 0)
+                std::_Exit(128 + sig);
+            const std::lock_guard<std::mutex> lock(g_databaseLock);
+            if (g_database)
+                g_database->interrupt();
+        }
+    }).detach();
+}
+
+// Makes `db` the database a signal interrupts while this lives.
+class InterruptibleDatabase {
+public:
+    explicit InterruptibleDatabase(vorne::db::Database &db)
+    {
+        const std::lock_guard<std::mutex> lock(g_databaseLock);
+        g_database = &db;
+    }
+    ~InterruptibleDatabase()
+    {
+        const std::lock_guard<std::mutex> lock(g_databaseLock);
+        g_database = nullptr;
+    }
+    InterruptibleDatabase(const InterruptibleDatabase &) = delete;
+    InterruptibleDatabase &operator=(const InterruptibleDatabase &) = delete;
+};
+
+void stopWhenInterrupted()
+{
+    if (g_signal.load() != 0)
+        throw vorne::Abort();
+}
+
 // ---- Progress on a terminal ---------------------------------------------------------------
 
 // A line on standard error redrawn in place, only when it is a terminal: a job started by cron
@@ -254,6 +314,7 @@ public:
     ~Progress() { done(); }
     void step(int count, const char *unit)
     {
+        stopWhenInterrupted();
         if (!m_on)
             return;
         // The count is not known ahead: a block that moves along the bar shows the work goes on.
@@ -289,6 +350,7 @@ public:
     const std::vector<vorne::report_export::Column> &columns() const override { return m_rows.columns(); }
     bool next(std::vector<QVariant> &values) override
     {
+        stopWhenInterrupted();
         if (!m_rows.next(values))
             return false;
         if (++m_count % 64 == 1)
@@ -410,12 +472,15 @@ void writeOutput(const Options &o, const TF_Rel_Estoque_Novo::Execucao &run, con
     case Format::Csv: {
         ex::QueryRows rows(run.Consulta, o.suggest);
         CountedRows counted(rows, progress);
+        const ex::CsvDialect dialect = o.csvStandard ? ex::CsvDialect::Rfc4180 : ex::CsvDialect::Spreadsheet;
+        if (file != QLatin1String("-")) {
+            ex::writeCsvFile(counted, file, dialect);
+            return;
+        }
         QFile out;
-        const bool ok = file == QLatin1String("-") ? out.open(stdout, QIODevice::WriteOnly)
-                                                  : (out.setFileName(file), out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        if (!ok)
+        if (!out.open(stdout, QIODevice::WriteOnly))
             throw vorne::Exception(QStringLiteral("Não foi possível gravar %1: %2").arg(file, out.errorString()));
-        ex::writeCsv(counted, out, o.csvStandard ? ex::CsvDialect::Rfc4180 : ex::CsvDialect::Spreadsheet);
+        ex::writeCsv(counted, out, dialect);
         if (!out.flush())
             throw vorne::Exception(QStringLiteral("Não foi possível gravar %1: %2").arg(file, out.errorString()));
         return;
@@ -488,6 +553,8 @@ int run(const QStringList &arguments)
     vorne::formatSettings() = vorne::FormatSettings::brazil();
     const std::unique_ptr<vorne::db::Database> db =
         vorne_report::openDatabase(o.database, o.parametros.empresa != 0 ? o.parametros.empresa : 1);
+    const InterruptibleDatabase interruptible(*db);
+    stopWhenInterrupted();
 
     // The window's messages are recorded instead of shown: a refused run says them here.
     vorne::ui::MessageBoxInterceptor messages;
@@ -511,6 +578,8 @@ int run(const QStringList &arguments)
         writeOutput(o, *execucao, file, progress);
     }
     execucao->Consulta.close();
+    // An interrupted run sends nothing, even when its file was finished first.
+    stopWhenInterrupted();
     if (o.emails.isEmpty())
         return Ok;
     try {
@@ -537,22 +606,33 @@ int main(int argc, char **argv)
     // Never a window on a screen: no display is needed.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietQt);
+    // Before any thread starts, so that every thread inherits the blocked signals.
+    watchSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vorne-report"));
     try {
         return run(app.arguments());
-    } catch (const UsageError &e) {
-        say(e.message);
-        std::fputs("Use vorne-report --help para ver as opções.\n", stderr);
-        return Usage;
-    } catch (const RefusedError &e) {
-        say(e.message);
-        return Refused;
-    } catch (const vorne::Abort &) {
-        say(QStringLiteral("relatório interrompido"));
-        return Failed;
-    } catch (const std::exception &e) {
-        say(vorne::messageOf(e));
-        return Failed;
+    } catch (...) {
+        // Whatever the work was doing when it was stopped (a statement ends with ORA-01013).
+        if (const int sig = g_signal.load()) {
+            say(QStringLiteral("relatório interrompido"));
+            return 128 + sig;
+        }
+        try {
+            throw;
+        } catch (const UsageError &e) {
+            say(e.message);
+            std::fputs("Use vorne-report --help para ver as opções.\n", stderr);
+            return Usage;
+        } catch (const RefusedError &e) {
+            say(e.message);
+            return Refused;
+        } catch (const vorne::Abort &) {
+            say(QStringLiteral("relatório interrompido"));
+            return Failed;
+        } catch (const std::exception &e) {
+            say(vorne::messageOf(e));
+            return Failed;
+        }
     }
 }

@@ -1,5 +1,7 @@
 #include "report/export/csv.h"
 
+#include <QSaveFile>
+
 #include "platform/core/exception.h"
 #include "platform/core/value.h"
 
@@ -63,6 +65,16 @@ void writeCsv(Rows &rows, QIODevice &out, CsvDialect dialect)
             flush();
     }
     flush();
+}
+
+void writeCsvFile(Rows &rows, const QString &path, CsvDialect dialect)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        throw Exception(QStringLiteral("Não foi possível gravar %1: %2").arg(path, out.errorString()));
+    writeCsv(rows, out, dialect);
+    if (!out.commit())
+        throw Exception(QStringLiteral("Não foi possível gravar %1: %2").arg(path, out.errorString()));
 }
 
 } // namespace vorne::report_export

@@ -21,4 +21,8 @@ enum class CsvDialect { Spreadsheet, Rfc4180 };
 // does not take the bytes.
 void writeCsv(Rows &rows, QIODevice &out, CsvDialect dialect = CsvDialect::Spreadsheet);
 
+// Writes the file at `path`, replacing one there only once every row is written: a failure or
+// an interrupted run leaves the old file as it was. Throws vorne::Exception naming the file.
+void writeCsvFile(Rows &rows, const QString &path, CsvDialect dialect = CsvDialect::Spreadsheet);
+
 } // namespace vorne::report_export

@@ -1,6 +1,8 @@
 #include "report/export/xlsx.h"
 
 #include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <xlsxwriter.h>
 
@@ -27,7 +29,14 @@ constexpr double MaxWidth = 60;
 
 void writeXlsx(Rows &rows, const QString &path)
 {
-    const QByteArray fileName = QFile::encodeName(path);
+    // libxlsxwriter writes its file at the end, and writes what it has even when the rows
+    // failed half-way: it writes into a private folder, and only a finished workbook replaces
+    // the file at `path` (QSaveFile), so a failure or an interrupted run leaves the old one.
+    QTemporaryDir work;
+    if (!work.isValid())
+        throw Exception(QStringLiteral("Não foi possível gravar a planilha %1: %2").arg(path, work.errorString()));
+    const QString scratch = work.filePath(QStringLiteral("planilha.xlsx"));
+    const QByteArray fileName = QFile::encodeName(scratch);
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
     lxw_workbook *book = workbook_new_opt(fileName.constData(), &options);
@@ -102,6 +111,13 @@ void writeXlsx(Rows &rows, const QString &path)
     const lxw_error e = workbook_close(book);
     if (e != LXW_NO_ERROR)
         fail(path, e);
+
+    QFile made(scratch);
+    QSaveFile out(path);
+    if (!made.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) || out.write(made.readAll()) != made.size()
+        || !out.commit())
+        throw Exception(QStringLiteral("Não foi possível gravar a planilha %1: %2")
+                            .arg(path, out.errorString().isEmpty() ? made.errorString() : out.errorString()));
 }
 
 } // namespace vorne::report_export

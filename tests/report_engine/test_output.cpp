@@ -205,6 +205,19 @@ TEST_F(PdfOutput, StoppedOrFailedPdfLeavesNoFile)
     EXPECT_THROW(writePdf(*report, file), vorne::Exception);
     EXPECT_FALSE(QFile::exists(file));
 
+    // A report already at that name stays as it was, and nothing is left beside it.
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("o relatório de ontem");
+    }
+    EXPECT_THROW(writePdf(*report, file), vorne::Exception);
+    EXPECT_FALSE(writePdf(*doc, file, stopAtTwo));
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("o relatório de ontem"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("relatorio.pdf")});
+
     // A file that cannot be made is a clear error naming it, whether pages are made or read back.
     const QString unwritable = dir.filePath("nao/existe/relatorio.pdf");
     for (const std::function<void()> &write : {std::function<void()>([&] { writePdf(*doc, unwritable); }),
@@ -280,7 +293,14 @@ TEST_F(PdfOutput, PrintingShowsItsProgressAndCanBeCancelled)
     // A PDF file chosen in the print dialog is written by the engine's own writer.
     EXPECT_TRUE(run("pdfinfo", {file}).contains(QRegularExpression("Producer:\\s+Vorne"))) << run("pdfinfo", {file}).toStdString();
 
-    // "Cancelar" on the first page stops the job, a report's or pages already made.
+    // "Cancelar" on the first page stops the job, a report's or pages already made; the file
+    // printed before stays as it was (no half-written one takes its place).
+    const auto bytesOf = [](const QString &f) {
+        QFile in(f);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    const QByteArray printed = bytesOf(file);
+    ASSERT_FALSE(printed.isEmpty());
     watch.disconnect();
     bool cancelled = false;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -291,12 +311,14 @@ TEST_F(PdfOutput, PrintingShowsItsProgressAndCanBeCancelled)
     });
     EXPECT_FALSE(printReport(*report));
     EXPECT_TRUE(cancelled);
-    EXPECT_FALSE(QFile::exists(file)) << "a cancelled job leaves no partial PDF";
+    EXPECT_EQ(bytesOf(file), printed) << "a cancelled job leaves no partial PDF";
     const auto doc = generateReport(*report);
     cancelled = false;
     EXPECT_FALSE(printWithDialog(*doc));
     EXPECT_TRUE(cancelled);
-    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(bytesOf(file), printed);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(file).fileName()});
 }
 
 TEST(PrintDefaults, DefaultFilesGoToAFolderThatExistsAndCanBeWritten)

@@ -18,6 +18,10 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include "platform/core/value.h"
 #include "platform/report_engine/archive.h"
@@ -419,6 +423,80 @@ TEST_F(VorneReport, EmailCarriesTheFileAsAttachment)
     EXPECT_EQ(refused.err.count('\n'), 1) << refused.err.toStdString();
     EXPECT_FALSE(refused.err.contains(wrong.toUtf8()));
     EXPECT_FALSE(refused.out.contains(wrong.toUtf8()));
+}
+
+// On a terminal the program shows its progress, and Ctrl+C (or SIGTERM from a job scheduler)
+// stops it: the status says so on one line, and the file it was writing is not left behind
+// nor does it replace the one there. A demo database of a few hundred pages keeps it busy
+// long enough to be stopped in the middle.
+TEST_F(VorneReport, ProgressOnATerminalAndStoppedBySignals)
+{
+    const QString demo = file(QStringLiteral("demo"));
+    const QString demoSettings = file(QStringLiteral("demo.ini"));
+    QProcess create;
+    create.start(QStringLiteral(VORNE_DB_PROGRAM), {QStringLiteral("create"), demo, QStringLiteral("--materials"),
+                                                    QStringLiteral("3000"), QStringLiteral("--settings"), demoSettings});
+    ASSERT_TRUE(create.waitForFinished(300000));
+    ASSERT_EQ(create.exitCode(), 0) << create.readAllStandardError().toStdString();
+
+    const struct {
+        int signal;
+        int status;
+    } cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.signal);
+        const QString pdf = file(QStringLiteral("estoque.pdf"));
+        {
+            QFile old(pdf);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("o relatório de ontem");
+        }
+        int master = -1, slave = -1;
+        ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VORNE_SETTINGS"), demoSettings);
+        p.setProcessEnvironment(env);
+        p.setChildProcessModifier([slave] { ::dup2(slave, STDERR_FILENO); });
+        p.start(QStringLiteral(VORNE_REPORT_PROGRAM),
+                {QStringLiteral("--database"), demo, QStringLiteral("--kind"), QStringLiteral("ambos"),
+                 QStringLiteral("--output"), pdf});
+        ASSERT_TRUE(p.waitForStarted());
+        ::close(slave);
+
+        // Its terminal, read until the first pages are counted there.
+        QByteArray terminal;
+        const auto readTerminal = [&](int waitMs) {
+            pollfd fd{master, POLLIN, 0};
+            char buf[4096];
+            while (::poll(&fd, 1, waitMs) > 0 && (fd.revents & POLLIN)) {
+                const ssize_t n = ::read(master, buf, sizeof buf);
+                if (n <= 0)
+                    break;
+                terminal.append(buf, n);
+                waitMs = 0;
+            }
+        };
+        QElapsedTimer waited;
+        waited.start();
+        while (!terminal.contains("páginas") && p.state() != QProcess::NotRunning && waited.elapsed() < 120000)
+            readTerminal(50);
+        ASSERT_TRUE(terminal.contains("\rvorne-report [")) << terminal.toStdString();
+        ASSERT_NE(p.state(), QProcess::NotRunning) << "finished before it could be stopped";
+        ::kill(pid_t(p.processId()), c.signal);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        readTerminal(100);
+        ::close(master);
+
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), c.status) << terminal.toStdString();
+        // The terminal turns the line end into CR LF.
+        EXPECT_TRUE(terminal.endsWith("vorne-report: relatório interrompido\r\n")) << terminal.toStdString();
+        QFile kept(pdf);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("o relatório de ontem"));
+        EXPECT_TRUE(QDir(m_dir.path()).entryList({QStringLiteral("estoque.pdf?*")}, QDir::Files | QDir::Hidden).isEmpty());
+    }
 }
 
 } // namespace
