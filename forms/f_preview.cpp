@@ -453,11 +453,12 @@ void TF_Preview::B_ImprimeClick()
 
 std::function<QString(QWidget *, const QString &)> TF_Preview::EscolherArquivo;
 
-// Every page is needed for an archive or an e-mail: generation finishes first.
+// Every page is needed for an archive or an e-mail: generation finishes first ("Cancelar"
+// there gives up the archive or the message, silently).
 const vorne::report::ReportDocument &TF_Preview::DocumentoCompleto()
 {
-    const vorne::ui::WaitCursor Cursor;
-    ppViewer1->generateAll();
+    if (!ppViewer1->generateAllShowingProgress())
+        throw vorne::Abort();
     const std::shared_ptr<const vorne::report::ReportDocument> Documento = ppViewer1->document();
     if (!Documento)
         throw vorne::Exception(QStringLiteral("Não há relatório para guardar"));

@@ -227,7 +227,8 @@ void TPreviewExtras::B_ExportarClick()
     if (QFileInfo(Arquivo).suffix().isEmpty())
         Arquivo += QStringLiteral(".xlsx");
     // The pipeline is the one the pages are made from: every page first, then its rows.
-    Viewer->generateAll();
+    if (!Viewer->generateAllShowingProgress())
+        return;
     vorne::report_export::PipelineRows Linhas(*Relatorio->dataPipeline(), SugestaoCompra);
     if (QFileInfo(Arquivo).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0) {
         vorne::report_export::writeCsvFile(Linhas, Arquivo);

@@ -7,6 +7,7 @@
 #include "platform/core/exception.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -397,19 +398,9 @@ static bool printStreamed(Report &report, QWidget *parent)
         generator.start(true);
         doc = generator.document();
         doc->usePageFile();
-        QProgressDialog making(QStringLiteral("Gerando o relatório..."), QStringLiteral("Cancelar"), 0, 0, parent);
-        making.setWindowTitle(report.title());
-        making.setWindowModality(Qt::ApplicationModal);
-        making.setMinimumDuration(printProgressDelay());
-        making.setAutoClose(false);
-        making.setAutoReset(false);
+        GenerationProgress making(report.title(), parent);
         while (generator.generatePage()) {
-            // Telling the dialog costs an event-loop pass: every few pages is enough.
-            if (generator.pagesMade() % 16 != 1)
-                continue;
-            making.setLabelText(QStringLiteral("Gerando página %1...").arg(generator.pagesMade()));
-            making.setValue(0);
-            if (making.wasCanceled())
+            if (!making.pagesMade(generator.pagesMade()))
                 return false;
         }
     }
@@ -417,6 +408,36 @@ static bool printStreamed(Report &report, QWidget *parent)
     if (!choosePrinter(printer, report.documentName(), report.pageSize(), doc->pageCount(), parent))
         return false;
     return printChosen(*doc, printer, report.title(), parent);
+}
+
+GenerationProgress::GenerationProgress(const QString &title, QWidget *parent)
+    : m_dialog(std::make_unique<QProgressDialog>(QStringLiteral("Gerando o relatório..."), QStringLiteral("Cancelar"), 0, 0,
+                                                 parent))
+{
+    m_dialog->setWindowTitle(title);
+    m_dialog->setWindowModality(Qt::ApplicationModal);
+    m_dialog->setMinimumDuration(printProgressDelay());
+    m_dialog->setAutoClose(false);
+    m_dialog->setAutoReset(false);
+    m_clock.start();
+}
+
+GenerationProgress::~GenerationProgress() = default;
+
+bool GenerationProgress::pagesMade(int pages)
+{
+    // A dialog without a known end never shows by itself while its value stays at the start:
+    // it is shown here once the delay has passed. Telling it costs an event-loop pass: every
+    // few pages is enough.
+    if (pages % 16 != 1)
+        return !m_dialog->wasCanceled();
+    if (!m_dialog->isVisible() && m_clock.elapsed() >= printProgressDelay())
+        m_dialog->show();
+    if (m_dialog->isVisible()) {
+        m_dialog->setLabelText(QStringLiteral("Gerando página %1...").arg(pages));
+        QCoreApplication::processEvents();
+    }
+    return !m_dialog->wasCanceled();
 }
 
 bool printReport(Report &report, QWidget *parent)

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <QElapsedTimer>
 #include <QFont>
 
 #include <functional>
@@ -16,6 +17,7 @@
 
 class QPainter;
 class QPrinter;
+class QProgressDialog;
 class QTextLayout;
 class QWidget;
 
@@ -120,6 +122,23 @@ VORNE_REPORT_EXPORT void setPrintDialogHook(std::function<bool(QPrinter &)> hook
 // How long printReport and printWithDialog run before their progress window shows (default
 // 800 ms).
 VORNE_REPORT_EXPORT void setPrintProgressDelay(int ms);
+
+// The window "Gerando página N..." with "Cancelar" for pages made before a print, an archive or
+// a message can go out. It shows only once the work has run longer than the progress delay
+// (setPrintProgressDelay), as the print progress does.
+class VORNE_REPORT_EXPORT GenerationProgress {
+public:
+    GenerationProgress(const QString &title, QWidget *parent);
+    ~GenerationProgress();
+    GenerationProgress(const GenerationProgress &) = delete;
+    GenerationProgress &operator=(const GenerationProgress &) = delete;
+    // Tells the pages made so far; false once "Cancelar" was pressed.
+    bool pagesMade(int pages);
+
+private:
+    std::unique_ptr<QProgressDialog> m_dialog;
+    QElapsedTimer m_clock;
+};
 
 // The folder where output files go by default: the user's documents folder, created when it
 // is missing (as desktops do); the home folder when that cannot be created or written, and the

@@ -134,6 +134,22 @@ void ReportViewer::generateAll()
         generateOne();
 }
 
+bool ReportViewer::generateAllShowingProgress()
+{
+    if (!isGenerating())
+        return true;
+    GenerationProgress progress(m_report ? m_report->title() : QString(), this);
+    // The dialog's event-loop passes may run slices too: each makes whole pages.
+    while (isGenerating()) {
+        generateOne();
+        if (!progress.pagesMade(pageCount())) {
+            queueSlice();
+            return false;
+        }
+    }
+    return true;
+}
+
 void ReportViewer::generateSlice()
 {
     m_sliceQueued = false;
@@ -261,7 +277,8 @@ void ReportViewer::print()
 {
     if (!m_document)
         generate();
-    generateAll();
+    if (!generateAllShowingProgress())
+        return;
     if (m_document)
         printWithDialog(*m_document, this);
 }

@@ -52,6 +52,10 @@ public:
     void generate();
     // Makes every remaining page now.
     void generateAll();
+    // Makes every remaining page now for something that needs them all (a print, an archive,
+    // a message), showing "Gerando página N..." with "Cancelar" when it takes long. False when
+    // cancelled: the pages made stay and generation goes on from the event loop.
+    bool generateAllShowingProgress();
     bool isGenerating() const;
     // Stops generating: the pages made so far stay, no more are made (a window closing).
     void stopGeneration();
@@ -90,7 +94,8 @@ public Q_SLOTS:
     void nextPage();
     void lastPage();
     void gotoPage(int page);
-    // The print operation (print dialog, then the printer); generates every page first.
+    // The print operation (print dialog, then the printer); generates every page first, which
+    // the user may cancel.
     void print();
 
 Q_SIGNALS:

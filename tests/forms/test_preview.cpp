@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include "forms/f_preview.h"
 #include "forms/numedit.h"
 #include "platform/report_engine/archive.h"
+#include "platform/report_engine/output.h"
 #include "platform/core/exception.h"
 #include "platform/core/format.h"
 #include "platform/report_engine/pipeline.h"
@@ -584,6 +586,50 @@ TEST_F(PreviewWhileMaking, EscAfterLastPageStopsGenerationAtOnce)
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(rows.row, rowAtClose) << "rows were still read after the window closed";
+}
+
+// "Arquivo" and "Imprime" need every page: a long report shows "Gerando página N..." first,
+// and "Cancelar" there gives the action up (no archive, no print dialog) while the preview
+// goes on making its pages.
+TEST_F(PreviewWhileMaking, CancellingTheWaitForEveryPageGivesTheActionUp)
+{
+    vorne::report::setPrintProgressDelay(0);
+    QTemporaryDir dir;
+    TF_Preview::EscolherArquivo = [&](QWidget *, const QString &) { return dir.filePath(QStringLiteral("guardado")); };
+    bool printDialogShown = false;
+    vorne::report::setPrintDialogHook([&](QPrinter &) {
+        printDialogShown = true;
+        return false;
+    });
+    runOpen([&] {
+        rows.end = rows.row + 10000 * RowsPerPage;
+        for (QToolButton *button : {preview->B_Arquivo, preview->B_Imprime}) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            QString label;
+            QTimer watch;
+            watch.setInterval(0);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (auto *p = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget()); p && label.isEmpty()) {
+                    label = p->labelText();
+                    p->cancel();
+                }
+            });
+            watch.start();
+            QTest::mouseClick(button, Qt::LeftButton);
+            watch.stop();
+            EXPECT_TRUE(label.startsWith(QStringLiteral("Gerando página"))) << label.toStdString();
+            EXPECT_TRUE(viewer()->isGenerating());
+        }
+        EXPECT_TRUE(preview->isVisible());
+        const int made = viewer()->pageCount();
+        spinUntil([&] { return viewer()->pageCount() > made; });
+        EXPECT_GT(viewer()->pageCount(), made) << "generation stopped with the action";
+    });
+    TF_Preview::EscolherArquivo = nullptr;
+    vorne::report::setPrintDialogHook({});
+    vorne::report::setPrintProgressDelay(800);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("guardado.raf"))));
+    EXPECT_FALSE(printDialogShown);
 }
 
 TEST_F(PreviewTest, SecondShowingGeneratesAgain)

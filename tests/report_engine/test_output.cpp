@@ -289,6 +289,7 @@ TEST_F(PdfOutput, PrintingShowsItsProgressAndCanBeCancelled)
     EXPECT_TRUE(printReport(*report));
     EXPECT_EQ(pdfPages(file), pages);
     ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.first(), QStringLiteral("Gerando página 1...")) << "the pages made first are counted too";
     EXPECT_EQ(seen.last(), QStringLiteral("Imprimindo página %1 de %1").arg(pages));
     // A PDF file chosen in the print dialog is written by the engine's own writer.
     EXPECT_TRUE(run("pdfinfo", {file}).contains(QRegularExpression("Producer:\\s+Vorne"))) << run("pdfinfo", {file}).toStdString();
