@@ -37,6 +37,7 @@
 #include "forms/f_preview.h"
 #include "platform/core/format.h"
 #include "platform/data_access/database.h"
+#include "platform/data_access/query.h"
 #include "platform/report_engine/output.h"
 #include "platform/report_engine/report_viewer.h"
 #include "platform/widgets/application.h"
@@ -123,6 +124,14 @@ int main(int argc, char **argv)
         vorne::db::Database db(QStringLiteral("Data_Base"));
         db.setParamLines(account.paramLines(folder));
         db.open();
+        // Counted, not taken from the options: a kept folder may hold another size.
+        qint64 registros = 0;
+        {
+            vorne::db::Query contagem(db.databaseName());
+            contagem.setText(QStringLiteral("SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE"));
+            contagem.open();
+            registros = contagem.field(0).asInteger();
+        }
         vorne::ui::MessageBoxInterceptor mensagens;
         aplicacao.setExceptionHook([](const std::exception &e) {
             std::fprintf(stderr, "error: %s\n", e.what());
@@ -170,9 +179,8 @@ int main(int argc, char **argv)
         cpu0 = cpuMs();
         relogio.start();
         QTest::mouseClick(w.B_Visualiza, Qt::LeftButton);
-        const int registros = o.materials * o.warehouses;
         const double alvoPrimeira = registros > 100000 ? 1000 : 500;
-        std::printf("%d stock records; the rows %s sorted before the first one\n", registros,
+        std::printf("%lld stock records; the rows %s sorted before the first one\n", qlonglong(registros),
                     ordenada ? "were" : "were not");
         std::printf("preview, Ambos, %s: first page after %.0f ms (cpu %.0f ms)%s; %d pages after %.0f ms "
                     "(cpu %.0f ms), %.0f pages/s\n",
