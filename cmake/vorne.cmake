@@ -36,6 +36,19 @@ function(vorne_export_interface target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()
 
+# The header of a shared library's export macro, generated into the build tree under the same
+# path a source header would have (one pattern for every library):
+#   vorne_export_header(vorne_core VORNE_CORE_EXPORT platform/core/core_export.h)
+# defines VORNE_CORE_BUILD while the library builds and puts the header on its users' path.
+function(vorne_export_header target macro header)
+  set(VORNE_EXPORT_TARGET ${target})
+  set(VORNE_EXPORT_MACRO ${macro})
+  string(REGEX REPLACE "_EXPORT$" "_BUILD" VORNE_EXPORT_BUILD ${macro})
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/export.h.in ${PROJECT_BINARY_DIR}/generated/${header} @ONLY)
+  target_include_directories(${target} PUBLIC ${PROJECT_BINARY_DIR}/generated)
+  target_compile_definitions(${target} PRIVATE ${VORNE_EXPORT_BUILD})
+endfunction()
+
 # Tests that run a script on Debian's python3-* packages name that interpreter
 # (VORNE_PYTHON3), not whichever python3 comes first on PATH.
 function(vorne_debian_python target)

@@ -7,7 +7,7 @@
 #include <exception>
 #include <string>
 
-#include "core_export.h"
+#include "platform/core/core_export.h"
 
 namespace vorne {
 

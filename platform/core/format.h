@@ -16,7 +16,7 @@
 #include <QLocale>
 #include <QString>
 
-#include "core_export.h"
+#include "platform/core/core_export.h"
 
 namespace vorne {
 

@@ -15,7 +15,7 @@
 #include <QDateTime>
 #include <QString>
 
-#include "core_export.h"
+#include "platform/core/core_export.h"
 #include "exception.h"
 
 namespace vorne::oracle {

@@ -17,7 +17,7 @@
 #include <QStringView>
 #include <QVariant>
 
-#include "core_export.h"
+#include "platform/core/core_export.h"
 #include "format.h"
 
 namespace vorne {

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "report_engine_export.h"
+#include "platform/report_engine/report_engine_export.h"
 
 namespace vorne::report {
 

@@ -28,7 +28,7 @@
 #include <memory>
 #include <vector>
 
-#include "report_engine_export.h"
+#include "platform/report_engine/report_engine_export.h"
 
 namespace vorne::report {
 

@@ -25,7 +25,7 @@
 #include <exception>
 #include <functional>
 
-#include "widgets_export.h"
+#include "platform/widgets/widgets_export.h"
 
 namespace vorne::ui {
 

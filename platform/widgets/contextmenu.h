@@ -14,7 +14,7 @@
 #include <QKeySequence>
 #include <QMenu>
 
-#include "widgets_export.h"
+#include "platform/widgets/widgets_export.h"
 
 namespace vorne::ui {
 

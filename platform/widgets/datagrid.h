@@ -26,7 +26,7 @@
 
 #include <functional>
 
-#include "widgets_export.h"
+#include "platform/widgets/widgets_export.h"
 
 class QPainter;
 

@@ -38,7 +38,7 @@
 #include <functional>
 #include <memory>
 
-#include "widgets_export.h"
+#include "platform/widgets/widgets_export.h"
 
 class QKeyEvent;
 

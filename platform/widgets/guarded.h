@@ -18,7 +18,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "widgets_export.h"
+#include "platform/widgets/widgets_export.h"
 
 namespace vorne::ui {
 

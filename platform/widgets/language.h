@@ -9,7 +9,7 @@
 #include <QObject>
 #include <QStringList>
 
-#include "widgets_export.h"
+#include "platform/widgets/widgets_export.h"
 
 namespace vorne::ui {
 

@@ -15,7 +15,7 @@
 
 #include <functional>
 
-#include "widgets_export.h"
+#include "platform/widgets/widgets_export.h"
 
 namespace vorne::ui {
 

@@ -11,7 +11,7 @@
 
 #include <QLineEdit>
 
-#include "widgets_export.h"
+#include "platform/widgets/widgets_export.h"
 
 namespace vorne::ui {
 

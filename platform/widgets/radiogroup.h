@@ -5,7 +5,7 @@
 #include <QGroupBox>
 #include <QStringList>
 
-#include "widgets_export.h"
+#include "platform/widgets/widgets_export.h"
 
 class QButtonGroup;
 class QGridLayout;

@@ -6,7 +6,7 @@
 #include <QToolButton>
 #include <QWidget>
 
-#include "widgets_export.h"
+#include "platform/widgets/widgets_export.h"
 
 class QHBoxLayout;
 
