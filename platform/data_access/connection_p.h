@@ -4,6 +4,7 @@
 // failures become DatabaseError in sqlite_bridge.h, the server's in pg_bridge.h.
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -168,6 +170,10 @@ private:
     void runServerSteps(const TranslatedStatement &statement, const QVariantList &values, ResultSet *out);
     void setServerRole(const QString &role, const QString &password);
     std::unique_ptr<Cursor> openServerCursor(const TranslatedStatement &statement, const QVariantList &values);
+    // The ERP's tables the session may use in any way (lower case), read at logon and after
+    // each role change: a table it may not use at all does not show (ORA-00942), as on Oracle.
+    void readUsableTables();
+    std::optional<DatabaseError> hiddenTable(const DatabaseError &e) const;
     void exec(const char *sql);
     void runSteps(const TranslatedStatement &statement, const QVariantList &values, ResultSet *out);
     void setRole(const TranslatedStep &step, const TranslatedStatement &st, const QVariantList &values);
@@ -178,6 +184,7 @@ private:
 
     sqlite::Connection m_db;
     std::unique_ptr<pg::Connection> m_pg;
+    QSet<QString> m_usableTables;
     int m_cursorCount = 0;
     // Stopping statements: the per-statement time limit (0: none), when the running one
     // started, whether it was cancelled or ran out of time, and the watcher's state.

@@ -2,6 +2,7 @@
 // translated statements, SET ROLE ... IDENTIFIED BY through the server's check, and the
 // report's cursor. Everything reaches libpq through pg_bridge.h.
 
+#include <QRegularExpression>
 #include <QTimeZone>
 #include <optional>
 
@@ -82,6 +83,7 @@ void Connection::openServer(const QString &uri, const QString &user, const QStri
         SqlTranslator::learnColumnTypes(types);
     }
     loadRoutineModule();
+    readUsableTables();
     // The time limits (the account's own first), as on SQLite; checked while the statement
     // waits for the server, where a watcher may also stop it.
     const QMap<QString, QString> limits = deploymentSettingsGroup(QStringLiteral("Limits"));
@@ -118,7 +120,14 @@ void Connection::runServerSteps(const TranslatedStatement &statement, const QVar
             setServerRole(step.role, password);
             continue;
         }
-        const pg::Result result = m_pg->exec(step.sql, valuesFor(step, values));
+        pg::Result result;
+        try {
+            result = m_pg->exec(step.sql, valuesFor(step, values));
+        } catch (const DatabaseError &e) {
+            if (const std::optional<DatabaseError> hidden = hiddenTable(e))
+                throw *hidden;
+            throw;
+        }
         if (out && statement.returnsRows) {
             out->names = oracleNames(result, statement.quotedNames);
             out->rows.clear();
@@ -164,6 +173,29 @@ void Connection::setServerRole(const QString &role, const QString &password)
     }
     m_failedRoleAttempts = 0;
     m_session.insert(QStringLiteral("ROLES"), role.toUpper());
+    readUsableTables();
+}
+
+void Connection::readUsableTables()
+{
+    const pg::Result r = m_pg->exec(QStringLiteral(
+        "SELECT c.relname::text FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE n.nspname IN ('vorne', 'vorne_mat', 'vorne_fis') AND c.relkind IN ('r', 'v', 'p') "
+        "AND has_schema_privilege(n.oid, 'USAGE') AND has_table_privilege(c.oid, 'SELECT, INSERT, UPDATE, DELETE')"));
+    m_usableTables.clear();
+    for (int i = 0; i < r.rows(); ++i)
+        m_usableTables.insert(r.value(i, 0).toString());
+}
+
+std::optional<DatabaseError> Connection::hiddenTable(const DatabaseError &e) const
+{
+    static const QRegularExpression denied(QStringLiteral("\\(permission denied for table (\\w+)\\)$"));
+    if (e.code() != 1031)
+        return std::nullopt;
+    const QRegularExpressionMatch m = denied.match(e.message());
+    if (!m.hasMatch() || m_usableTables.contains(m.captured(1)))
+        return std::nullopt;
+    return DatabaseError(QStringLiteral("ORA-00942: table or view does not exist: %1").arg(m.captured(1).toUpper()), 942);
 }
 
 namespace {
@@ -225,7 +257,13 @@ std::unique_ptr<Cursor> Connection::openServerCursor(const TranslatedStatement &
             cursor->m_cursorName.clear();
             if (m_cancelled.load() || m_timedOut)
                 failStopped();
-            throw;
+            try {
+                throw;
+            } catch (const DatabaseError &e) {
+                if (const std::optional<DatabaseError> hidden = hiddenTable(e))
+                    throw *hidden;
+                throw;
+            }
         }
     }
     cursor->m_serverDone = cursor->m_batch.rows() < kFirstBatch;
