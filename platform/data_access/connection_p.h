@@ -171,9 +171,10 @@ private:
     void setServerRole(const QString &role, const QString &password);
     std::unique_ptr<Cursor> openServerCursor(const TranslatedStatement &statement, const QVariantList &values);
     // The ERP's tables the session may use in any way (lower case), read at logon and after
-    // each role change: a table it may not use at all does not show (ORA-00942), as on Oracle.
+    // each role change, and the Oracle error for a server's refusal of an object the session
+    // may not use at all (it does not show: ORA-00942, ORA-00904, PLS-00201); none otherwise.
     void readUsableTables();
-    std::optional<DatabaseError> hiddenTable(const DatabaseError &e) const;
+    std::optional<DatabaseError> hiddenObject(const DatabaseError &e) const;
     void exec(const char *sql);
     void runSteps(const TranslatedStatement &statement, const QVariantList &values, ResultSet *out);
     void setRole(const TranslatedStep &step, const TranslatedStatement &st, const QVariantList &values);

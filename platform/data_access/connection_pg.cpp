@@ -124,7 +124,7 @@ void Connection::runServerSteps(const TranslatedStatement &statement, const QVar
         try {
             result = m_pg->exec(step.sql, valuesFor(step, values));
         } catch (const DatabaseError &e) {
-            if (const std::optional<DatabaseError> hidden = hiddenTable(e))
+            if (const std::optional<DatabaseError> hidden = hiddenObject(e))
                 throw *hidden;
             throw;
         }
@@ -187,15 +187,30 @@ void Connection::readUsableTables()
         m_usableTables.insert(r.value(i, 0).toString());
 }
 
-std::optional<DatabaseError> Connection::hiddenTable(const DatabaseError &e) const
+std::optional<DatabaseError> Connection::hiddenObject(const DatabaseError &e) const
 {
-    static const QRegularExpression denied(QStringLiteral("\\(permission denied for table (\\w+)\\)$"));
+    // As on Oracle, what a session may not use at all does not show: a schema it has no
+    // access to, a routine it may not execute, a table it has no privilege of any kind on.
+    static const QRegularExpression denied(
+        QStringLiteral("\\(permission denied for (schema|table|function|procedure) (\\w+)\\)$"));
     if (e.code() != 1031)
         return std::nullopt;
     const QRegularExpressionMatch m = denied.match(e.message());
-    if (!m.hasMatch() || m_usableTables.contains(m.captured(1)))
+    if (!m.hasMatch())
         return std::nullopt;
-    return DatabaseError(QStringLiteral("ORA-00942: table or view does not exist: %1").arg(m.captured(1).toUpper()), 942);
+    const QString kind = m.captured(1);
+    // A packaged routine's function is schema.package__name; the server names it without
+    // its schema.
+    const QString name = m.captured(2).replace(QLatin1String("__"), QLatin1String(".")).toUpper();
+    if (kind == QLatin1String("schema"))
+        return DatabaseError(QStringLiteral("ORA-00942: table or view does not exist (schema %1)").arg(name), 942);
+    if (kind == QLatin1String("function"))
+        return DatabaseError(QStringLiteral("ORA-00904: %1: invalid identifier").arg(name), 904);
+    if (kind == QLatin1String("procedure"))
+        return DatabaseError(QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(name), 6550);
+    if (m_usableTables.contains(m.captured(2)))
+        return std::nullopt;
+    return DatabaseError(QStringLiteral("ORA-00942: table or view does not exist: %1").arg(name), 942);
 }
 
 namespace {
@@ -260,7 +275,7 @@ std::unique_ptr<Cursor> Connection::openServerCursor(const TranslatedStatement &
             try {
                 throw;
             } catch (const DatabaseError &e) {
-                if (const std::optional<DatabaseError> hidden = hiddenTable(e))
+                if (const std::optional<DatabaseError> hidden = hiddenObject(e))
                     throw *hidden;
                 throw;
             }

@@ -100,22 +100,8 @@ DatabaseError error(const QByteArray &sqlstate, const QString &message, const QS
     }
     if (s == "42702" || s == "42725")
         return ora(918, QStringLiteral("column ambiguously defined"), server);
-    if (s == "42501") {
-        // As on Oracle, what a session may not use at all does not show: a schema it has no
-        // access to, a routine it may not execute. (A table it has no privilege on at all
-        // the connection tells apart, knowing which the session may use.)
-        static const QRegularExpression denied(QStringLiteral("^permission denied for (schema|function|procedure) (\\S+)$"));
-        const QRegularExpressionMatch m = denied.match(message);
-        if (m.hasMatch()) {
-            const QString name = m.captured(2).replace(QLatin1String("__"), QLatin1String(".")).toUpper();
-            if (m.captured(1) == QLatin1String("schema"))
-                return DatabaseError(QStringLiteral("ORA-00942: table or view does not exist (schema %1)").arg(name), 942);
-            if (m.captured(1) == QLatin1String("function"))
-                return DatabaseError(QStringLiteral("ORA-00904: %1: invalid identifier").arg(name), 904);
-            return DatabaseError(QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(name), 6550);
-        }
+    if (s == "42501")
         return ora(1031, QStringLiteral("insufficient privileges"), server);
-    }
     if (s == "42601" || s == "42P02")
         return ora(900, QStringLiteral("invalid SQL statement"), server);
     if (s == "42803")
