@@ -4,6 +4,8 @@
 // it (skipped without a cluster), with the same code.
 
 #include <QDir>
+#include <QTemporaryDir>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "platform/data_access/sqlite_bridge.h"
@@ -120,6 +122,44 @@ TEST_P(PrivilegesOnBoth, RoleGrantsNeedTheRolesPassword)
     // The right one adds the role's grants to the session.
     EXPECT_EQ(errorMessage(db, QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY %1").arg(erptest::kRolePassword)), QString());
     EXPECT_EQ(scalar(db, material), QStringLiteral("9"));
+}
+
+// An inactive account (ATIVO = 0) is refused as locked, but only to one who knows its
+// password: a wrong one reads as any failed logon.
+TEST_P(PrivilegesOnBoth, InactiveAccountIsLockedOnlyForItsRightPassword)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("erp"));
+    erptest::createFixture(folder);
+    {
+        vorne::erp::ErpDatabase raw(folder);
+        raw.exec(QStringLiteral("UPDATE VORNE.USUARIO SET ATIVO = 0 WHERE USUARIO = 'BETO'"));
+    }
+    std::unique_ptr<erptest::ServerErp> server;
+    if (GetParam() == erptest::Backend::PostgreSQL)
+        server = std::make_unique<erptest::ServerErp>(folder, erptest::fixturePasswords());
+    const QString target = server ? server->uri() : folder;
+    const struct {
+        const char *user, *password;
+        int code;
+    } cases[] = {
+        {"beto", "S3nha do Beto", 28000},
+        {"beto", "chute", 1017},
+        {"ninguem", "S3nha do Beto", 1017},
+        {"ANA", "senha-da-ana", 0},
+    };
+    for (const auto &c : cases) {
+        vorne::db::Database db(QStringLiteral("Priv_Inactive"));
+        db.setParamLines({QStringLiteral("SERVER NAME=") + target, QStringLiteral("USER NAME=") + QLatin1String(c.user),
+                          QStringLiteral("PASSWORD=") + QString::fromUtf8(c.password)});
+        int code = 0;
+        try {
+            db.open();
+        } catch (const vorne::db::DatabaseError &e) {
+            code = e.code();
+        }
+        EXPECT_EQ(code, c.code) << c.user << " / " << c.password;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PrivilegesOnBoth, erptest::bothBackends(), erptest::backendName);
