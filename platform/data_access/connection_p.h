@@ -186,6 +186,8 @@ private:
     sqlite::Connection m_db;
     std::unique_ptr<pg::Connection> m_pg;
     QSet<QString> m_usableTables;
+    // A report's cursor holds this connection's read-only snapshot (its own transaction).
+    bool m_readingSnapshot = false;
     int m_cursorCount = 0;
     // Stopping statements: the per-statement time limit (0: none), when the running one
     // started, whether it was cancelled or ran out of time, and the watcher's state.

@@ -126,6 +126,13 @@ void Connection::runServerSteps(const TranslatedStatement &statement, const QVar
         } catch (const DatabaseError &e) {
             if (const std::optional<DatabaseError> hidden = hiddenObject(e))
                 throw *hidden;
+            // The server's words blame the database; what stops the write is the report
+            // being read on this connection.
+            if (e.code() == 16000 && m_readingSnapshot)
+                throw DatabaseError(QStringLiteral("ORA-16000: nothing was written: a report is being read on this "
+                                                   "connection, in one read-only snapshot, until its last row (%1)")
+                                        .arg(e.message()),
+                                    16000);
             throw;
         }
         if (out && statement.returnsRows) {
@@ -263,6 +270,7 @@ std::unique_ptr<Cursor> Connection::openServerCursor(const TranslatedStatement &
             if (!m_pg->inTransaction()) {
                 m_pg->execScript(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
                 cursor->m_ownsTransaction = true;
+                m_readingSnapshot = true;
             }
             m_pg->exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(cursor->m_cursorName) + sql,
                        valuesFor(statement.steps.front(), values));
@@ -305,6 +313,8 @@ void Cursor::releaseServer() noexcept
 {
     pg::Connection *server = m_connection ? m_connection->m_pg.get() : nullptr;
     m_batch = pg::Result();
+    if (m_ownsTransaction && m_connection)
+        m_connection->m_readingSnapshot = false;
     if (!server || !server->isOpen())
         return;
     try {

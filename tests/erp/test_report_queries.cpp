@@ -413,3 +413,46 @@ TEST_P(ReportQueries, ReadForwardInReportOrder)
 INSTANTIATE_TEST_SUITE_P(Backends, ReportQueries, erptest::bothBackends(), erptest::backendName);
 
 } // namespace
+
+namespace {
+
+// A write between the rows of a report read forward. On a folder it is written. On a server
+// the report reads one read-only snapshot until its last row, so the write fails and says
+// why, and the report reads on; after it the same write goes through.
+TEST_P(ReportQueries, WriteWhileTheReportIsReadForward)
+{
+    Filters f;
+    vorne::db::Query q(database());
+    q.setForwardOnly(true);
+    q.setText(f.textoSql());
+    f.bind(q);
+    q.open();
+    vorne::db::Query w(database());
+    w.setText(QStringLiteral("insert into vorne.vorne_session (name, c_value, n_value) values ('*BDE*X', 'y', 9)"));
+    const QString count = QStringLiteral("select count(*) from vorne.vorne_session where name = '*BDE*X'");
+    if (backend() == Backend::SQLite) {
+        EXPECT_NO_THROW(w.execute());
+    } else {
+        try {
+            w.execute();
+            ADD_FAILURE() << "a write inside the report's read-only snapshot went through";
+        } catch (const vorne::db::DatabaseError &e) {
+            EXPECT_EQ(e.code(), 16000);
+            EXPECT_TRUE(e.message().contains(QLatin1String("a report is being read on this connection")))
+                << e.message().toStdString();
+        }
+    }
+    int rows = 0;
+    for (; !q.eof(); q.next())
+        ++rows;
+    EXPECT_EQ(rows, 8);
+    EXPECT_EQ(erptest::scalar(database(), count), backend() == Backend::SQLite ? QStringLiteral("1") : QStringLiteral("0"));
+    if (backend() == Backend::PostgreSQL) {
+        EXPECT_NO_THROW(w.execute());
+    }
+    EXPECT_EQ(erptest::scalar(database(), count), QStringLiteral("1"));
+    w.setText(QStringLiteral("delete vorne.vorne_session where name = '*BDE*X'"));
+    w.execute();
+}
+
+} // namespace
