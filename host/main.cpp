@@ -251,6 +251,12 @@ int run(QApplication &app)
     const bool onServer = trimmed.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
         || trimmed.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
     const QString folder = onServer ? trimmed : QFileInfo(o.database).absoluteFilePath();
+    // The demo on a server is built by its administrator (vorne-db create URI), whose account
+    // the host never has: asked for here, it would be silently skipped.
+    if (onServer && o.createDemo)
+        fail(QStringLiteral("--create-demo cria o banco de demonstração apenas numa pasta. Num servidor PostgreSQL, crie-o "
+                            "como administrador do servidor com vorne-db create postgresql://... e rode o host sem "
+                            "--create-demo.")); // the address is not repeated: it may hold a password
     if (!onServer)
         requireDatabase(folder, o.createDemo);
     completeFromSettings(o);

@@ -4,6 +4,7 @@
 // failures become DatabaseError in sqlite_bridge.h, the server's in pg_bridge.h.
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -168,6 +170,11 @@ private:
     void runServerSteps(const TranslatedStatement &statement, const QVariantList &values, ResultSet *out);
     void setServerRole(const QString &role, const QString &password);
     std::unique_ptr<Cursor> openServerCursor(const TranslatedStatement &statement, const QVariantList &values);
+    // The ERP's tables the session may use in any way (lower case), read at logon and after
+    // each role change, and the Oracle error for a server's refusal of an object the session
+    // may not use at all (it does not show: ORA-00942, ORA-00904, PLS-00201); none otherwise.
+    void readUsableTables();
+    std::optional<DatabaseError> hiddenObject(const DatabaseError &e) const;
     void exec(const char *sql);
     void runSteps(const TranslatedStatement &statement, const QVariantList &values, ResultSet *out);
     void setRole(const TranslatedStep &step, const TranslatedStatement &st, const QVariantList &values);
@@ -178,6 +185,9 @@ private:
 
     sqlite::Connection m_db;
     std::unique_ptr<pg::Connection> m_pg;
+    QSet<QString> m_usableTables;
+    // A report's cursor holds this connection's read-only snapshot (its own transaction).
+    bool m_readingSnapshot = false;
     int m_cursorCount = 0;
     // Stopping statements: the per-statement time limit (0: none), when the running one
     // started, whether it was cancelled or ran out of time, and the watcher's state.

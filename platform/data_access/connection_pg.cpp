@@ -2,6 +2,7 @@
 // translated statements, SET ROLE ... IDENTIFIED BY through the server's check, and the
 // report's cursor. Everything reaches libpq through pg_bridge.h.
 
+#include <QRegularExpression>
 #include <QTimeZone>
 #include <optional>
 
@@ -82,6 +83,7 @@ void Connection::openServer(const QString &uri, const QString &user, const QStri
         SqlTranslator::learnColumnTypes(types);
     }
     loadRoutineModule();
+    readUsableTables();
     // The time limits (the account's own first), as on SQLite; checked while the statement
     // waits for the server, where a watcher may also stop it.
     const QMap<QString, QString> limits = deploymentSettingsGroup(QStringLiteral("Limits"));
@@ -118,7 +120,21 @@ void Connection::runServerSteps(const TranslatedStatement &statement, const QVar
             setServerRole(step.role, password);
             continue;
         }
-        const pg::Result result = m_pg->exec(step.sql, valuesFor(step, values));
+        pg::Result result;
+        try {
+            result = m_pg->exec(step.sql, valuesFor(step, values));
+        } catch (const DatabaseError &e) {
+            if (const std::optional<DatabaseError> hidden = hiddenObject(e))
+                throw *hidden;
+            // The server's words blame the database; what stops the write is the report
+            // being read on this connection.
+            if (e.code() == 16000 && m_readingSnapshot)
+                throw DatabaseError(QStringLiteral("ORA-16000: nothing was written: a report is being read on this "
+                                                   "connection, in one read-only snapshot, until its last row (%1)")
+                                        .arg(e.message()),
+                                    16000);
+            throw;
+        }
         if (out && statement.returnsRows) {
             out->names = oracleNames(result, statement.quotedNames);
             out->rows.clear();
@@ -164,6 +180,44 @@ void Connection::setServerRole(const QString &role, const QString &password)
     }
     m_failedRoleAttempts = 0;
     m_session.insert(QStringLiteral("ROLES"), role.toUpper());
+    readUsableTables();
+}
+
+void Connection::readUsableTables()
+{
+    const pg::Result r = m_pg->exec(QStringLiteral(
+        "SELECT c.relname::text FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE n.nspname IN ('vorne', 'vorne_mat', 'vorne_fis') AND c.relkind IN ('r', 'v', 'p') "
+        "AND has_schema_privilege(n.oid, 'USAGE') AND has_table_privilege(c.oid, 'SELECT, INSERT, UPDATE, DELETE')"));
+    m_usableTables.clear();
+    for (int i = 0; i < r.rows(); ++i)
+        m_usableTables.insert(r.value(i, 0).toString());
+}
+
+std::optional<DatabaseError> Connection::hiddenObject(const DatabaseError &e) const
+{
+    // As on Oracle, what a session may not use at all does not show: a schema it has no
+    // access to, a routine it may not execute, a table it has no privilege of any kind on.
+    static const QRegularExpression denied(
+        QStringLiteral("\\(permission denied for (schema|table|function|procedure) (\\w+)\\)$"));
+    if (e.code() != 1031)
+        return std::nullopt;
+    const QRegularExpressionMatch m = denied.match(e.message());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString kind = m.captured(1);
+    // A packaged routine's function is schema.package__name; the server names it without
+    // its schema.
+    const QString name = m.captured(2).replace(QLatin1String("__"), QLatin1String(".")).toUpper();
+    if (kind == QLatin1String("schema"))
+        return DatabaseError(QStringLiteral("ORA-00942: table or view does not exist (schema %1)").arg(name), 942);
+    if (kind == QLatin1String("function"))
+        return DatabaseError(QStringLiteral("ORA-00904: %1: invalid identifier").arg(name), 904);
+    if (kind == QLatin1String("procedure"))
+        return DatabaseError(QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(name), 6550);
+    if (m_usableTables.contains(m.captured(2)))
+        return std::nullopt;
+    return DatabaseError(QStringLiteral("ORA-00942: table or view does not exist: %1").arg(name), 942);
 }
 
 namespace {
@@ -216,6 +270,7 @@ std::unique_ptr<Cursor> Connection::openServerCursor(const TranslatedStatement &
             if (!m_pg->inTransaction()) {
                 m_pg->execScript(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
                 cursor->m_ownsTransaction = true;
+                m_readingSnapshot = true;
             }
             m_pg->exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(cursor->m_cursorName) + sql,
                        valuesFor(statement.steps.front(), values));
@@ -225,7 +280,13 @@ std::unique_ptr<Cursor> Connection::openServerCursor(const TranslatedStatement &
             cursor->m_cursorName.clear();
             if (m_cancelled.load() || m_timedOut)
                 failStopped();
-            throw;
+            try {
+                throw;
+            } catch (const DatabaseError &e) {
+                if (const std::optional<DatabaseError> hidden = hiddenObject(e))
+                    throw *hidden;
+                throw;
+            }
         }
     }
     cursor->m_serverDone = cursor->m_batch.rows() < kFirstBatch;
@@ -252,6 +313,8 @@ void Cursor::releaseServer() noexcept
 {
     pg::Connection *server = m_connection ? m_connection->m_pg.get() : nullptr;
     m_batch = pg::Result();
+    if (m_ownsTransaction && m_connection)
+        m_connection->m_readingSnapshot = false;
     if (!server || !server->isOpen())
         return;
     try {

@@ -38,6 +38,10 @@ int oracleCodeOf(const QString &message)
 DatabaseError connectError(const QString &libpqMessage)
 {
     const QString m = libpqMessage.trimmed();
+    // An inactive account is a role that may not log in; the server says so only after the
+    // password was right, as the folder's logon check does.
+    if (m.contains(QLatin1String("is not permitted to log in")))
+        return DatabaseError(QStringLiteral("ORA-28000: the account is locked"), 28000);
     if (m.contains(QLatin1String("password authentication failed")) || m.contains(QLatin1String("no password supplied"))
         || m.contains(QLatin1String("authentication failed")) || (m.contains(QLatin1String("role \"")) && m.contains(QLatin1String("does not exist"))))
         return DatabaseError(QStringLiteral("ORA-01017: invalid username/password; logon denied"), 1017);

@@ -182,14 +182,15 @@ TEST_F(ServerConnection, SetRoleIsCheckedByTheServer)
     )"));
     Query secret;
     secret.setText(QStringLiteral("SELECT VALOR FROM VORNE.SEGREDO"));
-    EXPECT_EQ(codeOf(secret), 1031);
+    // A table the session may not use at all does not show, as on a folder.
+    EXPECT_EQ(codeOf(secret), 942);
 
     Query role;
     role.setText(QStringLiteral("SET ROLE VORNE_T_PAPEL IDENTIFIED BY :senha"));
     role.setParamText(QStringLiteral("senha"), QStringLiteral("chute-7"));
     EXPECT_EQ(codeOf(role), 1979);
     EXPECT_EQ(m_message, QStringLiteral("ORA-01979: missing or invalid password for role 'VORNE_T_PAPEL'"));
-    EXPECT_EQ(codeOf(secret), 1031);
+    EXPECT_EQ(codeOf(secret), 942);
 
     role.setParamText(QStringLiteral("senha"), QStringLiteral("papel-1"));
     EXPECT_EQ(codeOf(role), 0);

@@ -1,13 +1,18 @@
 // Who may do what, through the "ORACLE" driver on the handmade fixture: the grants of the
 // role VORNE_USER, the role gated by its password, and the security tables written only by
-// the administrator.
+// the administrator. The first two on a database folder and on a PostgreSQL server built from
+// it (skipped without a cluster), with the same code.
 
 #include <QDir>
+#include <QTemporaryDir>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "platform/data_access/sqlite_bridge.h"
 #include "platform/data_access/oracle.h"
 #include "tests/support/erp_fixture.h"
+#include "tests/support/postgres.h"
+#include "tests/support/server_erp.h"
 
 namespace {
 
@@ -68,11 +73,20 @@ const Case kRoleUser[] = {
     {"no_dictionary", "SELECT SQL FROM VORNE.SQLITE_MASTER", "ORA-"},
 };
 
-TEST(Privileges, RoleVorneUserGivesThePluginsPathAndNothingMore)
+class PrivilegesOnBoth : public ::testing::TestWithParam<erptest::Backend> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == erptest::Backend::PostgreSQL)
+            VORNE_NEED_POSTGRES();
+    }
+};
+
+TEST_P(PrivilegesOnBoth, RoleVorneUserGivesThePluginsPathAndNothingMore)
 {
-    DriverFixture fx(QStringLiteral("Priv_Role"));
-    const QString folder = fx.folder;
-    const qint64 companies = rawCount(folder, QStringLiteral("SELECT COUNT(*) FROM VORNE.USUARIO_EMPRESA"));
+    erptest::BackendFixture fx(GetParam());
+    const auto session = fx.logon(QStringLiteral("Priv_Role"));
+    const qint64 companies = fx.rawCount(QStringLiteral("SELECT COUNT(*) FROM VORNE.USUARIO_EMPRESA"));
     for (const Case &c : kRoleUser) {
         const QString error = errorMessage(QStringLiteral("Priv_Role"), QString::fromUtf8(c.sql));
         if (*c.error)
@@ -80,23 +94,26 @@ TEST(Privileges, RoleVorneUserGivesThePluginsPathAndNothingMore)
         else
             EXPECT_EQ(error, QString()) << c.name << ": " << error.toStdString();
     }
-    // Nothing of the refused writes reached the files.
-    EXPECT_EQ(rawCount(folder, QStringLiteral("SELECT COUNT(*) FROM VORNE.USUARIO_EMPRESA")), companies);
-    EXPECT_EQ(rawCount(folder, QStringLiteral("SELECT COUNT(DISTINCT SENHA_HASH) FROM VORNE.USUARIO")), 3);
-    EXPECT_EQ(rawCount(folder, QStringLiteral("SELECT COUNT(*) FROM VORNE.PRIVILEGIO WHERE GRANTEE = 'ANA'")), 0);
+    // Nothing of the refused writes reached the database.
+    EXPECT_EQ(fx.rawCount(QStringLiteral("SELECT COUNT(*) FROM VORNE.USUARIO_EMPRESA")), companies);
+    EXPECT_EQ(fx.rawCount(QStringLiteral("SELECT COUNT(DISTINCT SENHA_HASH) FROM VORNE.USUARIO")), 3);
+    EXPECT_EQ(fx.rawCount(QStringLiteral("SELECT COUNT(*) FROM VORNE.PRIVILEGIO WHERE GRANTEE = 'ANA'")), 0);
     EXPECT_EQ(scalar(QStringLiteral("Priv_Role"), QStringLiteral("SELECT VORNE.PERMISSAO_EMPRESA(2) FROM DUAL")),
               QStringLiteral("0"));
 }
 
-TEST(Privileges, RoleGrantsNeedTheRolesPassword)
+TEST_P(PrivilegesOnBoth, RoleGrantsNeedTheRolesPassword)
 {
-    DriverFixture fx(QStringLiteral("Priv_Gate"), erptest::kAna, erptest::kAnaPassword, QString(), QString());
+    erptest::BackendFixture fx(GetParam());
+    const auto session = fx.logon(QStringLiteral("Priv_Gate"), erptest::kAna, erptest::kAnaPassword, QString());
     const QString db = QStringLiteral("Priv_Gate");
     const QString material = QStringLiteral("SELECT COUNT(*) FROM VORNE_MAT.MATERIAL");
     // Without the role the objects do not even show.
     EXPECT_TRUE(errorMessage(db, material).startsWith(QLatin1String("ORA-00942"))) << errorMessage(db, material).toStdString();
-    EXPECT_TRUE(errorMessage(db, QStringLiteral("SELECT VORNE.PKG_VORNE.GET_EMPRESA FROM DUAL")).startsWith(QLatin1String("ORA-00904")));
-    EXPECT_TRUE(errorMessage(db, QStringLiteral("BEGIN VORNE.PKG_VORNE.SET_EMPRESA(1); END;")).startsWith(QLatin1String("PLS-00201")));
+    EXPECT_TRUE(errorMessage(db, QStringLiteral("SELECT VORNE.PKG_VORNE.GET_EMPRESA FROM DUAL")).startsWith(QLatin1String("ORA-00904")))
+        << errorMessage(db, QStringLiteral("SELECT VORNE.PKG_VORNE.GET_EMPRESA FROM DUAL")).toStdString();
+    EXPECT_TRUE(errorMessage(db, QStringLiteral("BEGIN VORNE.PKG_VORNE.SET_EMPRESA(1); END;")).startsWith(QLatin1String("PLS-00201")))
+        << errorMessage(db, QStringLiteral("BEGIN VORNE.PKG_VORNE.SET_EMPRESA(1); END;")).toStdString();
     // A wrong password enables nothing; its error can still be worded for the user.
     EXPECT_TRUE(errorMessage(db, QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY errada")).startsWith(QLatin1String("ORA-01979")));
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT vorne.pkg_erro.mensagem_erro('ORA-01979: x') FROM DUAL")),
@@ -104,6 +121,57 @@ TEST(Privileges, RoleGrantsNeedTheRolesPassword)
     EXPECT_TRUE(errorMessage(db, material).startsWith(QLatin1String("ORA-00942")));
     // The right one adds the role's grants to the session.
     EXPECT_EQ(errorMessage(db, QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY %1").arg(erptest::kRolePassword)), QString());
+    EXPECT_EQ(scalar(db, material), QStringLiteral("9"));
+}
+
+// An inactive account (ATIVO = 0) is refused as locked, but only to one who knows its
+// password: a wrong one reads as any failed logon.
+TEST_P(PrivilegesOnBoth, InactiveAccountIsLockedOnlyForItsRightPassword)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("erp"));
+    erptest::createFixture(folder);
+    {
+        vorne::erp::ErpDatabase raw(folder);
+        raw.exec(QStringLiteral("UPDATE VORNE.USUARIO SET ATIVO = 0 WHERE USUARIO = 'BETO'"));
+    }
+    std::unique_ptr<erptest::ServerErp> server;
+    if (GetParam() == erptest::Backend::PostgreSQL)
+        server = std::make_unique<erptest::ServerErp>(folder, erptest::fixturePasswords());
+    const QString target = server ? server->uri() : folder;
+    const struct {
+        const char *user, *password;
+        int code;
+    } cases[] = {
+        {"beto", "S3nha do Beto", 28000},
+        {"beto", "chute", 1017},
+        {"ninguem", "S3nha do Beto", 1017},
+        {"ANA", "senha-da-ana", 0},
+    };
+    for (const auto &c : cases) {
+        vorne::db::Database db(QStringLiteral("Priv_Inactive"));
+        db.setParamLines({QStringLiteral("SERVER NAME=") + target, QStringLiteral("USER NAME=") + QLatin1String(c.user),
+                          QStringLiteral("PASSWORD=") + QString::fromUtf8(c.password)});
+        int code = 0;
+        try {
+            db.open();
+        } catch (const vorne::db::DatabaseError &e) {
+            code = e.code();
+        }
+        EXPECT_EQ(code, c.code) << c.user << " / " << c.password;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PrivilegesOnBoth, erptest::bothBackends(), erptest::backendName);
+
+// On a folder only: a role added to VORNE.PAPEL after the database was made. On a server the
+// roles and their GRANTs are made when the ERP is built from the folder, so a row added
+// later is no role there.
+TEST(Privileges, AnotherRoleReplacesTheFirst)
+{
+    DriverFixture fx(QStringLiteral("Priv_Gate"));
+    const QString db = QStringLiteral("Priv_Gate");
+    const QString material = QStringLiteral("SELECT COUNT(*) FROM VORNE_MAT.MATERIAL");
     EXPECT_EQ(scalar(db, material), QStringLiteral("9"));
 
     // Another role replaces it: a statement prepared under the old grants is checked again.
@@ -119,6 +187,8 @@ TEST(Privileges, RoleGrantsNeedTheRolesPassword)
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) FROM VORNE_FIS.EMPRESA")), QStringLiteral("2"));
 }
 
+// On a folder only: the grants written to VORNE.PRIVILEGIO count at once there; a server
+// turns them into GRANTs when the ERP is built, so a row written later changes nothing.
 TEST(Privileges, OnlyTheAdministratorWritesTheSecurityTables)
 {
     DriverFixture admin(QStringLiteral("Priv_Admin"), erptest::kAdmin, erptest::kAdminPassword, QString(), QString());

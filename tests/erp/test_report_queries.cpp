@@ -1,13 +1,17 @@
 // Both report queries, assembled from the report window's design-time texts with each marker replacement,
 // run through the "ORACLE" driver on the handmade fixture. Expected rows and figures are
 // worked out by hand from tests/support/erp_fixture.cpp (period 2024-01-15 to 2024-04-15, 3 months, base
-// date 2024-04-15).
+// date 2024-04-15). Every case on a database folder and on a PostgreSQL server built from it
+// (skipped without a cluster), with the same code.
 
 #include <QDate>
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include "erp/schema.h"
 #include "tests/support/erp_fixture.h"
+#include "tests/support/postgres.h"
+#include "tests/support/server_erp.h"
 #include "report/ParametrosRelatorio.h"
 
 using namespace erptest;
@@ -26,13 +30,38 @@ struct Filters : P {
     }
 };
 
-class ReportQueries : public ::testing::Test {
+using erptest::Backend;
+
+// The fixture on each backend, built once per test suite, and a session logged on to it.
+class ReportFixtures : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_fixture = new DriverFixture(QStringLiteral("Report_Test")); }
-    static void TearDownTestSuite() { delete s_fixture; }
+    static void TearDownTestSuite()
+    {
+        for (int b = 0; b < 2; ++b) {
+            s_sessions[b].reset();
+            s_fixtures[b].reset();
+        }
+    }
+    virtual Backend backend() const = 0;
+    void SetUp() override
+    {
+        if (backend() == Backend::PostgreSQL)
+            VORNE_NEED_POSTGRES();
+        const int b = int(backend());
+        if (!s_fixtures[b]) {
+            s_fixtures[b] = std::make_unique<erptest::BackendFixture>(backend());
+            s_sessions[b] = s_fixtures[b]->logon(database());
+        }
+    }
+    // The session's Database name on this backend.
+    QString database() const
+    {
+        return backend() == Backend::SQLite ? QStringLiteral("Report_Test") : QStringLiteral("Report_Test_PG");
+    }
 
     // Assembles and binds the query as the report run does, and returns its rows.
-    static std::vector<QVariantMap> run(const P &f, const QString &database = QStringLiteral("Report_Test"))
+    std::vector<QVariantMap> run(const P &f) const { return run(f, database()); }
+    static std::vector<QVariantMap> run(const P &f, const QString &database)
     {
         vorne::db::Query q(database);
         q.setText(f.textoSql());
@@ -52,9 +81,16 @@ protected:
         }
         return out;
     }
-    static DriverFixture *s_fixture;
+    static std::unique_ptr<erptest::BackendFixture> s_fixtures[2];
+    static std::unique_ptr<vorne::db::Database> s_sessions[2];
 };
-DriverFixture *ReportQueries::s_fixture = nullptr;
+std::unique_ptr<erptest::BackendFixture> ReportFixtures::s_fixtures[2];
+std::unique_ptr<vorne::db::Database> ReportFixtures::s_sessions[2];
+
+class ReportQueries : public ReportFixtures, public ::testing::WithParamInterface<Backend> {
+protected:
+    Backend backend() const override { return GetParam(); }
+};
 
 struct RowCase {
     const char *name;
@@ -71,7 +107,10 @@ Filters with(std::function<void(P &)> change)
     return f;
 }
 
-class ReportRows : public ReportQueries, public ::testing::WithParamInterface<RowCase> {};
+class ReportRows : public ReportFixtures, public ::testing::WithParamInterface<std::tuple<Backend, RowCase>> {
+protected:
+    Backend backend() const override { return std::get<0>(GetParam()); }
+};
 
 const QStringList L(std::initializer_list<const char *> keys)
 {
@@ -119,11 +158,15 @@ const RowCase kRowCases[] = {
 
 TEST_P(ReportRows, ListsTheWorkedOutRecords)
 {
-    EXPECT_EQ(keys(run(GetParam().filters)), GetParam().expected);
+    const RowCase &c = std::get<1>(GetParam());
+    EXPECT_EQ(keys(run(c.filters)), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixture, ReportRows, ::testing::ValuesIn(kRowCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fixture, ReportRows, ::testing::Combine(erptest::bothBackends(), ::testing::ValuesIn(kRowCases)),
+                         [](const auto &info) {
+                             return std::string(std::get<1>(info.param).name)
+                                 + (std::get<0>(info.param) == Backend::SQLite ? "_SQLite" : "_PostgreSQL");
+                         });
 
 struct Figures {
     const char *key;
@@ -156,7 +199,7 @@ const QVariant N; // NULL
 const QString kCorredorA = QStringLiteral("Corredor A - Estante 01");
 const QString kRua1 = QStringLiteral("Rua 1 - Prateleira 1");
 
-TEST_F(ReportQueries, MaterialFiguresInDays)
+TEST_P(ReportQueries, MaterialFiguresInDays)
 {
     const auto rows = run(Filters{});
     const QStringList k = keys(rows);
@@ -185,7 +228,7 @@ TEST_F(ReportQueries, MaterialFiguresInDays)
     EXPECT_EQ(first.value(QStringLiteral("CODIGO_EMPRESA")).toInt(), 1);
 }
 
-TEST_F(ReportQueries, MaterialFiguresInMonths)
+TEST_P(ReportQueries, MaterialFiguresInMonths)
 {
     Filters f;
     f.duracao = P::Duracao::Meses;
@@ -196,7 +239,7 @@ TEST_F(ReportQueries, MaterialFiguresInMonths)
     expectFigures(rows, k, {"10/108", 4, 5, 0, 0, 0, N, 0, -1});
 }
 
-TEST_F(ReportQueries, ZeroMonthsGivesZeroConsumption)
+TEST_P(ReportQueries, ZeroMonthsGivesZeroConsumption)
 {
     Filters f;
     f.meses = 0;
@@ -209,7 +252,7 @@ TEST_F(ReportQueries, ZeroMonthsGivesZeroConsumption)
     }
 }
 
-TEST_F(ReportQueries, FamilyFigures)
+TEST_P(ReportQueries, FamilyFigures)
 {
     Filters f;
     f.quebraAlmoxarifado = false;
@@ -244,7 +287,7 @@ TEST_F(ReportQueries, FamilyFigures)
     expectFigures(rows, k, {"108", 10, 5, 0, 0, 0, N, 0, 5});
 }
 
-TEST_F(ReportQueries, FamilyFiguresForOneWarehouse)
+TEST_P(ReportQueries, FamilyFiguresForOneWarehouse)
 {
     Filters f;
     f.quebraAlmoxarifado = false;
@@ -257,11 +300,22 @@ TEST_F(ReportQueries, FamilyFiguresForOneWarehouse)
 }
 
 // Orders placed or closed between runs, by another connection or by this one, show at once.
-// On a copy of the fixture of its own, since it changes orders and grants.
-TEST_F(ReportQueries, SeesOrdersChangedBetweenRuns)
+// On a folder, on a fixture of its own, since it changes orders and grants; on a server the
+// suite's (a second ERP cannot be built beside it: accounts are the cluster's), with the
+// order removed again.
+TEST_P(ReportQueries, SeesOrdersChangedBetweenRuns)
 {
-    const QString banco = QStringLiteral("Report_Orders");
-    DriverFixture propria(banco, kAna, kAnaPassword, s_fixture->folder);
+    std::unique_ptr<erptest::BackendFixture> own;
+    std::unique_ptr<vorne::db::Database> session;
+    QString banco = database();
+    const erptest::BackendFixture *fixture = s_fixtures[int(backend())].get();
+    if (backend() == Backend::SQLite) {
+        banco = QStringLiteral("Report_Orders");
+        own = std::make_unique<erptest::BackendFixture>(backend());
+        session = own->logon(banco);
+        fixture = own.get();
+    }
+    const erptest::BackendFixture &propria = *fixture;
     auto pendente = [&banco](const char *key) {
         const auto rows = run(Filters{}, banco);
         const QStringList k = keys(rows);
@@ -269,12 +323,16 @@ TEST_F(ReportQueries, SeesOrdersChangedBetweenRuns)
         return i < 0 ? -1.0 : rows[size_t(i)].value(QStringLiteral("QUANTIDADE_PENDENTE")).toDouble();
     };
     EXPECT_EQ(pendente("10/101"), 0);
-    {
-        vorne::erp::ErpDatabase other(propria.folder);
-        other.exec(QStringLiteral("INSERT INTO VORNE_MAT.PEDIDO_COMPRA VALUES (9, 1, '2024-04-12 10:00:00', 'Fornecedor D', 'A');"
-                                  "INSERT INTO VORNE_MAT.PEDIDO_COMPRA_ITEM VALUES (9, 1, 101, 10, 12, 0);"));
-    }
+    propria.rawExec(QStringLiteral("INSERT INTO VORNE_MAT.PEDIDO_COMPRA VALUES (9, 1, '2024-04-12 10:00:00', 'Fornecedor D', 'A');"
+                                   "INSERT INTO VORNE_MAT.PEDIDO_COMPRA_ITEM VALUES (9, 1, 101, 10, 12, 0);"));
     EXPECT_EQ(pendente("10/101"), 12);
+    if (backend() == Backend::PostgreSQL)
+        propria.rawExec(QStringLiteral("DELETE FROM VORNE_MAT.PEDIDO_COMPRA_ITEM WHERE NUMERO_PEDIDO = 9;"
+                                       "DELETE FROM VORNE_MAT.PEDIDO_COMPRA WHERE NUMERO_PEDIDO = 9"));
+    // On a folder only: grants written to VORNE.PRIVILEGIO count from the session's next SET
+    // ROLE there; a server made its GRANTs when it was built.
+    if (backend() == Backend::PostgreSQL)
+        return;
     auto exec = [&banco](const QString &sql) {
         vorne::db::Query q(banco);
         q.setText(sql);
@@ -294,7 +352,7 @@ TEST_F(ReportQueries, SeesOrdersChangedBetweenRuns)
 }
 
 // Running the same text twice (translation cached) and then another kind gives each its rows.
-TEST_F(ReportQueries, RunsAgainWithOtherChoices)
+TEST_P(ReportQueries, RunsAgainWithOtherChoices)
 {
     Filters mi;
     mi.tipo = P::Tipo::Minimo;
@@ -305,15 +363,12 @@ TEST_F(ReportQueries, RunsAgainWithOtherChoices)
     EXPECT_EQ(keys(run(ma)), L({"20/100"}));
 }
 
-} // namespace
-
-namespace {
 
 // Read forward as the report reads them, the rows are those a full read gives, in the same
 // order. Whether an index gives that order is the planner's choice by the database's
 // statistics (this handmade one has none; bench_report says it of a demo database); the
 // family path groups its rows (GROUP BY), so its first row always costs the whole result.
-TEST_F(ReportQueries, ReadForwardInReportOrder)
+TEST_P(ReportQueries, ReadForwardInReportOrder)
 {
     const struct {
         const char *name;
@@ -333,12 +388,14 @@ TEST_F(ReportQueries, ReadForwardInReportOrder)
         f.quebraFamiliaGrupo = c.familiaGrupo;
         const std::vector<QVariantMap> expected = run(f);
         ASSERT_GT(expected.size(), 2u);
-        vorne::db::Query q(QStringLiteral("Report_Test"));
+        vorne::db::Query q(database());
         q.setForwardOnly(true);
         q.setText(f.textoSql());
         f.bind(q);
         q.open();
-        if (f.porFamilia()) {
+        // Whether the rows were sorted before the first is known of SQLite only; the server
+        // sorts out of sight, behind its cursor.
+        if (f.porFamilia() && backend() == Backend::SQLite) {
             EXPECT_TRUE(q.sortedBeforeFirstRow());
         }
         QStringList rows;
@@ -351,6 +408,51 @@ TEST_F(ReportQueries, ReadForwardInReportOrder)
                         + vorne::db::Field(QString(), r.value(QStringLiteral("ESTOQUE"))).asString();
         EXPECT_EQ(rows, want);
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ReportQueries, erptest::bothBackends(), erptest::backendName);
+
+} // namespace
+
+namespace {
+
+// A write between the rows of a report read forward. On a folder it is written. On a server
+// the report reads one read-only snapshot until its last row, so the write fails and says
+// why, and the report reads on; after it the same write goes through.
+TEST_P(ReportQueries, WriteWhileTheReportIsReadForward)
+{
+    Filters f;
+    vorne::db::Query q(database());
+    q.setForwardOnly(true);
+    q.setText(f.textoSql());
+    f.bind(q);
+    q.open();
+    vorne::db::Query w(database());
+    w.setText(QStringLiteral("insert into vorne.vorne_session (name, c_value, n_value) values ('*BDE*X', 'y', 9)"));
+    const QString count = QStringLiteral("select count(*) from vorne.vorne_session where name = '*BDE*X'");
+    if (backend() == Backend::SQLite) {
+        EXPECT_NO_THROW(w.execute());
+    } else {
+        try {
+            w.execute();
+            ADD_FAILURE() << "a write inside the report's read-only snapshot went through";
+        } catch (const vorne::db::DatabaseError &e) {
+            EXPECT_EQ(e.code(), 16000);
+            EXPECT_TRUE(e.message().contains(QLatin1String("a report is being read on this connection")))
+                << e.message().toStdString();
+        }
+    }
+    int rows = 0;
+    for (; !q.eof(); q.next())
+        ++rows;
+    EXPECT_EQ(rows, 8);
+    EXPECT_EQ(erptest::scalar(database(), count), backend() == Backend::SQLite ? QStringLiteral("1") : QStringLiteral("0"));
+    if (backend() == Backend::PostgreSQL) {
+        EXPECT_NO_THROW(w.execute());
+    }
+    EXPECT_EQ(erptest::scalar(database(), count), QStringLiteral("1"));
+    w.setText(QStringLiteral("delete vorne.vorne_session where name = '*BDE*X'"));
+    w.execute();
 }
 
 } // namespace

@@ -1,17 +1,18 @@
 // Session tables (the hand-over rows and the accounting inconsistencies) behave as Oracle's
 // global temporary tables: two sessions of different users and companies on one database,
-// through the "ORACLE" driver, each seeing and deleting only its own rows.
+// through the "ORACLE" driver, each seeing and deleting only its own rows. On a database folder
+// and on a PostgreSQL server built from it (skipped without a cluster), with the same code.
 
 #include <QStringList>
 #include <gtest/gtest.h>
 
-#include "platform/data_access/sqlite_bridge.h"
 #include "platform/data_access/error.h"
 #include "tests/support/erp_fixture.h"
+#include "tests/support/postgres.h"
+#include "tests/support/server_erp.h"
 
 namespace {
 
-using erptest::DriverFixture;
 
 void run(const QString &db, const QString &sql)
 {
@@ -61,19 +62,27 @@ std::unique_ptr<vorne::db::Database> logOn(const QString &name, const QString &f
     return db;
 }
 
-TEST(SessionTables, EachSessionSeesAndDeletesOnlyItsOwnRows)
+class SessionTables : public ::testing::TestWithParam<erptest::Backend> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == erptest::Backend::PostgreSQL)
+            VORNE_NEED_POSTGRES();
+    }
+};
+
+TEST_P(SessionTables, EachSessionSeesAndDeletesOnlyItsOwnRows)
 {
     // ANA may work with company 1 only and works in it; BETO works in company 2.
-    DriverFixture fx(QStringLiteral("Sessao_Ana"));
-    run(QStringLiteral("Sessao_Ana"), QStringLiteral("BEGIN VORNE.PKG_VORNE.SET_EMPRESA(1); END;"));
+    erptest::BackendFixture fx(GetParam());
+    const auto anaSession = logOn(QStringLiteral("Sessao_Ana"), fx.server(), erptest::kAna, erptest::kAnaPassword, 1);
     {
-        vorne::erp::ErpDatabase direct(fx.folder);
-        direct.exec(QStringLiteral(
+        fx.rawExec(QStringLiteral(
             "INSERT INTO VORNE_FIS.FALHA_CONTABILIZACAO VALUES (1, 1, '2024-04-15 00:00:00', 77, 'NF Entrada', 'NF-1', 'a');"
             "INSERT INTO VORNE_FIS.FALHA_CONTABILIZACAO VALUES (2, 2, '2024-04-15 00:00:00', 88, 'Requisição', 'REQ-2', 'b');"
             "INSERT INTO VORNE_FIS.FALHA_CONTABILIZACAO VALUES (3, 1, '2024-04-16 00:00:00', 79, 'Ajuste', 'INV-3', 'c');"));
     }
-    const auto beto = logOn(QStringLiteral("Sessao_Beto"), fx.folder, erptest::kBeto, erptest::kBetoPassword, 2);
+    const auto beto = logOn(QStringLiteral("Sessao_Beto"), fx.server(), erptest::kBeto, erptest::kBetoPassword, 2);
     const QString ana = QStringLiteral("Sessao_Ana"), b = QStringLiteral("Sessao_Beto");
 
     // Recording twice lists each inconsistency once, and only the session's own company's.
@@ -81,7 +90,7 @@ TEST(SessionTables, EachSessionSeesAndDeletesOnlyItsOwnRows)
     EXPECT_EQ(failAndRecord(b), QStringList{QStringLiteral("2|88")});
     // ANA without a current company still gets only what her user may see.
     {
-        const auto semEmpresa = logOn(QStringLiteral("Sessao_Ana2"), fx.folder, erptest::kAna, erptest::kAnaPassword, 0);
+        const auto semEmpresa = logOn(QStringLiteral("Sessao_Ana2"), fx.server(), erptest::kAna, erptest::kAnaPassword, 0);
         EXPECT_EQ(failAndRecord(QStringLiteral("Sessao_Ana2")), (QStringList{QStringLiteral("1|77"), QStringLiteral("1|79")}));
     }
 
@@ -110,14 +119,16 @@ TEST(SessionTables, EachSessionSeesAndDeletesOnlyItsOwnRows)
     // The rows go with their session; the files never held any.
     beto->close();
     const QString b2 = QStringLiteral("Sessao_Beto2");
-    const auto again = logOn(b2, fx.folder, erptest::kBeto, erptest::kBetoPassword, 2);
+    const auto again = logOn(b2, fx.server(), erptest::kBeto, erptest::kBetoPassword, 2);
     EXPECT_TRUE(lines(b2, handOver).isEmpty());
     EXPECT_TRUE(lines(b2, QStringLiteral("select chave from vorne_fis.inconsistencia_contabilizacao")).isEmpty());
-    vorne::erp::ErpDatabase direct(fx.folder);
-    vorne::db::sqlite::Statement files(direct.handle(), QStringLiteral(
-        "SELECT (SELECT COUNT(*) FROM VORNE.VORNE_SESSION) + (SELECT COUNT(*) FROM VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO)"));
-    ASSERT_TRUE(files.step());
-    EXPECT_EQ(files.int64(0), 0);
+    // On a folder the files never held any; on the server the rows of ended sessions went at
+    // the next logon.
+    EXPECT_EQ(fx.rawCount(QStringLiteral("SELECT (SELECT COUNT(*) FROM VORNE.VORNE_SESSION) + "
+                                         "(SELECT COUNT(*) FROM VORNE_FIS.INCONSISTENCIA_CONTABILIZACAO)")),
+              0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, SessionTables, erptest::bothBackends(), erptest::backendName);
 
 } // namespace

@@ -310,6 +310,26 @@ TEST(Programa, AWrongFolderLosesNoSettings)
     EXPECT_TRUE(QDir(vazia).isEmpty());
 }
 
+// Only the cluster's administrator builds the demo on a server: --create-demo with an address
+// is refused before anything is reached, rather than skipped.
+TEST(Programa, CreateDemoOnAServerAddressIsAClearError)
+{
+    ErpFolder erp;
+    const QByteArray antes = conteudo(erp.settingsPath());
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("VORNE_SETTINGS"), erp.settingsPath());
+    host.setProcessEnvironment(env);
+    host.start(QStringLiteral(VORNE_HOST_PATH), {QStringLiteral("--database"), QStringLiteral("postgresql://127.0.0.1:1/vorne_demo"),
+                                                 QStringLiteral("--create-demo")});
+    ASSERT_TRUE(host.waitForFinished(30000));
+    EXPECT_EQ(host.exitCode(), 1);
+    const QString erro = QString::fromUtf8(host.readAllStandardError());
+    EXPECT_TRUE(erro.contains(QLatin1String("vorne-db create"))) << erro.toStdString();
+    EXPECT_EQ(conteudo(erp.settingsPath()), antes);
+}
+
 TEST(Programa, MissingCredentialsAreAClearError)
 {
     ErpFolder erp;

@@ -14,9 +14,11 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <string>
 
 #include "erp/pg_erp.h"
 #include "platform/data_access/pg_bridge.h"
+#include "platform/data_access/sqlite_bridge.h"
 #include "tests/support/erp_fixture.h"
 #include "tests/support/postgres.h"
 #include "tests/support/postgres_database.h"
@@ -97,6 +99,88 @@ private:
     QTemporaryDir m_copy;
     std::unique_ptr<vorne::test::PostgresDatabase> m_database;
     QStringList m_accounts;
+};
+
+
+// The handmade fixture through the "ORACLE" driver on either backend, for tests that run the
+// same code on both (gtest value-parameterised):
+//   class T : public ::testing::TestWithParam<erptest::Backend> {};
+//   TEST_P(T, ...) { erptest::BackendFixture fx(GetParam()); ... }   (skips without a cluster)
+//   INSTANTIATE_TEST_SUITE_P(Backends, T, erptest::bothBackends(), erptest::backendName);
+// A program using it holds the ctest resource lock "vorne_pg_accounts" (see ServerErp).
+enum class Backend { SQLite, PostgreSQL };
+
+inline auto bothBackends() { return ::testing::Values(Backend::SQLite, Backend::PostgreSQL); }
+
+inline std::string backendName(const ::testing::TestParamInfo<Backend> &info)
+{
+    return info.param == Backend::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+class BackendFixture {
+public:
+    // The fixture folder, and on PostgreSQL the server built from it. Call from the test body
+    // after skipping without a cluster (VORNE_NEED_POSTGRES()) when backend is PostgreSQL.
+    explicit BackendFixture(Backend backend) : m_backend(backend)
+    {
+        folder = m_dir.filePath(QStringLiteral("erp"));
+        createFixture(folder);
+        if (backend == Backend::PostgreSQL)
+            m_server = std::make_unique<ServerErp>(folder, fixturePasswords());
+    }
+    Backend backend() const { return m_backend; }
+    // What "SERVER NAME" names: the folder or the server database's URI.
+    QString server() const { return m_server ? m_server->uri() : folder; }
+
+    // A named Database logged on as a fixture user; like the host, the session enables the
+    // role VORNE_USER unless rolePassword is null.
+    std::unique_ptr<vorne::db::Database> logon(const QString &databaseName, const QString &user = kAna,
+                                               const QString &password = kAnaPassword,
+                                               const QString &rolePassword = kRolePassword) const
+    {
+        auto db = std::make_unique<vorne::db::Database>(databaseName);
+        db->setParamLines({QStringLiteral("SERVER NAME=") + server(), QStringLiteral("USER NAME=") + user,
+                           QStringLiteral("PASSWORD=") + password});
+        db->open();
+        if (!rolePassword.isNull()) {
+            vorne::db::Query q(databaseName);
+            q.setText(QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY :SENHA"));
+            q.setParamText(QStringLiteral("SENHA"), rolePassword);
+            q.execute();
+        }
+        return db;
+    }
+
+    // The first column of the first row of a plain statement, past every check (the files
+    // themselves, or the server as its administrator), as a number; -1 without a row.
+    qint64 rawCount(const QString &sql) const
+    {
+        if (m_server) {
+            const vorne::db::pg::Result r = m_server->admin()->exec(sql);
+            return r.rows() > 0 ? r.value(0, 0).toLongLong() : -1;
+        }
+        vorne::erp::ErpDatabase db(folder);
+        vorne::db::sqlite::Statement st(db.handle(), sql);
+        return st.step() ? st.int64(0) : -1;
+    }
+    // Runs a plain statement past every check (on the folder's files or as the server's
+    // administrator): for changing the fixture in the middle of a test.
+    void rawExec(const QString &sql) const
+    {
+        if (m_server) {
+            m_server->admin()->execScript(sql);
+            return;
+        }
+        vorne::erp::ErpDatabase db(folder);
+        db.exec(sql);
+    }
+
+    QString folder;
+
+private:
+    Backend m_backend;
+    QTemporaryDir m_dir;
+    std::unique_ptr<ServerErp> m_server;
 };
 
 } // namespace erptest
