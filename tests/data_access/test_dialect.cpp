@@ -206,6 +206,15 @@ const DialectCase kCases[] = {
      "arroz"},
     {"order_compound_position", "SELECT 'Zinco' FROM DUAL UNION ALL SELECT 'Álcool' FROM DUAL ORDER BY 1", "Álcool"},
     {"order_table_column_desc", "SELECT NOME FROM VORNE_MAT.MATERIAL ORDER BY NOME DESC", "Parafuso sextavado"},
+    // Texts the linguistic sort holds equal go by code point, so the order is total and the
+    // same on both backends: "á" written as "a" and a combining accent before the composed
+    // one, a text with an ignorable soft hyphen after the one without.
+    {"order_tie_by_code_point", "SELECT N FROM (SELECT 'S\xC3\xA1o' N FROM DUAL UNION ALL "
+                                "SELECT 'Sa\xCC\x81o' FROM DUAL) ORDER BY N", "Sa\xCC\x81o"},
+    {"order_tie_by_code_point_desc", "SELECT N FROM (SELECT 'Sa\xCC\x81o' N FROM DUAL UNION ALL "
+                                     "SELECT 'S\xC3\xA1o' FROM DUAL) ORDER BY N DESC", "S\xC3\xA1o"},
+    {"order_tie_ignorable", "SELECT N FROM (SELECT 'a\xC2\xAD" "b' N FROM DUAL UNION ALL SELECT 'ab' FROM DUAL) "
+                            "ORDER BY N", "ab"},
     // numbers keep their order whatever the key
     {"order_numbers_of_unknown_name", "SELECT N FROM (SELECT 10 N FROM DUAL UNION ALL SELECT 9 FROM DUAL) ORDER BY N", "9"},
     // comparisons stay by code point (NLS_COMP=BINARY)
