@@ -238,6 +238,38 @@ INSTANTIATE_TEST_SUITE_P(Rules, Dialect, ::testing::ValuesIn(kCases),
     [](const ::testing::TestParamInfo<DialectCase> &i) { return std::string(i.param.name); });
 
 
+// Statements that fail on Oracle fail alike on both backends, with the error that names why.
+struct NamedFailure {
+    const char *sql;
+    const char *named; // a part of the message
+};
+
+const NamedFailure kFailures[] = {
+    // A text that is no number compared with a number, also through DECODE's conversion.
+    {"SELECT COUNT(*) FROM DUAL WHERE 1 = 'abc'", "ORA-01722"},
+    {"SELECT DECODE('x', 1, 'a', 'b') FROM DUAL", "ORA-01722"},
+    // GREATEST/LEAST, IN and POWER convert as Oracle does, or fail as it does.
+    {"SELECT GREATEST(2, 'abc') FROM DUAL", "ORA-01722"},
+    {"SELECT LEAST(2, 1, 'x') FROM DUAL", "ORA-01722"},
+    {"SELECT COUNT(*) FROM DUAL WHERE 1 IN (2, 'abc')", "ORA-01722"},
+    {"SELECT COUNT(*) FROM VORNE_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO IN (10, 'dez')", "ORA-01722"},
+    {"SELECT POWER('x', 2) FROM DUAL", "ORA-01722"},
+    {"SELECT POWER(10, 400) FROM DUAL", "ORA-01426"},
+    {"SELECT POWER(-8, 0.5) FROM DUAL", "ORA-01428"},
+    {"SELECT 1 / 0 FROM DUAL", "ORA-01476: divisor is equal to zero"},
+    {"SELECT VORNE.NAO_EXISTE(1) FROM DUAL", "ORA-00904: VORNE.NAO_EXISTE: invalid identifier"},
+    // A quoted name in another case than the column's, or than the alias's.
+    {"SELECT \"dummy\" FROM DUAL", "ORA-00904: \"dummy\""},
+    {"SELECT \"Valor\" FROM (SELECT 7 \"VALOR\" FROM DUAL)", "ORA-00904: \"Valor\""},
+    // Text after a ";" is an error, never dropped.
+    {"SELECT 1 FROM DUAL; SELECT 2 FROM DUAL", "ORA-00933"},
+    {"COMMIT; DELETE VORNE.LOG", "ORA-00933"},
+    {"SELECT COUNT(*) FROM VORNE_MAT.MATERIAL WHERE ROWNUM < 2", "ROWNUM"},
+    {"BEGIN IF 1 = 1 THEN NULL; END IF; END;", "IF"},
+    {"SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
+     "WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO OR 1 = 1", "top-level OR"},
+};
+
 // ---- The same rows on PostgreSQL ---------------------------------------------------------------
 // Each row printed for PostgreSQL and run on a database of its own that holds the tables and
 // routines the rows use, named as erp/ names them on the server (lower case; a packaged
@@ -477,23 +509,7 @@ TEST_F(PostgresDialect, SequencesGiveTheirNextValue)
 // refuses it refuses for either backend.
 TEST_F(PostgresDialect, FailuresAsOnOracle)
 {
-    const struct {
-        const char *sql;
-        const char *named;
-    } bad[] = {
-        {"SELECT COUNT(*) FROM DUAL WHERE 1 = 'abc'", "ORA-01722"},
-        {"SELECT DECODE('x', 1, 'a', 'b') FROM DUAL", "ORA-01722"},
-        {"SELECT COUNT(*) FROM VORNE_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO IN (10, 'dez')", "ORA-01722"},
-        {"SELECT GREATEST(2, 'abc') FROM DUAL", "ORA-01722"},
-        {"SELECT 1 / 0 FROM DUAL", "ORA-01476"},
-        {"SELECT VORNE.NAO_EXISTE(1) FROM DUAL", "ORA-00904"},
-        {"SELECT \"dummy\" FROM DUAL", "ORA-00904"},
-        {"SELECT COUNT(*) FROM VORNE_MAT.MATERIAL WHERE ROWNUM < 2", "ROWNUM"},
-        {"BEGIN IF 1 = 1 THEN NULL; END IF; END;", "IF"},
-        {"SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
-         "WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO OR 1 = 1", "top-level OR"},
-    };
-    for (const auto &b : bad)
+    for (const NamedFailure &b : kFailures)
         EXPECT_THAT(errorOf(QString::fromUtf8(b.sql)).toStdString(), ::testing::HasSubstr(b.named)) << b.sql;
     EXPECT_EQ(scalar(QStringLiteral("SELECT 1 FROM DUAL")), QStringLiteral("1"));
 }
@@ -717,29 +733,19 @@ TEST_F(DialectRules, SetRoleChecksThePassword)
 
 TEST_F(DialectRules, UnhandledConstructsAreNamedErrors)
 {
-    struct Bad {
-        const char *sql;
-        const char *named;
-    };
-    const Bad bad[] = {
+    const NamedFailure bad[] = {
         // ROWNUM where Oracle numbers rows before a sort, grouping or aggregate, or anywhere else
         {"SELECT NOME FROM VORNE_MAT.MATERIAL WHERE ROWNUM < 2 ORDER BY NOME", "ROWNUM"},
-        {"SELECT COUNT(*) FROM VORNE_MAT.MATERIAL WHERE ROWNUM < 2", "ROWNUM"},
         {"SELECT NOME FROM VORNE_MAT.MATERIAL WHERE ROWNUM < 2 OR 1 = 1", "ROWNUM"},
         {"SELECT ROWNUM FROM DUAL", "ROWNUM"},
         {"SELECT NOME FROM VORNE_MAT.MATERIAL START WITH 1 = 1 CONNECT BY 1 = 0", "hierarchical"},
         {"SELECT SOUNDEX(NOME) FROM VORNE_MAT.MATERIAL", "function SOUNDEX"},
         {"SELECT 'a' || 1 + 2 FROM DUAL", "\"||\" mixed with arithmetic"},
-        {"SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
-         "WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO OR 1 = 1", "top-level OR"},
         {"SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E JOIN VORNE_MAT.MATERIAL M ON 1 = 1, "
          "VORNE_MAT.ENDERECO_ALMOXARIFADO D WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO", "JOIN"},
         {"SELECT NVL(1) FROM DUAL", "NVL"},
-        {"SELECT 1 / 0 FROM DUAL", "ORA-01476: divisor is equal to zero"},
-        {"SELECT VORNE.NAO_EXISTE(1) FROM DUAL", "VORNE.NAO_EXISTE: invalid identifier"},
         {"SELECT VORNE.SEQ_TESTE.NEXTVAL FROM DUAL", "sequences (NEXTVAL)"},
         {"DECLARE x NUMBER; BEGIN NULL; END;", "DECLARE"},
-        {"BEGIN IF 1 = 1 THEN NULL; END IF; END;", "IF"},
         {"CREATE TABLE X (A NUMBER)", "CREATE"},
         // Oracle refuses (+) in an operand of OR or IN, and under NOT the join would mean another thing.
         {"SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
@@ -759,9 +765,6 @@ TEST_F(DialectRules, UnhandledConstructsAreNamedErrors)
         {"SELECT COUNT(*) FROM SQLITE_MASTER", "SQLITE_MASTER"},
         {"SELECT COUNT(*) FROM PRAGMA_TABLE_INFO('MATERIAL')", "PRAGMA_TABLE_INFO"},
         {"SELECT COUNT(*) FROM DUAL WHERE 1 IS 1", "IS must be followed by NULL"},
-        // A text that is no number compared with a number, also through DECODE's conversion.
-        {"SELECT COUNT(*) FROM DUAL WHERE 1 = 'abc'", "ORA-01722"},
-        {"SELECT DECODE('x', 1, 'a', 'b') FROM DUAL", "ORA-01722"},
         // Dates beyond the year 9999 are errors, not wrapped years.
         {"SELECT ADD_MONTHS(SYSDATE, 999999999) FROM DUAL", "ORA-01841"},
         {"SELECT SYSDATE + 1e300 FROM DUAL", "ORA-01841"},
@@ -774,26 +777,12 @@ TEST_F(DialectRules, UnhandledConstructsAreNamedErrors)
         // A format letter that is no element (upper case of "ß" is two letters) is an error.
         {"SELECT TO_CHAR(SYSDATE, '\xC3\x9F\xC3\x9F') FROM DUAL", "ORA-01821"},
         {"SELECT INSTR('abc', 'b', 1, 0) FROM DUAL", "ORA-01428"},
-        // GREATEST/LEAST, IN and POWER convert as Oracle does, or fail as it does.
-        {"SELECT GREATEST(2, 'abc') FROM DUAL", "ORA-01722"},
-        {"SELECT LEAST(2, 1, 'x') FROM DUAL", "ORA-01722"},
-        {"SELECT COUNT(*) FROM DUAL WHERE 1 IN (2, 'abc')", "ORA-01722"},
-        {"SELECT COUNT(*) FROM VORNE_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO IN (10, 'dez')", "ORA-01722"},
-        {"SELECT POWER('x', 2) FROM DUAL", "ORA-01722"},
-        {"SELECT POWER(10, 400) FROM DUAL", "ORA-01426"},
-        {"SELECT POWER(-8, 0.5) FROM DUAL", "ORA-01428"},
-        // A quoted name in another case than the column's, or than the alias's.
-        {"SELECT \"dummy\" FROM DUAL", "ORA-00904: \"dummy\""},
-        {"SELECT \"Valor\" FROM (SELECT 7 \"VALOR\" FROM DUAL)", "ORA-00904: \"Valor\""},
-        // Text after a ";" is an error, never dropped.
-        {"SELECT 1 FROM DUAL; SELECT 2 FROM DUAL", "ORA-00933"},
-        {"COMMIT; DELETE VORNE.LOG", "ORA-00933"},
         {"SELECT CASE WHEN 1 = 1 THEN 1 FROM DUAL", "CASE without END"},
     };
-    for (const Bad &b : bad) {
-        const QString message = errorOf(QString::fromUtf8(b.sql));
-        EXPECT_THAT(message.toStdString(), ::testing::HasSubstr(b.named)) << b.sql;
-    }
+    for (const NamedFailure &b : bad)
+        EXPECT_THAT(errorOf(QString::fromUtf8(b.sql)).toStdString(), ::testing::HasSubstr(b.named)) << b.sql;
+    for (const NamedFailure &b : kFailures)
+        EXPECT_THAT(errorOf(QString::fromUtf8(b.sql)).toStdString(), ::testing::HasSubstr(b.named)) << b.sql;
     EXPECT_EQ(scalar(QStringLiteral("SELECT 1 FROM DUAL")), QStringLiteral("1"));
 }
 
