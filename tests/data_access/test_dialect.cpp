@@ -45,7 +45,9 @@ QString caseText(const DialectCase &c)
 
 TEST_P(Dialect, GivesOraclesResult)
 {
-    EXPECT_EQ(scalar(caseText(GetParam())).toStdString(), GetParam().expected) << GetParam().sql;
+    const QString sql = caseText(GetParam());
+    EXPECT_EQ(scalar(sql).toStdString(), GetParam().expected)
+        << SqlTranslator::translate(sql).steps.at(0).sql.left(2000).toStdString();
 }
 
 const DialectCase kCases[] = {
@@ -110,16 +112,30 @@ const DialectCase kCases[] = {
     {"least_number_first", "SELECT LEAST(10, '9', 11) R FROM DUAL", "9"},
     {"least_text_first", "SELECT LEAST('5', 10) R FROM DUAL", "10"},
     {"greatest_with_null", "SELECT GREATEST(1, NULL, 3) R FROM DUAL", "<null>"},
+    {"greatest_column_first", "SELECT GREATEST(CODIGO_ALMOXARIFADO, '9.5') R FROM VORNE_MAT.ALMOXARIFADO "
+                              "WHERE CODIGO_ALMOXARIFADO = 10", "10"},
+    {"greatest_decimal_text", "SELECT GREATEST(1, '1.5') R FROM DUAL", "1.5"},
+    {"least_texts_binary", "SELECT LEAST('a', 'B', 'c') R FROM DUAL", "B"},
+    {"least_text_column_first", "SELECT LEAST(NOME, 10) R FROM VORNE_MAT.MATERIAL WHERE CODIGO_MATERIAL = 3", "10"},
     // IN is a chain of "=": each text literal of the list compares as a number with a number.
     {"in_text_in_number_list", "SELECT COUNT(*) R FROM DUAL WHERE '1' IN (1, 2)", "1"},
     {"in_number_in_text_list", "SELECT COUNT(*) R FROM DUAL WHERE 2 IN ('1', '2.0')", "1"},
     {"in_column_with_texts", "SELECT COUNT(*) R FROM VORNE_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO IN ('10', 30)", "1"},
     {"not_in_column_with_texts", "SELECT COUNT(*) R FROM VORNE_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO NOT IN ('10')", "1"},
+    // a computed number converts the texts it is compared with as a number literal does
+    {"in_sum_in_text_list", "SELECT COUNT(*) R FROM DUAL WHERE 1 + 1 IN ('3', ' 2 ')", "1"},
+    {"in_parenthesised_sum_in_text_list", "SELECT COUNT(*) R FROM DUAL WHERE (1 + 1) IN ('3', '2.0')", "1"},
+    {"in_call_in_text_list", "SELECT COUNT(*) R FROM DUAL WHERE ABS(-2) IN ('3', '2')", "1"},
+    {"sum_equals_text", "SELECT COUNT(*) R FROM DUAL WHERE 1 + 1 = '2'", "1"},
+    {"text_equals_call", "SELECT COUNT(*) R FROM DUAL WHERE '10' > LENGTH('abc')", "1"},
+    {"sum_equals_decimal_text", "SELECT COUNT(*) R FROM DUAL WHERE 1 + 1 = '2.0'", "1"},
     {"in_texts_stay_texts", "SELECT COUNT(*) R FROM VORNE_MAT.MATERIAL WHERE XYZ IN ('X', 'Z')", "2"},
     // POWER gives a number, also from numeric texts.
     {"power", "SELECT POWER(2, 10) R FROM DUAL", "1024"},
     {"power_of_text", "SELECT POWER('2', 3) R FROM DUAL", "8"},
     {"power_fraction", "SELECT POWER(4, 0.5) R FROM DUAL", "2"},
+    {"power_both_texts", "SELECT POWER('9', '0.5') R FROM DUAL", "3"},
+    {"power_negative_whole_exponent", "SELECT POWER(-2, 3) R FROM DUAL", "-8"},
     // A quoted name keeps its case: upper case names the column, another case only an alias
     // written so.
     {"quoted_upper_name", "SELECT \"DUMMY\" FROM DUAL", "X"},
@@ -206,6 +222,11 @@ const DialectCase kCases[] = {
      "arroz"},
     {"order_compound_position", "SELECT 'Zinco' FROM DUAL UNION ALL SELECT 'Álcool' FROM DUAL ORDER BY 1", "Álcool"},
     {"order_table_column_desc", "SELECT NOME FROM VORNE_MAT.MATERIAL ORDER BY NOME DESC", "Parafuso sextavado"},
+    // a lookup sorts its statement from outside by the quoted column name
+    {"order_lookup_quoted_name", "SELECT * FROM (SELECT 'Zinco' NOME FROM DUAL UNION ALL SELECT '\xC3\x81lcool' "
+                                 "FROM DUAL) ORDER BY \"NOME\"", "\xC3\x81lcool"},
+    {"order_lookup_table_column", "SELECT * FROM (SELECT NOME FROM VORNE_MAT.MATERIAL) ORDER BY \"NOME\" DESC",
+     "Parafuso sextavado"},
     // Texts the linguistic sort holds equal go by code point, so the order is total and the
     // same on both backends: "á" written as "a" and a combining accent before the composed
     // one, a text with an ignorable soft hyphen after the one without.
@@ -253,6 +274,8 @@ const NamedFailure kFailures[] = {
     {"SELECT LEAST(2, 1, 'x') FROM DUAL", "ORA-01722"},
     {"SELECT COUNT(*) FROM DUAL WHERE 1 IN (2, 'abc')", "ORA-01722"},
     {"SELECT COUNT(*) FROM VORNE_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO IN (10, 'dez')", "ORA-01722"},
+    {"SELECT COUNT(*) FROM DUAL WHERE 1 + 1 IN (3, 'abc')", "ORA-01722"},
+    {"SELECT COUNT(*) FROM DUAL WHERE ABS(2) = 'abc'", "ORA-01722"},
     {"SELECT POWER('x', 2) FROM DUAL", "ORA-01722"},
     {"SELECT POWER(10, 400) FROM DUAL", "ORA-01426"},
     {"SELECT POWER(-8, 0.5) FROM DUAL", "ORA-01428"},
