@@ -1083,10 +1083,9 @@ int Translator::pgFunction(Nodes &v, int i, int e, const QString &name, ValueKin
     } else if (name == QLatin1String("TO_CHAR") && a.size() == 1 && typeOf(a[0]) == ValueKind::Text) {
         call = grouped(std::move(a[0]), ValueKind::Text);
     } else if ((name == QLatin1String("GREATEST") || name == QLatin1String("LEAST")) && !a.empty()) {
-        // the first argument's type decides how the others compare; any NULL gives NULL
-        // (PostgreSQL's GREATEST skips NULLs)
-        // (after a number the server would read '1.5' as the integer of a literal 1: the others
-        // are read as numeric, a text that is none is ORA-01722)
+        // the first argument's type decides how the others compare: after a number they are
+        // read as numeric (the server would read '1.5' as the integer of a literal 1), a text
+        // that is none is ORA-01722; any NULL gives NULL (PostgreSQL's GREATEST skips NULLs)
         const ValueKind first = typeOf(a[0]);
         Nodes test{raw(QStringLiteral("CASE WHEN"))};
         for (size_t k = 0; k < a.size(); ++k) {
