@@ -18,16 +18,23 @@ namespace vorne::db {
 
 namespace {
 
+int compareBytes(int aSize, const void *a, int bSize, const void *b)
+{
+    const int n = std::min(aSize, bSize);
+    const int c = n ? std::memcmp(a, b, size_t(n)) : 0;
+    return c ? c : aSize - bSize;
+}
+
+// Texts the collator holds equal (a letter with its accent composed or written apart, an
+// ignorable character) are ordered by their bytes, i.e. by code point, as PostgreSQL's
+// deterministic "pt-BR-x-icu" breaks the same ties: the order is total and one on both.
 int compareTexts(void *collator, int aSize, const void *a, int bSize, const void *b)
 {
     UErrorCode status = U_ZERO_ERROR;
     const UCollationResult r = ucol_strcollUTF8(static_cast<UCollator *>(collator), static_cast<const char *>(a),
                                                 aSize, static_cast<const char *>(b), bSize, &status);
-    if (U_FAILURE(status)) { // not UTF-8: the bytes decide, so the order stays total
-        const int n = std::min(aSize, bSize);
-        const int c = n ? std::memcmp(a, b, size_t(n)) : 0;
-        return c ? c : aSize - bSize;
-    }
+    if (U_FAILURE(status) || r == UCOL_EQUAL) // not UTF-8, or a tie: the bytes decide
+        return compareBytes(aSize, a, bSize, b);
     return int(r);
 }
 

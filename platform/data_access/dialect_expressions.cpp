@@ -181,6 +181,35 @@ Operand operandStartingAt(const Nodes &v, int start, int *end)
     return kind;
 }
 
+// A computed operand (a call, a parenthesised expression, a CASE) that ends just before `end`
+// or starts at `start`, when it gives a number: a text literal compared with it becomes a
+// number as with a number literal. Around it only other number operators can stand (sums
+// are calls by now), so the whole side is a number too.
+bool numberEndingAt(const Nodes &v, int end)
+{
+    int s = end - 1;
+    if (s < 0 || !(v[s].kind == Node::Group || v[s].kind == Node::Case) || v[s].isSubquery())
+        return false;
+    if (v[s].kind == Node::Group && s > 0
+        && (v[s - 1].kind == Node::Raw || (v[s - 1].isName() && !isKeyword(v[s - 1]) && !(s > 1 && v[s - 2].isOp(".")))))
+        --s;
+    return typeOf(v, s, end) == ValueKind::Number;
+}
+
+bool numberStartingAt(const Nodes &v, int start)
+{
+    const int n = int(v.size());
+    if (start >= n)
+        return false;
+    int e = start + 1;
+    const Node &x = v[start];
+    if ((x.kind == Node::Raw || (x.isName() && !isKeyword(x))) && e < n && v[e].kind == Node::Group)
+        ++e;
+    else if (!((x.kind == Node::Group && !x.isSubquery()) || x.kind == Node::Case))
+        return false;
+    return typeOf(v, start, e) == ValueKind::Number;
+}
+
 bool isComparison(const Node &n)
 {
     return n.isOp("=") || n.isOp("<>") || n.isOp("!=") || n.isOp("<") || n.isOp("<=") || n.isOp(">") || n.isOp(">=");
@@ -295,6 +324,10 @@ Nodes sumOf(Nodes &v, const std::vector<std::pair<int, int>> &terms, size_t a, s
         emitTerm(v, terms[a].first, terms[a].second, out, SqlTarget::SQLite);
         return out;
     }
+    // a sum of numbers is a number (one with a date may be either)
+    bool numbers = true;
+    for (size_t t = a; t < b && numbers; ++t)
+        numbers = typeOf(v, terms[t].first, terms[t].second) == ValueKind::Number;
     const size_t per = (b - a + kSumTerms - 1) / kSumTerms;
     Nodes args;
     for (size_t s = a; s < b; s += per) {
@@ -312,6 +345,7 @@ Nodes sumOf(Nodes &v, const std::vector<std::pair<int, int>> &terms, size_t a, s
         args.insert(args.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
     }
     out.push_back(raw(QStringLiteral("ORA_DATE_ARITH")));
+    out.back().type = numbers ? ValueKind::Number : ValueKind::Unknown;
     out.push_back(group(std::move(args)));
     return out;
 }
@@ -589,7 +623,10 @@ void textAsNumber(Nodes &v, int i, SqlTarget target)
 void inList(Nodes &v, int in, SqlTarget target)
 {
     int ls = 0;
-    const Operand left = operandEndingAt(v, in > 1 && v[in - 1].isWord("NOT") ? in - 1 : in, &ls);
+    const int leftEnd = in > 1 && v[in - 1].isWord("NOT") ? in - 1 : in;
+    Operand left = operandEndingAt(v, leftEnd, &ls);
+    if (left == Operand::None && numberEndingAt(v, leftEnd))
+        left = Operand::Number;
     if (left != Operand::Number && left != Operand::Name && left != Operand::Text)
         return;
     Nodes &items = v[in + 1].kids;
@@ -637,10 +674,18 @@ void comparisons(Nodes &v, SqlTarget target)
             continue;
         int ls = 0, re = 0;
         const Operand l = operandEndingAt(v, i, &ls);
-        if (l == Operand::None)
-            continue;
         const Operand r = operandStartingAt(v, i + 1, &re);
-        if (r == Operand::None)
+        // SQLite would compare a computed number with a text as different values, PostgreSQL
+        // read '2.0' as the integer of 1 + 1
+        if (l == Operand::None && r == Operand::Text && numberEndingAt(v, i)) {
+            textAsNumber(v, i + 1, target);
+            continue;
+        }
+        if (l == Operand::Text && r == Operand::None && numberStartingAt(v, i + 1)) {
+            textAsNumber(v, ls, target);
+            continue;
+        }
+        if (l == Operand::None || r == Operand::None)
             continue;
         if ((l == Operand::Number && r == Operand::Text) || (l == Operand::Text && r == Operand::Number)) {
             textAsNumber(v, l == Operand::Text ? ls : i + 1, target);
@@ -866,10 +911,12 @@ int Translator::name(Nodes &v, int i)
             const auto renamed = renamedFunctions().constFind(dotted);
             if (renamed != renamedFunctions().constEnd()) {
                 v[i] = raw(*renamed);
+                v[i].type = kind;
                 return e + 1;
             }
             if (sameFunctions().contains(dotted)) {
                 v[i] = raw(dotted);
+                v[i].type = kind;
                 return e + 1;
             }
             unsupported(QStringLiteral("function %1").arg(dotted));
@@ -1036,17 +1083,20 @@ int Translator::pgFunction(Nodes &v, int i, int e, const QString &name, ValueKin
     } else if (name == QLatin1String("TO_CHAR") && a.size() == 1 && typeOf(a[0]) == ValueKind::Text) {
         call = grouped(std::move(a[0]), ValueKind::Text);
     } else if ((name == QLatin1String("GREATEST") || name == QLatin1String("LEAST")) && !a.empty()) {
-        // the first argument's type decides how the others compare; any NULL gives NULL
-        // (PostgreSQL's GREATEST skips NULLs)
-        const bool texts = typeOf(a[0]) == ValueKind::Text;
+        // the first argument's type decides how the others compare: after a number they are
+        // read as numeric (the server would read '1.5' as the integer of a literal 1), a text
+        // that is none is ORA-01722; any NULL gives NULL (PostgreSQL's GREATEST skips NULLs)
+        const ValueKind first = typeOf(a[0]);
         Nodes test{raw(QStringLiteral("CASE WHEN"))};
         for (size_t k = 0; k < a.size(); ++k) {
             if (k)
                 test.push_back(raw(QStringLiteral("OR")));
             test.push_back(group(a[k]));
             test.push_back(raw(QStringLiteral("IS NULL")));
-            if (k && texts)
+            if (k && first == ValueKind::Text)
                 a[k] = castAs(std::move(a[k]), "text");
+            else if (k && first == ValueKind::Number)
+                a[k] = castAs(std::move(a[k]), "numeric");
         }
         test.push_back(raw(QStringLiteral("THEN NULL ELSE")));
         append(test, callOf(name, joined(std::move(a))));

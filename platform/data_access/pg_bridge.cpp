@@ -118,6 +118,9 @@ DatabaseError error(const QByteArray &sqlstate, const QString &message, const QS
         return ora(1722, QStringLiteral("invalid number"), server);
     if (s == "22003")
         return ora(1426, QStringLiteral("numeric overflow"), server);
+    // a logarithm of zero, a root of a negative number
+    if (s == "2201E" || s == "2201F")
+        return ora(1428, QStringLiteral("argument is out of range"), server);
     if (s == "22007" || s == "22008")
         return ora(1861, QStringLiteral("literal does not match format string"), server);
     if (s == "57014")

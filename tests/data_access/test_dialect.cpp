@@ -45,7 +45,9 @@ QString caseText(const DialectCase &c)
 
 TEST_P(Dialect, GivesOraclesResult)
 {
-    EXPECT_EQ(scalar(caseText(GetParam())).toStdString(), GetParam().expected) << GetParam().sql;
+    const QString sql = caseText(GetParam());
+    EXPECT_EQ(scalar(sql).toStdString(), GetParam().expected)
+        << SqlTranslator::translate(sql).steps.at(0).sql.left(2000).toStdString();
 }
 
 const DialectCase kCases[] = {
@@ -110,16 +112,30 @@ const DialectCase kCases[] = {
     {"least_number_first", "SELECT LEAST(10, '9', 11) R FROM DUAL", "9"},
     {"least_text_first", "SELECT LEAST('5', 10) R FROM DUAL", "10"},
     {"greatest_with_null", "SELECT GREATEST(1, NULL, 3) R FROM DUAL", "<null>"},
+    {"greatest_column_first", "SELECT GREATEST(CODIGO_ALMOXARIFADO, '9.5') R FROM VORNE_MAT.ALMOXARIFADO "
+                              "WHERE CODIGO_ALMOXARIFADO = 10", "10"},
+    {"greatest_decimal_text", "SELECT GREATEST(1, '1.5') R FROM DUAL", "1.5"},
+    {"least_texts_binary", "SELECT LEAST('a', 'B', 'c') R FROM DUAL", "B"},
+    {"least_text_column_first", "SELECT LEAST(NOME, 10) R FROM VORNE_MAT.MATERIAL WHERE CODIGO_MATERIAL = 3", "10"},
     // IN is a chain of "=": each text literal of the list compares as a number with a number.
     {"in_text_in_number_list", "SELECT COUNT(*) R FROM DUAL WHERE '1' IN (1, 2)", "1"},
     {"in_number_in_text_list", "SELECT COUNT(*) R FROM DUAL WHERE 2 IN ('1', '2.0')", "1"},
     {"in_column_with_texts", "SELECT COUNT(*) R FROM VORNE_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO IN ('10', 30)", "1"},
     {"not_in_column_with_texts", "SELECT COUNT(*) R FROM VORNE_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO NOT IN ('10')", "1"},
+    // a computed number converts the texts it is compared with as a number literal does
+    {"in_sum_in_text_list", "SELECT COUNT(*) R FROM DUAL WHERE 1 + 1 IN ('3', ' 2 ')", "1"},
+    {"in_parenthesised_sum_in_text_list", "SELECT COUNT(*) R FROM DUAL WHERE (1 + 1) IN ('3', '2.0')", "1"},
+    {"in_call_in_text_list", "SELECT COUNT(*) R FROM DUAL WHERE ABS(-2) IN ('3', '2')", "1"},
+    {"sum_equals_text", "SELECT COUNT(*) R FROM DUAL WHERE 1 + 1 = '2'", "1"},
+    {"text_equals_call", "SELECT COUNT(*) R FROM DUAL WHERE '10' > LENGTH('abc')", "1"},
+    {"sum_equals_decimal_text", "SELECT COUNT(*) R FROM DUAL WHERE 1 + 1 = '2.0'", "1"},
     {"in_texts_stay_texts", "SELECT COUNT(*) R FROM VORNE_MAT.MATERIAL WHERE XYZ IN ('X', 'Z')", "2"},
     // POWER gives a number, also from numeric texts.
     {"power", "SELECT POWER(2, 10) R FROM DUAL", "1024"},
     {"power_of_text", "SELECT POWER('2', 3) R FROM DUAL", "8"},
     {"power_fraction", "SELECT POWER(4, 0.5) R FROM DUAL", "2"},
+    {"power_both_texts", "SELECT POWER('9', '0.5') R FROM DUAL", "3"},
+    {"power_negative_whole_exponent", "SELECT POWER(-2, 3) R FROM DUAL", "-8"},
     // A quoted name keeps its case: upper case names the column, another case only an alias
     // written so.
     {"quoted_upper_name", "SELECT \"DUMMY\" FROM DUAL", "X"},
@@ -206,6 +222,20 @@ const DialectCase kCases[] = {
      "arroz"},
     {"order_compound_position", "SELECT 'Zinco' FROM DUAL UNION ALL SELECT 'Álcool' FROM DUAL ORDER BY 1", "Álcool"},
     {"order_table_column_desc", "SELECT NOME FROM VORNE_MAT.MATERIAL ORDER BY NOME DESC", "Parafuso sextavado"},
+    // a lookup sorts its statement from outside by the quoted column name
+    {"order_lookup_quoted_name", "SELECT * FROM (SELECT 'Zinco' NOME FROM DUAL UNION ALL SELECT '\xC3\x81lcool' "
+                                 "FROM DUAL) ORDER BY \"NOME\"", "\xC3\x81lcool"},
+    {"order_lookup_table_column", "SELECT * FROM (SELECT NOME FROM VORNE_MAT.MATERIAL) ORDER BY \"NOME\" DESC",
+     "Parafuso sextavado"},
+    // Texts the linguistic sort holds equal go by code point, so the order is total and the
+    // same on both backends: "á" written as "a" and a combining accent before the composed
+    // one, a text with an ignorable soft hyphen after the one without.
+    {"order_tie_by_code_point", "SELECT N FROM (SELECT 'S\xC3\xA1o' N FROM DUAL UNION ALL "
+                                "SELECT 'Sa\xCC\x81o' FROM DUAL) ORDER BY N", "Sa\xCC\x81o"},
+    {"order_tie_by_code_point_desc", "SELECT N FROM (SELECT 'Sa\xCC\x81o' N FROM DUAL UNION ALL "
+                                     "SELECT 'S\xC3\xA1o' FROM DUAL) ORDER BY N DESC", "S\xC3\xA1o"},
+    {"order_tie_ignorable", "SELECT N FROM (SELECT 'a\xC2\xAD" "b' N FROM DUAL UNION ALL SELECT 'ab' FROM DUAL) "
+                            "ORDER BY N", "ab"},
     // numbers keep their order whatever the key
     {"order_numbers_of_unknown_name", "SELECT N FROM (SELECT 10 N FROM DUAL UNION ALL SELECT 9 FROM DUAL) ORDER BY N", "9"},
     // comparisons stay by code point (NLS_COMP=BINARY)
@@ -228,6 +258,40 @@ const DialectCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Rules, Dialect, ::testing::ValuesIn(kCases),
     [](const ::testing::TestParamInfo<DialectCase> &i) { return std::string(i.param.name); });
 
+
+// Statements that fail on Oracle fail alike on both backends, with the error that names why.
+struct NamedFailure {
+    const char *sql;
+    const char *named; // a part of the message
+};
+
+const NamedFailure kFailures[] = {
+    // A text that is no number compared with a number, also through DECODE's conversion.
+    {"SELECT COUNT(*) FROM DUAL WHERE 1 = 'abc'", "ORA-01722"},
+    {"SELECT DECODE('x', 1, 'a', 'b') FROM DUAL", "ORA-01722"},
+    // GREATEST/LEAST, IN and POWER convert as Oracle does, or fail as it does.
+    {"SELECT GREATEST(2, 'abc') FROM DUAL", "ORA-01722"},
+    {"SELECT LEAST(2, 1, 'x') FROM DUAL", "ORA-01722"},
+    {"SELECT COUNT(*) FROM DUAL WHERE 1 IN (2, 'abc')", "ORA-01722"},
+    {"SELECT COUNT(*) FROM VORNE_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO IN (10, 'dez')", "ORA-01722"},
+    {"SELECT COUNT(*) FROM DUAL WHERE 1 + 1 IN (3, 'abc')", "ORA-01722"},
+    {"SELECT COUNT(*) FROM DUAL WHERE ABS(2) = 'abc'", "ORA-01722"},
+    {"SELECT POWER('x', 2) FROM DUAL", "ORA-01722"},
+    {"SELECT POWER(10, 400) FROM DUAL", "ORA-01426"},
+    {"SELECT POWER(-8, 0.5) FROM DUAL", "ORA-01428"},
+    {"SELECT 1 / 0 FROM DUAL", "ORA-01476: divisor is equal to zero"},
+    {"SELECT VORNE.NAO_EXISTE(1) FROM DUAL", "ORA-00904: VORNE.NAO_EXISTE: invalid identifier"},
+    // A quoted name in another case than the column's, or than the alias's.
+    {"SELECT \"dummy\" FROM DUAL", "ORA-00904: \"dummy\""},
+    {"SELECT \"Valor\" FROM (SELECT 7 \"VALOR\" FROM DUAL)", "ORA-00904: \"Valor\""},
+    // Text after a ";" is an error, never dropped.
+    {"SELECT 1 FROM DUAL; SELECT 2 FROM DUAL", "ORA-00933"},
+    {"COMMIT; DELETE VORNE.LOG", "ORA-00933"},
+    {"SELECT COUNT(*) FROM VORNE_MAT.MATERIAL WHERE ROWNUM < 2", "ROWNUM"},
+    {"BEGIN IF 1 = 1 THEN NULL; END IF; END;", "IF"},
+    {"SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
+     "WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO OR 1 = 1", "top-level OR"},
+};
 
 // ---- The same rows on PostgreSQL ---------------------------------------------------------------
 // Each row printed for PostgreSQL and run on a database of its own that holds the tables and
@@ -468,23 +532,7 @@ TEST_F(PostgresDialect, SequencesGiveTheirNextValue)
 // refuses it refuses for either backend.
 TEST_F(PostgresDialect, FailuresAsOnOracle)
 {
-    const struct {
-        const char *sql;
-        const char *named;
-    } bad[] = {
-        {"SELECT COUNT(*) FROM DUAL WHERE 1 = 'abc'", "ORA-01722"},
-        {"SELECT DECODE('x', 1, 'a', 'b') FROM DUAL", "ORA-01722"},
-        {"SELECT COUNT(*) FROM VORNE_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO IN (10, 'dez')", "ORA-01722"},
-        {"SELECT GREATEST(2, 'abc') FROM DUAL", "ORA-01722"},
-        {"SELECT 1 / 0 FROM DUAL", "ORA-01476"},
-        {"SELECT VORNE.NAO_EXISTE(1) FROM DUAL", "ORA-00904"},
-        {"SELECT \"dummy\" FROM DUAL", "ORA-00904"},
-        {"SELECT COUNT(*) FROM VORNE_MAT.MATERIAL WHERE ROWNUM < 2", "ROWNUM"},
-        {"BEGIN IF 1 = 1 THEN NULL; END IF; END;", "IF"},
-        {"SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
-         "WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO OR 1 = 1", "top-level OR"},
-    };
-    for (const auto &b : bad)
+    for (const NamedFailure &b : kFailures)
         EXPECT_THAT(errorOf(QString::fromUtf8(b.sql)).toStdString(), ::testing::HasSubstr(b.named)) << b.sql;
     EXPECT_EQ(scalar(QStringLiteral("SELECT 1 FROM DUAL")), QStringLiteral("1"));
 }
@@ -708,29 +756,19 @@ TEST_F(DialectRules, SetRoleChecksThePassword)
 
 TEST_F(DialectRules, UnhandledConstructsAreNamedErrors)
 {
-    struct Bad {
-        const char *sql;
-        const char *named;
-    };
-    const Bad bad[] = {
+    const NamedFailure bad[] = {
         // ROWNUM where Oracle numbers rows before a sort, grouping or aggregate, or anywhere else
         {"SELECT NOME FROM VORNE_MAT.MATERIAL WHERE ROWNUM < 2 ORDER BY NOME", "ROWNUM"},
-        {"SELECT COUNT(*) FROM VORNE_MAT.MATERIAL WHERE ROWNUM < 2", "ROWNUM"},
         {"SELECT NOME FROM VORNE_MAT.MATERIAL WHERE ROWNUM < 2 OR 1 = 1", "ROWNUM"},
         {"SELECT ROWNUM FROM DUAL", "ROWNUM"},
         {"SELECT NOME FROM VORNE_MAT.MATERIAL START WITH 1 = 1 CONNECT BY 1 = 0", "hierarchical"},
         {"SELECT SOUNDEX(NOME) FROM VORNE_MAT.MATERIAL", "function SOUNDEX"},
         {"SELECT 'a' || 1 + 2 FROM DUAL", "\"||\" mixed with arithmetic"},
-        {"SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
-         "WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO OR 1 = 1", "top-level OR"},
         {"SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E JOIN VORNE_MAT.MATERIAL M ON 1 = 1, "
          "VORNE_MAT.ENDERECO_ALMOXARIFADO D WHERE D.ID_ENDERECO_ALMOXARIFADO(+) = E.ID_ENDERECO_ALMOXARIFADO", "JOIN"},
         {"SELECT NVL(1) FROM DUAL", "NVL"},
-        {"SELECT 1 / 0 FROM DUAL", "ORA-01476: divisor is equal to zero"},
-        {"SELECT VORNE.NAO_EXISTE(1) FROM DUAL", "VORNE.NAO_EXISTE: invalid identifier"},
         {"SELECT VORNE.SEQ_TESTE.NEXTVAL FROM DUAL", "sequences (NEXTVAL)"},
         {"DECLARE x NUMBER; BEGIN NULL; END;", "DECLARE"},
-        {"BEGIN IF 1 = 1 THEN NULL; END IF; END;", "IF"},
         {"CREATE TABLE X (A NUMBER)", "CREATE"},
         // Oracle refuses (+) in an operand of OR or IN, and under NOT the join would mean another thing.
         {"SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE E, VORNE_MAT.ENDERECO_ALMOXARIFADO D "
@@ -750,9 +788,6 @@ TEST_F(DialectRules, UnhandledConstructsAreNamedErrors)
         {"SELECT COUNT(*) FROM SQLITE_MASTER", "SQLITE_MASTER"},
         {"SELECT COUNT(*) FROM PRAGMA_TABLE_INFO('MATERIAL')", "PRAGMA_TABLE_INFO"},
         {"SELECT COUNT(*) FROM DUAL WHERE 1 IS 1", "IS must be followed by NULL"},
-        // A text that is no number compared with a number, also through DECODE's conversion.
-        {"SELECT COUNT(*) FROM DUAL WHERE 1 = 'abc'", "ORA-01722"},
-        {"SELECT DECODE('x', 1, 'a', 'b') FROM DUAL", "ORA-01722"},
         // Dates beyond the year 9999 are errors, not wrapped years.
         {"SELECT ADD_MONTHS(SYSDATE, 999999999) FROM DUAL", "ORA-01841"},
         {"SELECT SYSDATE + 1e300 FROM DUAL", "ORA-01841"},
@@ -765,26 +800,12 @@ TEST_F(DialectRules, UnhandledConstructsAreNamedErrors)
         // A format letter that is no element (upper case of "ß" is two letters) is an error.
         {"SELECT TO_CHAR(SYSDATE, '\xC3\x9F\xC3\x9F') FROM DUAL", "ORA-01821"},
         {"SELECT INSTR('abc', 'b', 1, 0) FROM DUAL", "ORA-01428"},
-        // GREATEST/LEAST, IN and POWER convert as Oracle does, or fail as it does.
-        {"SELECT GREATEST(2, 'abc') FROM DUAL", "ORA-01722"},
-        {"SELECT LEAST(2, 1, 'x') FROM DUAL", "ORA-01722"},
-        {"SELECT COUNT(*) FROM DUAL WHERE 1 IN (2, 'abc')", "ORA-01722"},
-        {"SELECT COUNT(*) FROM VORNE_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO IN (10, 'dez')", "ORA-01722"},
-        {"SELECT POWER('x', 2) FROM DUAL", "ORA-01722"},
-        {"SELECT POWER(10, 400) FROM DUAL", "ORA-01426"},
-        {"SELECT POWER(-8, 0.5) FROM DUAL", "ORA-01428"},
-        // A quoted name in another case than the column's, or than the alias's.
-        {"SELECT \"dummy\" FROM DUAL", "ORA-00904: \"dummy\""},
-        {"SELECT \"Valor\" FROM (SELECT 7 \"VALOR\" FROM DUAL)", "ORA-00904: \"Valor\""},
-        // Text after a ";" is an error, never dropped.
-        {"SELECT 1 FROM DUAL; SELECT 2 FROM DUAL", "ORA-00933"},
-        {"COMMIT; DELETE VORNE.LOG", "ORA-00933"},
         {"SELECT CASE WHEN 1 = 1 THEN 1 FROM DUAL", "CASE without END"},
     };
-    for (const Bad &b : bad) {
-        const QString message = errorOf(QString::fromUtf8(b.sql));
-        EXPECT_THAT(message.toStdString(), ::testing::HasSubstr(b.named)) << b.sql;
-    }
+    for (const NamedFailure &b : bad)
+        EXPECT_THAT(errorOf(QString::fromUtf8(b.sql)).toStdString(), ::testing::HasSubstr(b.named)) << b.sql;
+    for (const NamedFailure &b : kFailures)
+        EXPECT_THAT(errorOf(QString::fromUtf8(b.sql)).toStdString(), ::testing::HasSubstr(b.named)) << b.sql;
     EXPECT_EQ(scalar(QStringLiteral("SELECT 1 FROM DUAL")), QStringLiteral("1"));
 }
 

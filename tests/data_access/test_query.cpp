@@ -275,6 +275,46 @@ TEST_P(Queries, BadInputLeavesTheConnectionUsable)
     EXPECT_THROW(noDatabase.open(), DatabaseError);
 }
 
+// A block whose closing RELEASE fails (the commit refused: on the server a deferred foreign key
+// that does not hold, on a folder a block that writes two schema files) undoes the whole
+// block and reports the failure; no transaction stays open behind it, and the next block can
+// set its savepoint again.
+TEST_P(Queries, AFailingBlockReleaseUndoesTheBlock)
+{
+    QString failing;
+    int code = 0;
+    if (backend() == Backend::PostgreSQL) {
+        m_serverDb->admin()->execScript(QStringLiteral(
+            "SET ROLE %1; CREATE TABLE vorne.pai (id numeric PRIMARY KEY);"
+            "CREATE TABLE vorne.filho (pid numeric REFERENCES vorne.pai DEFERRABLE INITIALLY DEFERRED); RESET ROLE")
+                                            .arg(QLatin1String(kServerUser)));
+        failing = QStringLiteral("BEGIN INSERT INTO VORNE.LOG (TEXTO) VALUES ('bloco'); "
+                                 "INSERT INTO VORNE.FILHO (PID) VALUES (7); END;");
+        code = 2291;
+    } else {
+        failing = QStringLiteral("BEGIN INSERT INTO VORNE.LOG (TEXTO) VALUES ('bloco'); "
+                                 "UPDATE VORNE_MAT.ALMOXARIFADO SET NOME = 'bloco' WHERE CODIGO_ALMOXARIFADO = 10; END;");
+        code = 2055;
+    }
+    Query q;
+    q.setText(failing);
+    try {
+        q.execute();
+        ADD_FAILURE() << "the block's release did not fail";
+    } catch (const DatabaseError &e) {
+        EXPECT_EQ(e.code(), code) << e.message().toStdString();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VORNE.LOG WHERE TEXTO = 'bloco'")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM VORNE_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = 10")),
+        QStringLiteral("Central"));
+    // What runs next commits at once: another connection sees it.
+    q.setText(QStringLiteral("BEGIN INSERT INTO VORNE.LOG (TEXTO) VALUES ('depois'); "
+                             "INSERT INTO VORNE.LOG (TEXTO) VALUES ('depois'); END;"));
+    q.execute();
+    EXPECT_EQ(storedValue(QStringLiteral("VORNE"), QStringLiteral("SELECT COUNT(*) FROM log WHERE texto = 'depois'")),
+        QStringLiteral("2"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Queries, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), backendName);
 
 } // namespace
