@@ -35,9 +35,15 @@ protected:
         delete s_dir;
     }
     void SetUp() override { conn = std::make_unique<Connection>(folder(), erptest::kAna); }
-    void TearDown() override { conn->close(); }
+    void TearDown() override
+    {
+        if (conn)
+            conn->close();
+    }
 
-    static QString folder() { return s_dir->filePath(QStringLiteral("db")); }
+    static QString suiteFolder() { return s_dir->filePath(QStringLiteral("db")); }
+    // The database this test's connections open: the suite's, or the test's own copy.
+    QString folder() const { return m_copy.isEmpty() ? suiteFolder() : m_copy; }
     QVariant call(const char *name, const QVariantList &args = {})
     {
         auto body = s_module->functions.value(QString::fromLatin1(name).toUpper());
@@ -62,9 +68,29 @@ protected:
     static QTemporaryDir *s_dir;
     static RoutineModule *s_module;
     std::unique_ptr<Connection> conn;
+    QString m_copy; // empty: the suite's database
 };
 QTemporaryDir *Routines::s_dir = nullptr;
 RoutineModule *Routines::s_module = nullptr;
+
+// Tests that write the database, each on a copy of the suite's fixture: a check that fails
+// half-way leaves nothing behind for the tests after it, and nothing is put back by hand.
+class RoutinesOnCopy : public Routines {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_copyDir.isValid());
+        m_copy = m_copyDir.filePath(QStringLiteral("db"));
+        QDir().mkpath(m_copy);
+        for (const QString &schema : vorne::erp::schemaNames()) {
+            const QString file = schema + QStringLiteral(".sqlite");
+            ASSERT_TRUE(QFile::copy(QDir(suiteFolder()).filePath(file), QDir(m_copy).filePath(file))) << file.toStdString();
+        }
+        Routines::SetUp();
+    }
+
+    QTemporaryDir m_copyDir;
+};
 
 struct Case {
     const char *name;      // case name: why the value is what it is
@@ -277,7 +303,7 @@ TEST_F(Routines, SessionCompanyAndFormats)
     EXPECT_TRUE(conn->sessionValue(QStringLiteral("NLS")).toString().contains(QStringLiteral("DD/MM/YYYY")));
 }
 
-TEST_F(Routines, OnlineAccountingFailureIsRecordedAndReset)
+TEST_F(RoutinesOnCopy, OnlineAccountingFailureIsRecordedAndReset)
 {
     // Nothing pending: the accounting passes and there is nothing to record.
     run("VORNE_FIS.PKG_CONTABILIZACAO.CONTABILIZA_ONLINE");
@@ -302,11 +328,10 @@ TEST_F(Routines, OnlineAccountingFailureIsRecordedAndReset)
     // Reset: recording again writes nothing.
     run("VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA");
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM temp.INCONSISTENCIA_CONTABILIZACAO")), 0);
-    vorne::db::sqlite::exec(conn->sqlite(), QStringLiteral("DELETE FROM VORNE_FIS.FALHA_CONTABILIZACAO"));
 }
 
 // An armed failure hits the next report routine once, whichever it is; then routines answer.
-TEST_F(Routines, ArmedFailureHitsTheNextReportRoutineOnce)
+TEST_F(RoutinesOnCopy, ArmedFailureHitsTheNextReportRoutineOnce)
 {
     auto codigo = [&](const std::function<void()> &f) {
         try {
@@ -333,16 +358,12 @@ TEST_F(Routines, ArmedFailureHitsTheNextReportRoutineOnce)
     run("VORNE.PKG_SIMULACAO.FALHAR_PROXIMA", {QVariant()});
     EXPECT_EQ(codigo([&] { call("VORNE.PERMISSAO_EMPRESA", {1.0}); }), 0);
     EXPECT_EQ(codigo([&] { run("VORNE.PKG_SIMULACAO.FALHAR_PROXIMA", {QStringLiteral("outra")}); }), 20001);
-
-    run("VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA");
-    vorne::db::sqlite::exec(conn->sqlite(), QStringLiteral("DELETE FROM temp.INCONSISTENCIA_CONTABILIZACAO;"
-                                                       "DELETE FROM VORNE_FIS.FALHA_CONTABILIZACAO;"));
 }
 
 // A statement that fails inside a routine raises the bridge's mapping of the failure (a
 // trigger's RAISE is a constraint), and the cached statement is left reset: the same routine
 // works again once the cause is gone.
-TEST_F(Routines, SqliteFailureReadsAsTheBridgesError)
+TEST_F(RoutinesOnCopy, SqliteFailureReadsAsTheBridgesError)
 {
     vorne::db::sqlite::exec(conn->sqlite(), QStringLiteral(
         "INSERT INTO VORNE_FIS.FALHA_CONTABILIZACAO VALUES (1, 1, '2024-04-15 00:00:00', 77, 'NF Entrada', '000123', 'x');"
@@ -359,9 +380,6 @@ TEST_F(Routines, SqliteFailureReadsAsTheBridgesError)
     vorne::db::sqlite::exec(conn->sqlite(), QStringLiteral("DROP TRIGGER temp.RECUSA"));
     run("VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA");
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM temp.INCONSISTENCIA_CONTABILIZACAO WHERE CHAVE = 77")), 1);
-    vorne::db::sqlite::exec(conn->sqlite(), QStringLiteral(
-        "DELETE FROM temp.INCONSISTENCIA_CONTABILIZACAO; DELETE FROM VORNE_FIS.FALHA_CONTABILIZACAO"));
-    run("VORNE_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA");
 }
 
 TEST_F(Routines, LogonChecksTheSaltedHash)
@@ -416,7 +434,7 @@ TEST_F(Routines, RoleNeedsGrantAndPassword)
 
 // Cached statements belong to one connection: a new connection, even one that SQLite
 // places at the address of a closed one, must get statements of its own.
-TEST_F(Routines, StatementCacheFollowsTheConnection)
+TEST_F(RoutinesOnCopy, StatementCacheFollowsTheConnection)
 {
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(call("VORNE_MAT.ESTOQUE_ATUAL_ALMOXARIFADO", {100, 10, kNow}).toInt(), 50);
@@ -439,8 +457,6 @@ TEST_F(Routines, StatementCacheFollowsTheConnection)
     EXPECT_NO_THROW(vorne::db::sqlite::exec(writer.sqlite(), QStringLiteral(
         "UPDATE VORNE_MAT.ESTOQUE SET SALDO = 51 WHERE CODIGO_MATERIAL = 100 AND CODIGO_ALMOXARIFADO = 10")));
     EXPECT_EQ(call("VORNE_MAT.ESTOQUE_ATUAL_ALMOXARIFADO", {100, 10, kNow}).toInt(), 51);
-    vorne::db::sqlite::exec(writer.sqlite(), QStringLiteral(
-        "UPDATE VORNE_MAT.ESTOQUE SET SALDO = 50 WHERE CODIGO_MATERIAL = 100 AND CODIGO_ALMOXARIFADO = 10"));
     writer.close();
 }
 

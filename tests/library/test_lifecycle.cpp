@@ -196,9 +196,14 @@ TEST_P(Relogio, ModalCallComparesTheClocks)
     const CasoRelogio &c = GetParam();
     DBSync(0, conectarHost(), 0);
     vorne::db::setServerClockOffset(c.deslocamento);
-    // The local clock stands still at the second the call starts in; the server's clock runs.
-    // A call that ends in a later second may have read the server there and proves nothing:
-    // it is made again.
+    // The call reads the server's clock (SYSDATE: the real clock plus the offset) and then the
+    // local one through the window's hook. The hook answers with the moment the call began,
+    // or with the moment it is asked, whichever keeps a second that ticks between the two
+    // readings on the far side of the limit from the case's answer: a case that must open
+    // gets a local clock drawn towards the server's, one that must not gets one drawn away
+    // from it, so that no case can flip under load. A call whose readings fell in one second
+    // checks the limit to the second; one that did not is made again.
+    const bool localTardio = (c.deslocamento > 0) == c.abre;
     std::unique_ptr<vorne::ui::MessageBoxInterceptor> caixas;
     bool abriu = false;
     for (int tentativa = 0; tentativa < 10; ++tentativa) {
@@ -217,14 +222,19 @@ TEST_P(Relogio, ModalCallComparesTheClocks)
         fechar.start(10);
         ASSERT_TRUE(fixture::waitUntil([] { return QTime::currentTime().msec() < 500; }));
         const QDateTime inicio = QDateTime::currentDateTime();
-        TF_Rel_Estoque_Novo::RelogioLocal = [inicio] { return inicio; };
+        QDateTime lido; // when the call asked for the local clock, after reading the server's
+        TF_Rel_Estoque_Novo::RelogioLocal = [&] {
+            if (lido.isNull())
+                lido = QDateTime::currentDateTime();
+            return localTardio ? lido : inicio;
+        };
         ex_consulta_estoque_minimo_maximo(0, 1);
         fechar.stop();
-        const bool mesmoSegundo = QDateTime::currentDateTime().toSecsSinceEpoch() == inicio.toSecsSinceEpoch();
-        if (mesmoSegundo)
+        TF_Rel_Estoque_Novo::RelogioLocal = [] { return QDateTime::currentDateTime(); };
+        ASSERT_FALSE(lido.isNull()) << "the call did not read the local clock through the window's hook";
+        if (lido.toSecsSinceEpoch() == inicio.toSecsSinceEpoch())
             break;
     }
-    TF_Rel_Estoque_Novo::RelogioLocal = [] { return QDateTime::currentDateTime(); };
 
     EXPECT_EQ(abriu, c.abre);
     if (c.abre) {

@@ -166,6 +166,60 @@ protected:
             GTEST_SKIP() << "no private CUPS server with a PDF queue: " << g_servidor->motivo.toStdString();
         ReportTest::SetUp();
     }
+
+    // Prints the report of the window on the test queue (the print dialog answered by
+    // choosing the queue, and a page range when `ate` is given) and returns the PDF the job
+    // became, or an empty text after a failed check.
+    QString imprimirNaFila(TF_Rel_Estoque_Novo &w, int de = 0, int ate = 0)
+    {
+        // One job's file at a time in the output folder.
+        for (const QFileInfo &f : QDir(g_servidor->saida).entryInfoList(QDir::Files))
+            QFile::remove(f.filePath());
+        QString fila;
+        vorne::report::setPrintDialogHook([&](QPrinter &impressora) {
+            impressora.setPrinterName(kFila);
+            fila = impressora.printerName();
+            if (ate > 0) {
+                impressora.setPrintRange(QPrinter::PageRange);
+                impressora.setFromTo(de, ate);
+            }
+            return impressora.outputFormat() == QPrinter::NativeFormat;
+        });
+        QTest::mouseClick(w.B_Imprime, Qt::LeftButton);
+        vorne::report::setPrintDialogHook({});
+        EXPECT_EQ(fila, kFila);
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+
+        // cups-pdf names the file after the job's title, the document name "Report".
+        QString arquivo;
+        const bool chegou = QTest::qWaitFor([&] {
+            const QFileInfoList pdfs = QDir(g_servidor->saida).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files);
+            if (pdfs.isEmpty() || pdfs.first().size() == 0)
+                return false;
+            arquivo = pdfs.first().filePath();
+            return true;
+        }, 90000);
+        EXPECT_TRUE(chegou) << "no PDF from the queue; cupsd log:\n"
+                            << g_servidor->lerLog(QStringLiteral("error_log")).toStdString();
+        return arquivo;
+    }
+
+    // The page count of a PDF the queue made, once cups-pdf has finished writing it.
+    static int paginas(const QString &arquivo, int esperadas)
+    {
+        const QRegularExpression contagem(QStringLiteral("Pages:\\s+(\\d+)\\b"));
+        int lidas = -1;
+        // A count that never becomes the expected one is returned as last read.
+        (void)QTest::qWaitFor([&] {
+            QProcess p;
+            p.start(QStringLiteral("pdfinfo"), {arquivo});
+            p.waitForFinished(30000);
+            const QRegularExpressionMatch m = contagem.match(QString::fromUtf8(p.readAllStandardOutput()));
+            lidas = m.hasMatch() ? m.captured(1).toInt() : -1;
+            return lidas == esperadas;
+        }, 30000);
+        return lidas;
+    }
 };
 
 TEST_F(ImpressaoCups, ImprimeNaFilaDoSistema)
@@ -174,39 +228,14 @@ TEST_F(ImpressaoCups, ImprimeNaFilaDoSistema)
         << "the queue is not visible to the print support";
     TF_Rel_Estoque_Novo &w = janela();
     QTest::mouseClick(w.rbAmbos, Qt::LeftButton);
-    QString fila;
-    vorne::report::setPrintDialogHook([&](QPrinter &impressora) {
-        impressora.setPrinterName(kFila);
-        fila = impressora.printerName();
-        return impressora.outputFormat() == QPrinter::NativeFormat;
-    });
-    QTest::mouseClick(w.B_Imprime, Qt::LeftButton);
-    ASSERT_EQ(fila, kFila);
-    ASSERT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
-
-    // cups-pdf names the file after the job's title, the document name "Report".
-    QString arquivo;
-    const bool chegou = QTest::qWaitFor([&] {
-        const QFileInfoList pdfs = QDir(g_servidor->saida).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files);
-        if (pdfs.isEmpty() || pdfs.first().size() == 0)
-            return false;
-        arquivo = pdfs.first().filePath();
-        return true;
-    }, 90000);
-    ASSERT_TRUE(chegou) << "no PDF from the queue; cupsd log:\n" << g_servidor->lerLog(QStringLiteral("error_log")).toStdString();
+    const QString arquivo = imprimirNaFila(w);
+    ASSERT_FALSE(arquivo.isEmpty());
     EXPECT_TRUE(QFileInfo(arquivo).fileName().contains(QStringLiteral("Report"))) << arquivo.toStdString();
     // cups-pdf rebuilds the job from PostScript with Ghostscript, which keeps the pages and
     // the glyphs but not the text mapping of Qt's embedded fonts: pdftotext reads the page
     // structure (two pages, embedded fonts), not the words. The words themselves are
     // checked on the PDF printed to a file by the other tests (test_report_run.cpp).
-    QString info;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        QProcess p;
-        p.start(QStringLiteral("pdfinfo"), {arquivo});
-        p.waitForFinished(30000);
-        info = QString::fromUtf8(p.readAllStandardOutput());
-        return info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b")));
-    }, 30000)) << info.toStdString();
+    EXPECT_EQ(paginas(arquivo, 2), 2);
     EXPECT_EQ(textoDoPdf(arquivo).count(QLatin1Char('\f')), 2);
     QProcess fontes;
     fontes.start(QStringLiteral("pdffonts"), {arquivo});
@@ -214,6 +243,23 @@ TEST_F(ImpressaoCups, ImprimeNaFilaDoSistema)
     // The texts are there as glyphs of embedded fonts (a header, a rule, then one line each).
     EXPECT_GT(QString::fromUtf8(fontes.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')).size(), 2);
     EXPECT_EQ(w.ppReportAmbos->deviceType(), vorne::report::DeviceType::Printer);
+}
+
+// A page range reaches the printer whole: its last page too, and a range of the last page
+// alone. Printers go through Qt's print engine, not the PDF writer of the other range tests.
+TEST_F(ImpressaoCups, FaixaDePaginasChegaInteira)
+{
+    TF_Rel_Estoque_Novo &w = janela();
+    QTest::mouseClick(w.rbAmbos, Qt::LeftButton); // two pages
+    const struct {
+        int de, ate, paginas;
+    } faixas[] = {{1, 2, 2}, {2, 2, 1}};
+    for (const auto &f : faixas) {
+        SCOPED_TRACE(f.de * 10 + f.ate);
+        const QString arquivo = imprimirNaFila(w, f.de, f.ate);
+        ASSERT_FALSE(arquivo.isEmpty());
+        EXPECT_EQ(paginas(arquivo, f.paginas), f.paginas);
+    }
 }
 
 } // namespace
