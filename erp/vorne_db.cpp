@@ -32,13 +32,12 @@
 #include <csignal>
 #include <iostream>
 #include <optional>
-#include <pthread.h>
-#include <thread>
 
 #include "erp/demo.h"
 #include "erp/pg_erp.h"
 #include "platform/data_access/pg_bridge.h"
 #include "platform/core/exception.h"
+#include "platform/core/signals.h"
 #include "platform/core/value.h"
 #include "platform/data_access/database.h"
 #include "platform/data_access/error.h"
@@ -407,20 +406,11 @@ struct ToolConnection {
 // into the engine, which a signal handler may not.
 void watchCtrlC()
 {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    std::thread([set] {
-        for (;;) {
-            int sig = 0;
-            if (sigwait(&set, &sig) != 0)
-                continue;
-            vorne::db::Database *db = g_statements.load();
-            if (!db || !db->interrupt())
-                std::_Exit(128 + SIGINT);
-        }
-    }).detach();
+    vorne::takeSignals({SIGINT}, [](int) {
+        vorne::db::Database *db = g_statements.load();
+        if (!db || !db->interrupt())
+            std::_Exit(128 + SIGINT);
+    });
 }
 
 // Opens a connection as the user, on a Database of its own, and sets the company.

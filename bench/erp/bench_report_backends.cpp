@@ -190,11 +190,7 @@ private:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    vorne::bench::BenchOptions defaults;
-    defaults.demo.materials = 25000;
-    defaults.demo.warehouses = 4;
-    defaults.demo.companies = 2;
-    defaults.demo.months = 6;
+    const vorne::bench::BenchOptions defaults = vorne::bench::stockReportDefaults();
     const vorne::bench::BenchOptions options = vorne::bench::readOptions(defaults);
     QString clusterUri = qEnvironmentVariable("VORNE_PG_URI");
     const QStringList args = app.arguments();

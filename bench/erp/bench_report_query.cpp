@@ -80,11 +80,7 @@ int runReport(bool family, double *elapsedMs, Usage *usage,
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    vorne::bench::BenchOptions defaults;
-    defaults.demo.materials = 25000;
-    defaults.demo.warehouses = 4;
-    defaults.demo.companies = 2;
-    defaults.demo.months = 6;
+    const vorne::bench::BenchOptions defaults = vorne::bench::stockReportDefaults();
     const vorne::bench::BenchOptions options = vorne::bench::readOptions(defaults);
     const vorne::erp::DemoOptions &o = options.demo;
     const QString &keep = options.keep;

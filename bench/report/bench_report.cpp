@@ -101,11 +101,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     vorne::ui::Application aplicacao;  // the library's, on the program's QApplication
     vorne::formatSettings() = vorne::FormatSettings::brazil();
-    vorne::bench::BenchOptions padrao;
-    padrao.demo.materials = 25000;
-    padrao.demo.warehouses = 4;
-    padrao.demo.companies = 2;
-    padrao.demo.months = 6;
+    const vorne::bench::BenchOptions padrao = vorne::bench::stockReportDefaults();
     vorne::bench::BenchOptions opcoes = vorne::bench::readOptions(padrao);
     QString pdfFile;
     const QStringList args = QCoreApplication::arguments();

@@ -43,6 +43,16 @@ BenchAccount prepareDemoDatabase(const QString &folder, const vorne::erp::DemoOp
     return account;
 }
 
+BenchOptions stockReportDefaults()
+{
+    BenchOptions o;
+    o.demo.materials = 25000;
+    o.demo.warehouses = 4;
+    o.demo.companies = 2;
+    o.demo.months = 6;
+    return o;
+}
+
 BenchOptions readOptions(BenchOptions o)
 {
     const QStringList args = QCoreApplication::arguments();

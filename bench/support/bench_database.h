@@ -31,6 +31,10 @@ struct BenchOptions {
 };
 BenchOptions readOptions(BenchOptions defaults);
 
+// The report benchmarks' database: 100,000 stock records (25,000 materials in 4 warehouses),
+// 2 companies, 6 months of movements.
+BenchOptions stockReportDefaults();
+
 // User plus system CPU time of the process, in ms.
 double cpuMs();
 

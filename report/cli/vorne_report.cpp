@@ -25,12 +25,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <pthread.h>
-#include <thread>
 #include <unistd.h>
 
 #include "platform/core/exception.h"
 #include "platform/core/format.h"
+#include "platform/core/signals.h"
 #include "platform/core/value.h"
 #include "platform/data_access/database.h"
 #include "platform/data_access/query.h"
@@ -262,23 +261,13 @@ vorne::db::Database *g_database = nullptr; // the one to interrupt, under g_data
 
 void watchSignals()
 {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    std::thread([set] {
-        for (;;) {
-            int sig = 0;
-            if (sigwait(&set, &sig) != 0)
-                continue;
-            if (g_signal.exchange(sig) != 0)
-                std::_Exit(128 + sig);
-            const std::lock_guard<std::mutex> lock(g_databaseLock);
-            if (g_database)
-                g_database->interrupt();
-        }
-    }).detach();
+    vorne::takeSignals({SIGINT, SIGTERM}, [](int sig) {
+        if (g_signal.exchange(sig) != 0)
+            std::_Exit(128 + sig);
+        const std::lock_guard<std::mutex> lock(g_databaseLock);
+        if (g_database)
+            g_database->interrupt();
+    });
 }
 
 // Makes `db` the database a signal interrupts while this lives.

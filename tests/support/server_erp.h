@@ -138,17 +138,7 @@ public:
                                                const QString &password = kAnaPassword,
                                                const QString &rolePassword = kRolePassword) const
     {
-        auto db = std::make_unique<vorne::db::Database>(databaseName);
-        db->setParamLines({QStringLiteral("SERVER NAME=") + server(), QStringLiteral("USER NAME=") + user,
-                           QStringLiteral("PASSWORD=") + password});
-        db->open();
-        if (!rolePassword.isNull()) {
-            vorne::db::Query q(databaseName);
-            q.setText(QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY :SENHA"));
-            q.setParamText(QStringLiteral("SENHA"), rolePassword);
-            q.execute();
-        }
-        return db;
+        return logOn(databaseName, server(), user, password, rolePassword);
     }
 
     // The first column of the first row of a plain statement, past every check (the files
