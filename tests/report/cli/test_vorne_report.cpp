@@ -456,6 +456,12 @@ TEST_F(VorneReport, ProgressOnATerminalAndStoppedBySignals)
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VORNE_SETTINGS"), demoSettings);
+        // In the sanitizer build, LeakSanitizer's scan at the end of a process stopped by a
+        // signal crashed inside its own tracer ("Tracer caught signal 11"), turning the status
+        // into 1. Leaks are checked by every other run of the program; memory errors still are
+        // here.
+        if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+            env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
         p.setProcessEnvironment(env);
         p.setChildProcessModifier([slave] { ::dup2(slave, STDERR_FILENO); });
         p.start(QStringLiteral(VORNE_REPORT_PROGRAM),
