@@ -26,6 +26,7 @@
 #include <QTextStream>
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <cstring>
 #include <QTemporaryDir>
 #include <atomic>
@@ -97,11 +98,10 @@ struct Args {
     {
         if (!options.contains(name))
             return fallback;
-        bool ok = false;
-        const int v = options.value(name).toInt(&ok);
-        if (!ok || v < 0)
+        const std::optional<qint64> v = vorne::wholeNumber(options.value(name), 0, std::numeric_limits<int>::max());
+        if (!v)
             throw UsageError("--" + name.toStdString() + " needs a whole number");
-        return v;
+        return int(*v);
     }
 };
 

@@ -21,6 +21,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <cstdio>
+#include <limits>
+#include <optional>
 
 #include "host/archivewindow.h"
 #include "host/hostsession.h"
@@ -28,6 +30,7 @@
 #include "host/pluginmodule.h"
 #include "platform/core/exception.h"
 #include "platform/core/format.h"
+#include "platform/core/value.h"
 #include "platform/data_access/database.h"
 #include "platform/data_access/oracle.h"
 #include "platform/data_access/query.h"
@@ -160,16 +163,17 @@ void completeFromSettings(Options &o)
     fill(o.companyText, QStringLiteral("Company"), QString());
     fill(o.languageText, QStringLiteral("Language"), QString());
 
-    bool ok = true;
     if (!o.companyText.isEmpty()) {
-        o.company = o.companyText.toInt(&ok);
-        if (!ok || o.company <= 0)
+        const std::optional<qint64> company = vorne::wholeNumber(o.companyText, 1, std::numeric_limits<int>::max());
+        if (!company)
             fail(QStringLiteral("Empresa inválida: %1").arg(o.companyText));
+        o.company = int(*company);
     }
     if (!o.languageText.isEmpty()) {
-        o.language = o.languageText.toInt(&ok);
-        if (!ok || o.language < 1 || o.language > 3)
+        const std::optional<qint64> language = vorne::wholeNumber(o.languageText, 1, 3);
+        if (!language)
             fail(QStringLiteral("Idioma inválido: %1 (use 1, 2 ou 3)").arg(o.languageText));
+        o.language = int(*language);
     }
     if (o.user.isEmpty() || o.password.isEmpty())
         fail(QStringLiteral("Informe o usuário e a senha do banco: --user e --password, ou UserName e "

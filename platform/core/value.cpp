@@ -1,5 +1,6 @@
 #include "value.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -184,6 +185,19 @@ double parseNumber(QStringView text, bool *ok)
         v = 0.0;
     if (ok)
         *ok = good;
+    return v;
+}
+
+std::optional<qint64> wholeNumber(QStringView text, qint64 min, qint64 max)
+{
+    const QStringView t = text.trimmed();
+    const QStringView digits = t.startsWith(u'-') || t.startsWith(u'+') ? t.mid(1) : t;
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok); // false beyond qint64
+    if (!ok || v < min || v > max)
+        return std::nullopt;
     return v;
 }
 

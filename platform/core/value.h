@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringView>
 #include <QVariant>
+#include <optional>
 
 #include "platform/core/core_export.h"
 #include "format.h"
@@ -55,6 +56,11 @@ VORNE_CORE_EXPORT QString numberText(double value);
 // Reads a number in the database's form ('.' decimals, optional exponent, blanks around it
 // ignored); *ok false (and 0) when the text is not a number.
 VORNE_CORE_EXPORT double parseNumber(QStringView text, bool *ok);
+// A whole number written by a person in an option or a settings file ("30", " 2 ", "-1"):
+// an optional sign and digits, blanks around them ignored. nullopt for anything else ("1.5",
+// "1e3", "", "12abc") and for a number outside [min, max], which the caller reports in its
+// own words or replaces by its default.
+VORNE_CORE_EXPORT std::optional<qint64> wholeNumber(QStringView text, qint64 min, qint64 max);
 
 // A person's number text under the settings, read as leniently as a numeric edit reads what
 // was typed or pasted: its digits and the first decimal separator, everything else (thousands

@@ -109,17 +109,17 @@ int refuseMultiFileCommit(void *context)
     return 1; // SQLite rolls the transaction back
 }
 
+} // namespace
+
 // A whole number of seconds from the [Limits] group of the deployment settings, at most a
 // day; `fallback` when the key is missing, empty or not a number of 0 or more.
 int limitSeconds(const QString &key, int fallback)
 {
-    const QString text = valueNoCase(deploymentSettingsGroup(QStringLiteral("Limits")), key).trimmed();
-    bool ok = false;
-    const int n = text.toInt(&ok);
-    return ok && n >= 0 ? std::min(n, 86400) : fallback;
+    const QString text = valueNoCase(deploymentSettingsGroup(QStringLiteral("Limits")), key);
+    // Anything longer than a day is a day.
+    const std::optional<qint64> n = wholeNumber(text, 0, std::numeric_limits<qint64>::max());
+    return n ? int(std::min<qint64>(*n, 86400)) : fallback;
 }
-
-} // namespace
 
 // ---- Deployment settings --------------------------------------------------------------------
 

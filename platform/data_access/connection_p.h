@@ -271,6 +271,11 @@ void requireNotWritableByOthers(const QString &path, const QString &what, unsign
 // Column names as Oracle reads them: upper case unless the statement quoted them.
 QStringList oracleNames(const pg::Result &result, const QStringList &quotedNames);
 
+// A whole number of seconds from the [Limits] group of the deployment settings (keys without
+// case), at most a day; `fallback` when the key is missing, empty or not a number of 0 or
+// more. Both backends read their limits through it.
+int limitSeconds(const QString &key, int fallback);
+
 // The handle table's way to a connection (session.cpp).
 Connection &connectionOf(DbHandle handle, const QString &sessionName);
 

@@ -61,12 +61,7 @@ void Connection::openServer(const QString &uri, const QString &user, const QStri
         }
     }
     // A writer that meets another's lock waits this long, then fails with ORA-00054.
-    const int busy = [] {
-        const QString t = deploymentSettingsGroup(QStringLiteral("Limits")).value(QStringLiteral("BusyTimeout")).trimmed();
-        bool ok = false;
-        const int n = t.toInt(&ok);
-        return ok && n >= 0 ? std::min(n, 86400) : 30;
-    }();
+    const int busy = limitSeconds(QStringLiteral("BusyTimeout"), 30);
     m_pg->exec(QStringLiteral("SELECT set_config('lock_timeout', $1, false)"), {QString::number(busy * 1000)});
     m_user = m_pg->exec(QStringLiteral("SELECT session_user")).value(0, 0).toString().toUpper();
     // The printer's date arithmetic and text sort keys follow the columns' types; routine
@@ -86,18 +81,8 @@ void Connection::openServer(const QString &uri, const QString &user, const QStri
     readUsableTables();
     // The time limits (the account's own first), as on SQLite; checked while the statement
     // waits for the server, where a watcher may also stop it.
-    const QMap<QString, QString> limits = deploymentSettingsGroup(QStringLiteral("Limits"));
-    auto seconds = [&](const QString &key) {
-        for (auto it = limits.cbegin(); it != limits.cend(); ++it)
-            if (it.key().compare(key, Qt::CaseInsensitive) == 0) {
-                bool ok = false;
-                const int n = it.value().trimmed().toInt(&ok);
-                return ok && n >= 0 ? std::min(n, 86400) : -1;
-            }
-        return -1;
-    };
-    const int own = seconds(QStringLiteral("StatementTimeLimit.") + m_user);
-    m_timeLimitMs = (own >= 0 ? own : std::max(seconds(QStringLiteral("StatementTimeLimit")), 0)) * 1000;
+    const int own = limitSeconds(QStringLiteral("StatementTimeLimit.") + m_user, -1);
+    m_timeLimitMs = (own >= 0 ? own : limitSeconds(QStringLiteral("StatementTimeLimit"), 0)) * 1000;
     // The hook asks once: after it stopped the statement, the cancel is on its way.
     m_pg->setWaitHook([this](int) { return !m_cancelled.load() && !m_timedOut && onProgress(this) != 0; });
 }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "platform/core/exception.h"
+#include "platform/core/value.h"
 
 namespace vorne::ui {
 
@@ -108,10 +109,8 @@ void Localizer::loadFromFile(const QString &path)
     const auto h = groups.value(QStringLiteral("languages"));
     for (auto it = h.cbegin(); it != h.cend(); ++it)
         header.insert(it.key().toLower(), it.value());
-    bool ok = false;
-    int count = header.value(QStringLiteral("count")).toInt(&ok);
-    if (!ok || count < 0)
-        count = 0;
+    // A language file names at most a few languages; a wrong count reads as none.
+    const int count = int(vorne::wholeNumber(header.value(QStringLiteral("count")), 0, 1000).value_or(0));
 
     QStringList names;
     QList<QHash<QString, QString>> texts;

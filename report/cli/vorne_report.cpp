@@ -18,7 +18,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
-#include <cmath>
+#include <limits>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -127,13 +127,12 @@ double code(const QCommandLineParser &p, const QString &name)
 {
     if (!p.isSet(name))
         return 0;
-    bool ok = false;
     const QString text = p.value(name);
-    const double v = text.toDouble(&ok);
     // Codes are whole numbers, as the window's code fields take them.
-    if (!ok || v < 0 || v != std::floor(v) || v > 2147483647.0)
+    const std::optional<qint64> v = vorne::wholeNumber(text, 0, std::numeric_limits<int>::max());
+    if (!v)
         throw UsageError{QStringLiteral("--%1 precisa de um código numérico: %2").arg(name, text)};
-    return v;
+    return double(*v);
 }
 
 QString choice(const QCommandLineParser &p, const QString &name, const QStringList &allowed, const QString &fallback)
@@ -188,10 +187,10 @@ Options readOptions(const QStringList &arguments)
     if (r.grupo != 0 && r.familia == 0)
         throw UsageError{QStringLiteral("--group precisa de --family: o grupo pertence a uma família")};
     if (p.isSet(QStringLiteral("months"))) {
-        bool ok = false;
-        r.meses = p.value(QStringLiteral("months")).toInt(&ok);
-        if (!ok || r.meses < 1 || r.meses > 12)
+        const std::optional<qint64> months = vorne::wholeNumber(p.value(QStringLiteral("months")), 1, 12);
+        if (!months)
             throw UsageError{QStringLiteral("--months aceita de 1 a 12, não \"%1\"").arg(p.value(QStringLiteral("months")))};
+        r.meses = int(*months);
     }
     if (p.isSet(QStringLiteral("xyz"))) {
         const QString xyz = p.value(QStringLiteral("xyz")).toUpper();

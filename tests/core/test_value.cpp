@@ -124,6 +124,36 @@ TEST(Value, NumberTextIsWhatTheDatabaseReads)
     EXPECT_FALSE(ok);
 }
 
+TEST(Value, WholeNumbersWrittenInOptionsAndSettings)
+{
+    struct Case {
+        const char16_t *text;
+        qint64 min, max;
+        std::optional<qint64> expected;
+    };
+    const qint64 big = std::numeric_limits<qint64>::max();
+    const Case cases[] = {
+        {u"30", 0, 86400, 30},
+        {u" 7 ", 0, 10, 7},
+        {u"-1", -5, 5, -1},
+        {u"+3", 0, 5, 3},
+        {u"0", 1, 3, std::nullopt},      // below the range
+        {u"4", 1, 3, std::nullopt},      // above it
+        {u"1.5", 0, 10, std::nullopt},   // a fraction is no whole number
+        {u"1e3", 0, 5000, std::nullopt}, // nor is an exponent
+        {u"12abc", 0, 100, std::nullopt},
+        {u"", 0, 10, std::nullopt},
+        {u"-", 0, 10, std::nullopt},
+        {u"1 2", 0, 100, std::nullopt},
+        {u"99999999999999999999", 0, big, std::nullopt}, // beyond qint64, not wrapped
+        {u"9223372036854775807", 0, big, big},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        EXPECT_EQ(vorne::wholeNumber(QStringView(c.text), c.min, c.max), c.expected);
+    }
+}
+
 TEST(Value, DatabaseAndDisplayTexts)
 {
     EXPECT_TRUE(vorne::databaseText(QVariant()).isNull());
