@@ -259,6 +259,8 @@ void buildFromFolder(Connection &admin, const QString &folder, const QHash<QStri
         admin.execScript(QStringLiteral("CREATE EXTENSION IF NOT EXISTS orafce; CREATE EXTENSION IF NOT EXISTS pgcrypto"));
         for (const QString &s : kSchemas)
             admin.exec(QStringLiteral("CREATE SCHEMA %1 AUTHORIZATION %2").arg(s, kOwner));
+        // The routines' private objects (the key of the role proofs), used by nobody else.
+        admin.exec(QStringLiteral("CREATE SCHEMA vorne_privado AUTHORIZATION %1").arg(kOwner));
         // Everything else belongs to the owner, who runs the routines.
         admin.exec(QStringLiteral("SET LOCAL ROLE %1").arg(kOwner));
         admin.execScript(postgresTablesSql());
@@ -274,7 +276,8 @@ void buildFromFolder(Connection &admin, const QString &folder, const QHash<QStri
             admin.exec(QStringLiteral("REVOKE ALL ON ALL ROUTINES IN SCHEMA %1 FROM PUBLIC").arg(s));
         admin.execScript(QStringLiteral(
             "GRANT USAGE ON SCHEMA vorne TO PUBLIC;"
-            "GRANT EXECUTE ON FUNCTION vorne.sessao(), vorne.enable_role(text, text), vorne.enable_role_done(text) TO PUBLIC"));
+            "GRANT EXECUTE ON FUNCTION vorne.sessao(), vorne.enable_role(text, text), vorne.reenable_role(text, text), "
+            "vorne.enable_role_done(text) TO PUBLIC"));
         for (const Privilege &p : privileges)
             grant(admin, p.grantee, p.privilege, p.object);
         admin.exec(QStringLiteral("RESET ROLE"));

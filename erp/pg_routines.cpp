@@ -371,7 +371,33 @@ END $$;
 CREATE CONSTRAINT TRIGGER revoga_no_commit AFTER INSERT ON vorne.papel_ativado
   DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION vorne.revoga_papel_ativado();
 
-CREATE FUNCTION vorne.enable_role(role text, password text) RETURNS void LANGUAGE plpgsql
+-- The proof that this server session gave a role's password: a keyed digest of the
+-- session (process and start), its account and the role, under a key only the ERP's owner
+-- reads. enable_role returns it; reenable_role takes the role back on it after a rollback
+-- undid the SET ROLE (an Oracle role stays enabled through a rollback), so the client never
+-- keeps the password. Another session cannot use it: its process or start differ.
+REVOKE ALL ON SCHEMA vorne_privado FROM PUBLIC;
+CREATE TABLE vorne_privado.chave_papel (chave bytea NOT NULL);
+INSERT INTO vorne_privado.chave_papel VALUES (public.gen_random_bytes(32));
+
+CREATE FUNCTION vorne_privado.prova_papel(nome text) RETURNS text LANGUAGE sql STABLE
+SET search_path = pg_catalog, pg_temp AS $$
+  SELECT encode(public.hmac(convert_to(format('%s|%s|%s|%s', a.pid, a.backend_start, session_user, nome), 'UTF8'),
+                            (SELECT chave FROM vorne_privado.chave_papel), 'sha256'), 'hex')
+    FROM pg_stat_activity a WHERE a.pid = pg_backend_pid()
+$$;
+
+-- Makes the session's account a member of the role for the caller's transaction (see above).
+CREATE FUNCTION vorne_privado.concede_papel(nome text) RETURNS void LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  IF NOT pg_has_role(session_user, lower(nome), 'MEMBER') THEN
+    EXECUTE format('GRANT %I TO %I', lower(nome), session_user);
+    INSERT INTO vorne.papel_ativado (papel, usuario) VALUES (lower(nome), session_user);
+  END IF;
+END $$;
+
+CREATE FUNCTION vorne.enable_role(role text, password text) RETURNS text LANGUAGE plpgsql
 SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
   nome text := upper(btrim(role));
@@ -391,11 +417,26 @@ BEGIN
     RAISE EXCEPTION USING ERRCODE = '28P01',
       MESSAGE = format('ORA-01979: missing or invalid password for role ''%s''', nome);
   END IF;
-  IF NOT pg_has_role(conta, lower(nome), 'MEMBER') THEN
-    EXECUTE format('GRANT %I TO %I', lower(nome), conta);
-    INSERT INTO vorne.papel_ativado (papel, usuario) VALUES (lower(nome), conta);
-  END IF;
+  PERFORM vorne_privado.concede_papel(nome);
+  RETURN vorne_privado.prova_papel(nome);
 END $$;
+
+-- The role again for a session that proved its password (enable_role's proof), while the
+-- account still holds the role; the caller then runs SET ROLE and enable_role_done.
+CREATE FUNCTION vorne.reenable_role(role text, proof text) RETURNS void LANGUAGE plpgsql
+SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  nome text := upper(btrim(role));
+BEGIN
+  IF proof IS NULL OR proof IS DISTINCT FROM vorne_privado.prova_papel(nome)
+     OR NOT EXISTS (SELECT 1 FROM vorne.papel_usuario WHERE usuario = upper(session_user) AND nome_papel = nome) THEN
+    RAISE EXCEPTION USING ERRCODE = '28P01',
+      MESSAGE = format('ORA-01979: missing or invalid password for role ''%s''', nome);
+  END IF;
+  PERFORM vorne_privado.concede_papel(nome);
+END $$;
+
+REVOKE ALL ON ALL ROUTINES IN SCHEMA vorne_privado FROM PUBLIC;
 
 CREATE FUNCTION vorne.enable_role_done(role text) RETURNS void LANGUAGE plpgsql
 SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$

@@ -169,6 +169,9 @@ private:
     void openServer(const QString &uri, const QString &user, const QString &password);
     void runServerSteps(const TranslatedStatement &statement, const QVariantList &values, ResultSet *out);
     void setServerRole(const QString &role, const QString &password);
+    // After a rollback undid the SET ROLE of an enabled role, takes it again with the
+    // server's proof of this session's earlier check (never the password).
+    void restoreServerRole() noexcept;
     std::unique_ptr<Cursor> openServerCursor(const TranslatedStatement &statement, const QVariantList &values);
     // The ERP's tables the session may use in any way (lower case), read at logon and after
     // each role change, and the Oracle error for a server's refusal of an object the session
@@ -200,6 +203,10 @@ private:
     bool m_inWatcher = false;
     bool m_watched = false;
     int m_failedRoleAttempts = 0;
+    // The role this server session enabled last (server spelling) and the server's proof
+    // that the session gave its password, valid for this session only.
+    QString m_serverRole;
+    QString m_serverRoleProof;
     QString m_user;
     QVariantMap m_session;
     QByteArray m_sysdate;

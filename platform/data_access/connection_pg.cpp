@@ -83,6 +83,7 @@ void Connection::openServer(const QString &uri, const QString &user, const QStri
     // waits for the server, where a watcher may also stop it.
     const int own = limitSeconds(QStringLiteral("StatementTimeLimit.") + m_user, -1);
     m_timeLimitMs = (own >= 0 ? own : limitSeconds(QStringLiteral("StatementTimeLimit"), 0)) * 1000;
+    m_pg->setRollbackHook([this] { restoreServerRole(); });
     // The hook asks once: after it stopped the statement, the cancel is on its way.
     m_pg->setWaitHook([this](int) { return !m_cancelled.load() && !m_timedOut && onProgress(this) != 0; });
 }
@@ -142,10 +143,12 @@ void Connection::setServerRole(const QString &role, const QString &password)
     const QString name = role == role.toUpper() ? role.toLower() : role;
     const bool own = !m_pg->inTransaction();
     const DatabaseError invalid(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(role), 1979);
+    QString proof;
     try {
         if (own)
             m_pg->execScript(QStringLiteral("BEGIN"));
-        m_pg->exec(QStringLiteral("SELECT vorne.enable_role($1::text, $2::text)"), {name, password});
+        const pg::Result checked = m_pg->exec(QStringLiteral("SELECT vorne.enable_role($1::text, $2::text)"), {name, password});
+        proof = checked.rows() > 0 ? checked.value(0, 0).toString() : QString();
         m_pg->execScript(QStringLiteral("SET ROLE ") + m_pg->quoteIdentifier(name));
         m_pg->exec(QStringLiteral("SELECT vorne.enable_role_done($1::text)"), {name});
         if (own)
@@ -164,8 +167,49 @@ void Connection::setServerRole(const QString &role, const QString &password)
         throw;
     }
     m_failedRoleAttempts = 0;
+    m_serverRole = name;
+    m_serverRoleProof = proof;
     m_session.insert(QStringLiteral("ROLES"), role.toUpper());
     readUsableTables();
+}
+
+// On Oracle an enabled role outlives a rollback; on PostgreSQL SET ROLE is undone with the
+// transaction or savepoint it ran in. The server gave a proof when it checked the password
+// (bound to this server session, of no use in another), and takes the role back on it.
+void Connection::restoreServerRole() noexcept
+{
+    if (m_serverRoleProof.isEmpty() || !m_pg)
+        return;
+    try {
+        if (m_pg->exec(QStringLiteral("SELECT current_user::text")).value(0, 0).toString() == m_serverRole)
+            return;
+        const bool own = !m_pg->inTransaction();
+        if (own)
+            m_pg->execScript(QStringLiteral("BEGIN"));
+        try {
+            m_pg->exec(QStringLiteral("SELECT vorne.reenable_role($1::text, $2::text)"), {m_serverRole, m_serverRoleProof});
+            m_pg->execScript(QStringLiteral("SET ROLE ") + m_pg->quoteIdentifier(m_serverRole));
+            m_pg->exec(QStringLiteral("SELECT vorne.enable_role_done($1::text)"), {m_serverRole});
+            if (own)
+                m_pg->execScript(QStringLiteral("COMMIT"));
+        } catch (const DatabaseError &) {
+            if (own && m_pg->inTransaction())
+                m_pg->execScript(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+        readUsableTables();
+    } catch (const DatabaseError &e) {
+        // The session goes on without the role, as if it had never been enabled: what it
+        // then reads or writes fails as for a session that did not give the password.
+        qWarning("vorne: the role %s could not be taken back after a rollback: %s", qPrintable(m_serverRole),
+                 qPrintable(e.message()));
+        m_serverRoleProof.clear();
+        m_session.remove(QStringLiteral("ROLES"));
+        try {
+            readUsableTables();
+        } catch (const DatabaseError &) {
+        }
+    }
 }
 
 void Connection::readUsableTables()

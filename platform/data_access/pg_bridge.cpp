@@ -616,7 +616,9 @@ void Savepoint::rollback() noexcept
                                     + QStringLiteral("; RELEASE SAVEPOINT ") + QString::fromLatin1(m_name));
         }
     } catch (...) {
+        return;
     }
+    m_connection.rolledBack();
 }
 
 } // namespace vorne::db::pg

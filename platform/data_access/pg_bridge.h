@@ -129,6 +129,15 @@ public:
     // Called about every 50 ms while a statement runs, with the time it has run; returning
     // true cancels it. It must not use this connection.
     void setWaitHook(std::function<bool(int elapsedMs)> hook) { m_waitHook = std::move(hook); }
+    // Called after a Savepoint scope rolled back (to its savepoint or the whole transaction):
+    // session settings made inside it (SET ROLE) are gone then. It may use this connection
+    // and must not throw.
+    void setRollbackHook(std::function<void()> hook) { m_rollbackHook = std::move(hook); }
+    void rolledBack()
+    {
+        if (m_rollbackHook)
+            m_rollbackHook();
+    }
 
     // COPY ... FROM STDIN with the rows in COPY's text format: loading many rows at once.
     void copyIn(const QString &copySql, const QByteArray &data);
@@ -151,6 +160,7 @@ private:
     std::mutex m_cancelMutex; // guards m_cancel against close() while another thread cancels
     pg_cancel *m_cancel = nullptr;
     std::function<bool(int)> m_waitHook;
+    std::function<void()> m_rollbackHook;
 };
 
 // ---- Savepoint --------------------------------------------------------------------------------

@@ -112,11 +112,6 @@ QStringList logonParams(const QString &server, const QString &password)
     return {QStringLiteral("SERVER NAME=") + server, QStringLiteral("USER NAME=") + user, QStringLiteral("PASSWORD=") + password};
 }
 
-std::string backendName(const ::testing::TestParamInfo<Backend> &info)
-{
-    return info.param == Backend::SQLite ? "SQLite" : "PostgreSQL";
-}
-
 void createServerFixture(vorne::db::pg::Connection &admin)
 {
     // The role is the cluster's: made once, by whichever test comes first.

@@ -39,8 +39,9 @@ QStringList logonParams(const QString &server, const QString &password = QString
 // The fixture's schemas, tables and rows on a server database, owned by kServerUser.
 void createServerFixture(vorne::db::pg::Connection &admin);
 
-enum class Backend { SQLite, PostgreSQL };
-std::string backendName(const ::testing::TestParamInfo<Backend> &info);
+using vorne::test::Backend;
+using vorne::test::backendName;
+using vorne::test::bothBackends;
 
 class DbFixture : public ::testing::Test {
 protected:
@@ -67,8 +68,7 @@ protected:
 
 // The same tests on a database folder and on a server (skipped without a cluster):
 //   using Queries = BothBackends;  TEST_P(Queries, ...)
-//   INSTANTIATE_TEST_SUITE_P(Backends, Queries, ::testing::Values(Backend::SQLite,
-//                            Backend::PostgreSQL), backendName);
+//   INSTANTIATE_TEST_SUITE_P(Backends, Queries, bothBackends(), backendName);
 class BothBackends : public DbFixture, public ::testing::WithParamInterface<Backend> {
 protected:
     Backend backend() const override { return GetParam(); }

@@ -315,7 +315,7 @@ TEST_P(Queries, AFailingBlockReleaseUndoesTheBlock)
         QStringLiteral("2"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Queries, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, Queries, bothBackends(), backendName);
 
 } // namespace
 } // namespace vorne::db::test

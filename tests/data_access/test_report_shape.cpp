@@ -145,7 +145,7 @@ const ShapeCase kShapeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReportShape,
-    ::testing::Combine(::testing::ValuesIn(kShapeCases), ::testing::Values(Backend::SQLite, Backend::PostgreSQL)),
+    ::testing::Combine(::testing::ValuesIn(kShapeCases), bothBackends()),
     [](const ::testing::TestParamInfo<std::tuple<ShapeCase, Backend>> &i) {
         return std::string(std::get<0>(i.param).name) + (std::get<1>(i.param) == Backend::SQLite ? "_SQLite" : "_PostgreSQL");
     });
@@ -173,7 +173,7 @@ TEST_P(ReportShapeFamily, GroupByMergesWarehousesOfOneMaterial)
     EXPECT_EQ(q.field(QStringLiteral("CODIGO_MATERIAL")).asInteger(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ReportShapeFamily, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, ReportShapeFamily, bothBackends(), backendName);
 
 } // namespace
 } // namespace vorne::db::test

@@ -124,7 +124,7 @@ TEST_F(NamedConnection, ParametersChangeOnlyWhileClosed)
     EXPECT_EQ(m_db->value(QStringLiteral("a")), QStringLiteral("1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Handles, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, Handles, bothBackends(), backendName);
 
 using Logon = BothBackends;
 
@@ -209,7 +209,7 @@ TEST_P(Logon, WrongPasswordIsRefusedWithoutShowingIt)
     EXPECT_EQ(scalar(QStringLiteral("SELECT 1 FROM DUAL")), QStringLiteral("1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Logon, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, Logon, bothBackends(), backendName);
 
 // A settings file that holds any password (the account's or only the role's) is refused
 // while anyone but its owner may read it; one without a password may be read by all.

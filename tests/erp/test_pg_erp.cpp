@@ -134,6 +134,54 @@ TEST_F(ServerFixture, MembershipNeverOutlivesTheTransactionThatCheckedThePasswor
     EXPECT_EQ(failureOf(*session, QStringLiteral("SET ROLE vorne_user")).code, 1031);
 }
 
+// The server's proof of a checked password takes the role back after a rollback, in that
+// session only: not in another session of the same account, not forged, not after the
+// account lost the role.
+TEST_F(ServerFixture, RoleProofServesOnlyTheSessionThatGaveThePassword)
+{
+    const QString reenable = QStringLiteral("SELECT vorne.reenable_role('vorne_user', $1)");
+    auto first = logon(erptest::kAna, erptest::kAnaPassword);
+    auto second = logon(erptest::kAna, erptest::kAnaPassword);
+    first->exec(QStringLiteral("BEGIN"));
+    const QString proof = first->exec(QStringLiteral("SELECT vorne.enable_role('vorne_user', $1)"), {erptest::kRolePassword})
+                              .value(0, 0)
+                              .toString();
+    first->exec(QStringLiteral("SET ROLE vorne_user"));
+    first->exec(QStringLiteral("ROLLBACK"));
+    ASSERT_EQ(proof.size(), 64);
+    EXPECT_EQ(scalar(*first, QStringLiteral("SELECT current_user")), erptest::kAna.toLower());
+
+    auto refused = [&](Link &link, const QString &p) {
+        try {
+            link.exec(reenable, {p});
+        } catch (const DatabaseError &e) {
+            return e.code() == 1979;
+        }
+        return false;
+    };
+    EXPECT_TRUE(refused(*second, proof)) << "a proof served another session";
+    QString forged = proof;
+    forged[0] = forged[0] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+    EXPECT_TRUE(refused(*first, forged));
+    EXPECT_TRUE(refused(*first, QString()));
+
+    first->exec(QStringLiteral("BEGIN"));
+    first->exec(reenable, {proof});
+    first->exec(QStringLiteral("SET ROLE vorne_user"));
+    first->exec(QStringLiteral("SELECT vorne.enable_role_done('vorne_user')"));
+    first->exec(QStringLiteral("COMMIT"));
+    EXPECT_EQ(scalar(*first, QStringLiteral("SELECT current_user")), QStringLiteral("vorne_user"));
+    EXPECT_EQ(membersOfRole(), 0);
+    first->exec(QStringLiteral("RESET ROLE"));
+
+    // Once the account no longer holds the role, the proof is worth nothing.
+    s_server->admin()->exec(QStringLiteral("DELETE FROM vorne.papel_usuario WHERE usuario = $1"), {erptest::kAna.toUpper()});
+    const bool refusedAfterRevoke = refused(*first, proof);
+    s_server->admin()->exec(QStringLiteral("INSERT INTO vorne.papel_usuario (usuario, nome_papel) VALUES ($1, 'VORNE_USER')"),
+                            {erptest::kAna.toUpper()});
+    EXPECT_TRUE(refusedAfterRevoke);
+}
+
 TEST_F(ServerFixture, RoleChecksAnswerAsTheErp)
 {
     struct Case {

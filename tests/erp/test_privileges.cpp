@@ -8,6 +8,7 @@
 #include <memory>
 #include <gtest/gtest.h>
 
+#include "platform/data_access/savepoint.h"
 #include "platform/data_access/sqlite_bridge.h"
 #include "platform/data_access/oracle.h"
 #include "tests/support/erp_fixture.h"
@@ -73,14 +74,7 @@ const Case kRoleUser[] = {
     {"no_dictionary", "SELECT SQL FROM VORNE.SQLITE_MASTER", "ORA-"},
 };
 
-class PrivilegesOnBoth : public ::testing::TestWithParam<erptest::Backend> {
-protected:
-    void SetUp() override
-    {
-        if (GetParam() == erptest::Backend::PostgreSQL)
-            VORNE_NEED_POSTGRES();
-    }
-};
+class PrivilegesOnBoth : public erptest::OnBothBackends {};
 
 TEST_P(PrivilegesOnBoth, RoleVorneUserGivesThePluginsPathAndNothingMore)
 {
@@ -122,6 +116,31 @@ TEST_P(PrivilegesOnBoth, RoleGrantsNeedTheRolesPassword)
     // The right one adds the role's grants to the session.
     EXPECT_EQ(errorMessage(db, QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY %1").arg(erptest::kRolePassword)), QString());
     EXPECT_EQ(scalar(db, material), QStringLiteral("9"));
+}
+
+// As on Oracle, an enabled role outlives the rollback of the transaction it was enabled in
+// (on the server SET ROLE is undone with it, and the driver takes the role back).
+TEST_P(PrivilegesOnBoth, RoleEnabledInATransactionOutlivesItsRollback)
+{
+    erptest::BackendFixture fx(GetParam());
+    const QString db = QStringLiteral("Priv_Roll");
+    const auto session = fx.logon(db, erptest::kAna, erptest::kAnaPassword, QString());
+    const QString material = QStringLiteral("SELECT COUNT(*) FROM VORNE_MAT.MATERIAL");
+    const QString handOver = QStringLiteral("insert into vorne.vorne_session (name, c_value, n_value) values ('*BDE*R', 'r', 1)");
+    {
+        vorne::db::Savepoint outer(db);
+        {
+            vorne::db::Savepoint inner(db);
+            EXPECT_EQ(errorMessage(db, QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY %1").arg(erptest::kRolePassword)),
+                      QString());
+            EXPECT_EQ(errorMessage(db, handOver), QString());
+        } // rolled back to its savepoint
+        EXPECT_EQ(scalar(db, material), QStringLiteral("9"));
+    } // the whole transaction rolled back
+    EXPECT_EQ(scalar(db, material), QStringLiteral("9"));
+    // What was written in it is gone all the same.
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) FROM vorne.vorne_session WHERE name = '*BDE*R'")),
+              QStringLiteral("0"));
 }
 
 // An inactive account (ATIVO = 0) is refused as locked, but only to one who knows its

@@ -62,14 +62,7 @@ std::unique_ptr<vorne::db::Database> logOn(const QString &name, const QString &f
     return db;
 }
 
-class SessionTables : public ::testing::TestWithParam<erptest::Backend> {
-protected:
-    void SetUp() override
-    {
-        if (GetParam() == erptest::Backend::PostgreSQL)
-            VORNE_NEED_POSTGRES();
-    }
-};
+class SessionTables : public erptest::OnBothBackends {};
 
 TEST_P(SessionTables, EachSessionSeesAndDeletesOnlyItsOwnRows)
 {

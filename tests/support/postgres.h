@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace vorne::test {
 
@@ -27,3 +28,29 @@ inline bool postgresRequired() { return qEnvironmentVariable("VORNE_REQUIRE_PG")
                             "scripts/with_postgres.sh to include the PostgreSQL cases";            \
         }                                                                                          \
     } while (0)
+
+namespace vorne::test {
+
+// The backends a test runs on, for gtest's value-parameterised tests:
+//   class T : public vorne::test::OnBothBackends {};   TEST_P(T, ...) { ... GetParam() ... }
+//   INSTANTIATE_TEST_SUITE_P(Backends, T, vorne::test::bothBackends(), vorne::test::backendName);
+enum class Backend { SQLite, PostgreSQL };
+
+inline auto bothBackends() { return ::testing::Values(Backend::SQLite, Backend::PostgreSQL); }
+
+inline std::string backendName(const ::testing::TestParamInfo<Backend> &info)
+{
+    return info.param == Backend::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+// A test on both backends whose PostgreSQL case skips without a cluster.
+class OnBothBackends : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Backend::PostgreSQL)
+            VORNE_NEED_POSTGRES();
+    }
+};
+
+} // namespace vorne::test

@@ -103,24 +103,20 @@ private:
 
 
 // The handmade fixture through the "ORACLE" driver on either backend, for tests that run the
-// same code on both (gtest value-parameterised):
-//   class T : public ::testing::TestWithParam<erptest::Backend> {};
+// same code on both:
+//   class T : public erptest::OnBothBackends {};
 //   TEST_P(T, ...) { erptest::BackendFixture fx(GetParam()); ... }   (skips without a cluster)
 //   INSTANTIATE_TEST_SUITE_P(Backends, T, erptest::bothBackends(), erptest::backendName);
 // A program using it holds the ctest resource lock "vorne_pg_accounts" (see ServerErp).
-enum class Backend { SQLite, PostgreSQL };
-
-inline auto bothBackends() { return ::testing::Values(Backend::SQLite, Backend::PostgreSQL); }
-
-inline std::string backendName(const ::testing::TestParamInfo<Backend> &info)
-{
-    return info.param == Backend::SQLite ? "SQLite" : "PostgreSQL";
-}
+using vorne::test::Backend;
+using vorne::test::backendName;
+using vorne::test::bothBackends;
+using vorne::test::OnBothBackends;
 
 class BackendFixture {
 public:
     // The fixture folder, and on PostgreSQL the server built from it. Call from the test body
-    // after skipping without a cluster (VORNE_NEED_POSTGRES()) when backend is PostgreSQL.
+    // of an OnBothBackends test (or after VORNE_NEED_POSTGRES()) when backend is PostgreSQL.
     explicit BackendFixture(Backend backend) : m_backend(backend)
     {
         folder = m_dir.filePath(QStringLiteral("erp"));
