@@ -67,15 +67,8 @@ protected:
         erptest::createFixture(s_folder);
         // The expected rows: the report query on a connection of the test's own, as the
         // program's session is (role, company 1).
-        s_db = new vorne::db::Database(QStringLiteral("Esperado"));
-        s_db->setParamLines({QStringLiteral("SERVER NAME=") + s_folder, QStringLiteral("USER NAME=") + erptest::kAna,
-                             QStringLiteral("PASSWORD=") + erptest::kAnaPassword});
-        s_db->open();
+        s_db = erptest::logOn(QStringLiteral("Esperado"), s_folder).release();
         vorne::db::Query q(QStringLiteral("Esperado"));
-        q.setText(QStringLiteral("SET ROLE VORNE_USER IDENTIFIED BY :SENHA"));
-        q.setParamText(QStringLiteral("SENHA"), erptest::kRolePassword);
-        q.execute();
-        q.clearParams();
         q.setText(QStringLiteral("BEGIN VORNE.PKG_VORNE.SET_EMPRESA(1); END;"));
         q.execute();
     }
