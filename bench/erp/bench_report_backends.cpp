@@ -7,7 +7,7 @@
 // is the server's, and the client's CPU alone would flatter it.
 //
 //   bench_erp_report_backends [--materials N] [--warehouses N] [--months N] [--runs N]
-//                             [--server postgresql://host:port/db]
+//                             [--keep DIR] [--server postgresql://host:port/db]
 //
 // --server names a database of the cluster to connect to as its administrator (libpq's
 // PGUSER, PGPASSFILE...), by default VORNE_PG_URI as scripts/with_postgres.sh sets it:
@@ -198,8 +198,10 @@ int main(int argc, char **argv)
     if (at > 0 && at + 1 < args.size())
         clusterUri = args[at + 1];
 
+    // A --keep folder holds the demo database from one run to the next (the server's copy is
+    // always built anew).
     QTemporaryDir tmp;
-    const QString folder = tmp.filePath(QStringLiteral("erp"));
+    const QString folder = options.keep.isEmpty() ? tmp.filePath(QStringLiteral("erp")) : options.keep;
     try {
         const vorne::bench::BenchAccount account = vorne::bench::prepareDemoDatabase(folder, options.demo);
         {

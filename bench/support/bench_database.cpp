@@ -5,10 +5,13 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <sys/resource.h>
 
 #include "erp/password.h"
 #include "erp/schema.h"
+#include "platform/core/value.h"
 
 namespace vorne::bench {
 
@@ -59,14 +62,23 @@ BenchOptions readOptions(BenchOptions o)
     for (int i = 1; i + 1 < args.size(); i += 2) {
         const QString &nome = args[i];
         const QString &valor = args[i + 1];
+        auto count = [&](qint64 min) {
+            const std::optional<qint64> n = vorne::wholeNumber(valor, min, 100000000);
+            if (!n) {
+                std::fprintf(stderr, "%s needs a whole number of at least %lld: %s\n", qPrintable(nome), qlonglong(min),
+                             qPrintable(valor));
+                std::exit(2);
+            }
+            return int(*n);
+        };
         if (nome == QLatin1String("--materials"))
-            o.demo.materials = valor.toInt();
+            o.demo.materials = count(1);
         else if (nome == QLatin1String("--warehouses"))
-            o.demo.warehouses = valor.toInt();
+            o.demo.warehouses = count(1);
         else if (nome == QLatin1String("--months"))
-            o.demo.months = valor.toInt();
+            o.demo.months = count(1);
         else if (nome == QLatin1String("--runs"))
-            o.runs = valor.toInt();
+            o.runs = count(1);
         else if (nome == QLatin1String("--keep"))
             o.keep = valor;
     }
