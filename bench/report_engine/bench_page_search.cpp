@@ -9,84 +9,14 @@
 #include "platform/report_engine/generator.h"
 #include "platform/report_engine/page_search.h"
 #include "platform/report_engine/pipeline.h"
-#include "platform/report_engine/template_loader.h"
+#include "bench/report_engine/stock_bench.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QImage>
 
 #include <cstdio>
-#include <ctime>
 
 using namespace vorne::report;
-
-namespace {
-
-double cpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-const char *const kNames[] = {"Parafuso sextavado", "Porca autotravante", "Arruela lisa",
-                              "Rolamento de esferas", "Correia dentada", "Filtro de óleo",
-                              "Luva de segurança", "Cabo elétrico flexível", "Tinta epóxi",
-                              "Válvula esfera", "Mangueira hidráulica", "Disjuntor bipolar"};
-const char *const kUnits[] = {"UN", "PC", "KG", "M", "L", "CX"};
-
-// Deterministic rows as bench_report_engine makes them; one row near the end holds the only
-// "Açúcar cristal" (the rare query's single match).
-void fill(MemoryPipeline &p, int rows)
-{
-    p.setColumns({"CODIGO_ALMOXARIFADO", "DESCRICAO_ALMOXARIFADO", "FAMILIA_GRUPO",
-                  "DESCRICAO_FAMILIA", "DESCRICAO_GRUPO", "CODIGO_MATERIAL", "NOME", "DESCRICAO",
-                  "ESTOQUE_MINIMO", "ESTOQUE_MAXIMO", "ESTOQUE", "QTDE_P_ESTOQUE_MINIMO", "UND",
-                  "XYZ", "CODIGO_IDENTIFICACAO", "QUANTIDADE_SOLICITADA", "QUANTIDADE_PENDENTE",
-                  "MEDIA_CONSUMO_MAXIMO", "DURACAO", "USUARIO"});
-    quint32 seed = 12345;
-    auto rnd = [&seed](int n) {
-        seed = seed * 1103515245u + 12345u;
-        return int((seed >> 8) % quint32(n));
-    };
-    int family = 0, left = 0;
-    for (int i = 0; i < rows; ++i) {
-        const int almox = 1 + i * 4 / rows;
-        if (left-- <= 0 || (i > 0 && almox != 1 + (i - 1) * 4 / rows)) {
-            ++family;
-            left = 20 + rnd(40);
-        }
-        const double min = 10 + rnd(5000) / 10.0;
-        const double stock = rnd(80000) / 10.0;
-        const QString name = i == rows - rows / 50 ? QStringLiteral("Açúcar cristal 5 kg")
-                                                   : QStringLiteral("%1 %2 mm").arg(kNames[rnd(12)]).arg(rnd(200));
-        p.addRow({almox, QStringLiteral("%1 - Almoxarifado %1").arg(almox), family,
-                  QStringLiteral("%1 - Família %1").arg(family / 3), QStringLiteral("%1 - Grupo %1").arg(family),
-                  100000 + i, name, QStringLiteral("R%1-P%2").arg(rnd(30)).arg(rnd(9)), min, min * 3, stock,
-                  stock - min, kUnits[rnd(6)], QString(QChar('X' + rnd(3))), rnd(40), double(rnd(300)),
-                  double(rnd(500)), rnd(900) / 7.0, rnd(10) == 0 ? 0.0 : rnd(3650) / 10.0, "ALMOXARIFE"});
-    }
-}
-
-std::unique_ptr<Report> makeReport(MemoryPipeline &pipeline)
-{
-    auto report = loadTemplate(QStringLiteral(":/bench/stock_bench.json"));
-    report->setDataPipeline(&pipeline);
-    QImage logo(400, 160, QImage::Format_RGB32);
-    logo.fill(QColor(30, 60, 120));
-    report->setHandler("ppReportAmbosBeforePrint", [r = report.get(), logo](Component &) {
-        r->component<Image>("ppImage3").setPicture(logo);
-    });
-    report->setHandler("ppHeaderBand3BeforePrint", [r = report.get()](Component &) {
-        for (int i = 1; i <= 8; ++i)
-            r->component<Label>(QStringLiteral("ppLabelFiltro%1").arg(i))
-                .setCaption(i == 8 ? QStringLiteral("6 Meses ") : QStringLiteral("0 - < Todos >"));
-    });
-    report->setHandler("ppDBText86Print", [](Component &) {});
-    return report;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -96,8 +26,9 @@ int main(int argc, char **argv)
     const int rows = wantedPages * 27;
 
     MemoryPipeline pipeline;
-    fill(pipeline, rows);
-    auto report = makeReport(pipeline);
+    // One row near the end holds the rare query's single match.
+    vorne::bench::fillStockRows(pipeline, rows, rows - rows / 50);
+    auto report = vorne::bench::makeStockReport(pipeline);
     QElapsedTimer wall;
     wall.start();
     std::shared_ptr<ReportDocument> doc;
@@ -124,16 +55,16 @@ int main(int argc, char **argv)
         // search does; the second shows what is left when the cache helps (it holds a few pages only).
         for (int pass = 1; pass <= 2; ++pass) {
             wall.restart();
-            const double cpu0 = cpuMs();
+            const double cpu0 = vorne::bench::processCpuMs();
             const auto all = findInDocument(q.query, *doc);
-            const double allWall = wall.nsecsElapsed() / 1e6, allCpu = cpuMs() - cpu0;
+            const double allWall = wall.nsecsElapsed() / 1e6, allCpu = vorne::bench::processCpuMs() - cpu0;
 
             wall.restart();
-            const double cpu1 = cpuMs();
+            const double cpu1 = vorne::bench::processCpuMs();
             PageSearch first(q.query, doc->pageCount(), 0, textsOfDocument(doc));
             first.scan(QDeadlineTimer::Forever, true);
             const int firstPage = first.count() > 0 ? first.at(0).page : -1;
-            const double firstWall = wall.nsecsElapsed() / 1e6, firstCpu = cpuMs() - cpu1;
+            const double firstWall = wall.nsecsElapsed() / 1e6, firstCpu = vorne::bench::processCpuMs() - cpu1;
 
             std::printf("%-45s pass %d: all matches=%zu wall=%.0f ms cpu=%.0f ms | first match page=%d wall=%.0f ms "
                         "cpu=%.0f ms\n",
