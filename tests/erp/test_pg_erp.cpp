@@ -59,16 +59,13 @@ protected:
     {
         if (vorne::test::postgresUri().isEmpty())
             return;
-        s_dir = new QTemporaryDir;
-        erptest::createFixture(s_dir->filePath(QStringLiteral("db")));
-        s_server = new erptest::ServerErp(s_dir->filePath(QStringLiteral("db")), erptest::fixturePasswords());
+        s_fixture = std::make_unique<erptest::BackendFixture>(erptest::Backend::PostgreSQL);
+        s_server = &s_fixture->serverErp();
     }
     static void TearDownTestSuite()
     {
-        delete s_server;
-        delete s_dir;
         s_server = nullptr;
-        s_dir = nullptr;
+        s_fixture.reset();
     }
     void SetUp() override { VORNE_NEED_POSTGRES(); }
 
@@ -83,10 +80,10 @@ protected:
             .toLongLong();
     }
 
-    static QTemporaryDir *s_dir;
+    static std::unique_ptr<erptest::BackendFixture> s_fixture;
     static erptest::ServerErp *s_server;
 };
-QTemporaryDir *ServerFixture::s_dir = nullptr;
+std::unique_ptr<erptest::BackendFixture> ServerFixture::s_fixture;
 erptest::ServerErp *ServerFixture::s_server = nullptr;
 
 TEST_F(ServerFixture, RoleReachesASessionOnlyWithItsPasswordAndOnlyThatSession)

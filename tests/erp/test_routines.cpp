@@ -212,17 +212,15 @@ protected:
     {
         if (vorne::test::postgresUri().isEmpty())
             return;
-        s_dir = new QTemporaryDir;
-        erptest::createFixture(s_dir->filePath(QStringLiteral("db")));
-        s_server = new erptest::ServerErp(s_dir->filePath(QStringLiteral("db")), erptest::fixturePasswords());
-        s_session = new vorne::db::pg::Connection(s_server->uri(), erptest::kAna.toLower(), erptest::kAnaPassword);
+        s_fixture = std::make_unique<erptest::BackendFixture>(erptest::Backend::PostgreSQL);
+        s_session = std::make_unique<vorne::db::pg::Connection>(s_fixture->server(), erptest::kAna.toLower(),
+                                                                 erptest::kAnaPassword);
         erptest::enableServerRole(*s_session, erptest::kRolePassword);
     }
     static void TearDownTestSuite()
     {
-        delete s_session;
-        delete s_server;
-        delete s_dir;
+        s_session.reset();
+        s_fixture.reset();
     }
     // SCHEMA.PACKAGE.NAME is schema.package__name; arguments typed as the routine declares.
     static QVariant call(const char *function, const QVariantList &args)
@@ -253,13 +251,11 @@ protected:
         return r.value(0, 0);
     }
 
-    static QTemporaryDir *s_dir;
-    static erptest::ServerErp *s_server;
-    static vorne::db::pg::Connection *s_session;
+    static std::unique_ptr<erptest::BackendFixture> s_fixture;
+    static std::unique_ptr<vorne::db::pg::Connection> s_session;
 };
-QTemporaryDir *RoutineValuesOnServer::s_dir = nullptr;
-erptest::ServerErp *RoutineValuesOnServer::s_server = nullptr;
-vorne::db::pg::Connection *RoutineValuesOnServer::s_session = nullptr;
+std::unique_ptr<erptest::BackendFixture> RoutineValuesOnServer::s_fixture;
+std::unique_ptr<vorne::db::pg::Connection> RoutineValuesOnServer::s_session;
 
 TEST_P(RoutineValuesOnServer, GivesTheSameValue)
 {

@@ -127,6 +127,8 @@ public:
     Backend backend() const { return m_backend; }
     // What "SERVER NAME" names: the folder or the server database's URI.
     QString server() const { return m_server ? m_server->uri() : folder; }
+    // The server built from the folder (PostgreSQL only).
+    ServerErp &serverErp() const { return *m_server; }
 
     // A named Database logged on as a fixture user; like the host, the session enables the
     // role VORNE_USER unless rolePassword is null.
