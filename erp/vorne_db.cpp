@@ -29,7 +29,6 @@
 #include <limits>
 #include <cstring>
 #include <QTemporaryDir>
-#include <atomic>
 #include <csignal>
 #include <iostream>
 #include <optional>
@@ -394,12 +393,10 @@ int create(const QStringList &argv)
 // The tool's connection while it runs statements: Ctrl+C stops the running statement
 // (ORA-01013: nothing half-written stays) instead of killing the process in the middle of
 // it; outside a statement it ends the program as usual.
-std::atomic<vorne::db::Database *> g_statements{nullptr};
-
 struct ToolConnection {
     std::unique_ptr<vorne::db::Database> db;
-    explicit ToolConnection(std::unique_ptr<vorne::db::Database> d) : db(std::move(d)) { g_statements.store(db.get()); }
-    ~ToolConnection() { g_statements.store(nullptr); }
+    vorne::db::SignalTarget interruptible;
+    explicit ToolConnection(std::unique_ptr<vorne::db::Database> d) : db(std::move(d)), interruptible(*db) {}
 };
 
 // SIGINT is blocked in every thread (before any starts) and taken here, where it may call
@@ -407,8 +404,7 @@ struct ToolConnection {
 void watchCtrlC()
 {
     vorne::takeSignals({SIGINT}, [](int) {
-        vorne::db::Database *db = g_statements.load();
-        if (!db || !db->interrupt())
+        if (!vorne::db::interruptSignalTarget())
             std::_Exit(128 + SIGINT);
     });
 }

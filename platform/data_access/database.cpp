@@ -3,6 +3,8 @@
 #include "platform/data_access/connection_p.h"
 #include "platform/data_access/query.h"
 
+#include <mutex>
+
 namespace vorne::db {
 
 namespace {
@@ -208,5 +210,28 @@ void Database::registerQuery(Query *q)
 }
 
 void Database::unregisterQuery(Query *q) { m_queries.removeAll(q); }
+
+namespace {
+std::mutex g_signalTargetLock;
+Database *g_signalTarget = nullptr; // under g_signalTargetLock
+} // namespace
+
+SignalTarget::SignalTarget(Database &db)
+{
+    const std::lock_guard<std::mutex> lock(g_signalTargetLock);
+    g_signalTarget = &db;
+}
+
+SignalTarget::~SignalTarget()
+{
+    const std::lock_guard<std::mutex> lock(g_signalTargetLock);
+    g_signalTarget = nullptr;
+}
+
+bool interruptSignalTarget()
+{
+    const std::lock_guard<std::mutex> lock(g_signalTargetLock);
+    return g_signalTarget && g_signalTarget->interrupt();
+}
 
 } // namespace vorne::db

@@ -114,4 +114,19 @@ private:
     QList<Query *> m_queries;
 };
 
+// The database a command-line program's signal thread stops (see vorne::takeSignals): while
+// a SignalTarget lives, interruptSignalTarget() interrupts the statement running on its
+// database. One at a time; the registration and the interrupt are under one lock, so a
+// signal never reaches a database that has gone.
+class VORNE_DB_EXPORT SignalTarget {
+public:
+    explicit SignalTarget(Database &db);
+    ~SignalTarget();
+    SignalTarget(const SignalTarget &) = delete;
+    SignalTarget &operator=(const SignalTarget &) = delete;
+};
+// Interrupts the statement running on the current target; false when there is no target or
+// it runs nothing.
+VORNE_DB_EXPORT bool interruptSignalTarget();
+
 } // namespace vorne::db

@@ -23,7 +23,6 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <unistd.h>
 
@@ -255,36 +254,15 @@ Options readOptions(const QStringList &arguments)
 // the signal at its next page or row and unwinds, so each writer drops its unfinished file. A
 // second signal ends the program at once.
 std::atomic<int> g_signal{0};
-std::mutex g_databaseLock;
-vorne::db::Database *g_database = nullptr; // the one to interrupt, under g_databaseLock
 
 void watchSignals()
 {
     vorne::takeSignals({SIGINT, SIGTERM}, [](int sig) {
         if (g_signal.exchange(sig) != 0)
             std::_Exit(128 + sig);
-        const std::lock_guard<std::mutex> lock(g_databaseLock);
-        if (g_database)
-            g_database->interrupt();
+        vorne::db::interruptSignalTarget();
     });
 }
-
-// Makes `db` the database a signal interrupts while this lives.
-class InterruptibleDatabase {
-public:
-    explicit InterruptibleDatabase(vorne::db::Database &db)
-    {
-        const std::lock_guard<std::mutex> lock(g_databaseLock);
-        g_database = &db;
-    }
-    ~InterruptibleDatabase()
-    {
-        const std::lock_guard<std::mutex> lock(g_databaseLock);
-        g_database = nullptr;
-    }
-    InterruptibleDatabase(const InterruptibleDatabase &) = delete;
-    InterruptibleDatabase &operator=(const InterruptibleDatabase &) = delete;
-};
 
 void stopWhenInterrupted()
 {
@@ -541,7 +519,7 @@ int run(const QStringList &arguments)
     vorne::formatSettings() = vorne::FormatSettings::brazil();
     const std::unique_ptr<vorne::db::Database> db =
         vorne_report::openDatabase(o.database, o.parametros.empresa != 0 ? o.parametros.empresa : 1);
-    const InterruptibleDatabase interruptible(*db);
+    const vorne::db::SignalTarget interruptible(*db);
     stopWhenInterrupted();
 
     // The window's messages are recorded instead of shown: a refused run says them here.
