@@ -20,3 +20,13 @@ QVariant TQueryPipeline::fieldValue(const QString &name) const
 {
     return m_query.field(name).asVariant();
 }
+
+int TQueryPipeline::fieldPosition(const QString &name) const
+{
+    return m_query.fieldIndex(name);
+}
+
+QVariant TQueryPipeline::fieldValueAt(int position) const
+{
+    return m_query.field(position).asVariant();
+}

@@ -18,6 +18,8 @@ public:
     // SQL NULL gives a null QVariant; a column the query lacks raises the data-access error
     // that names it.
     QVariant fieldValue(const QString &name) const override;
+    int fieldPosition(const QString &name) const override;
+    QVariant fieldValueAt(int position) const override;
 
     vorne::db::Query &query() const { return m_query; }
 

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <optional>
 #include <sqlite3.h>
+#include <unordered_map>
 #include <vector>
 
 #include "erp/password.h"
@@ -40,6 +41,7 @@ enum StatementId {
     StEstoqueTodos,
     StConsumoAlmoxarifado,
     StConsumoTodos,
+    StConsumoMaterial,
     StPendente,
     StSolicitada,
     StPermissao,
@@ -87,6 +89,14 @@ const char *const kStatementSql[StatementCount] = {
     // StConsumoTodos
     "SELECT TOTAL(M.QUANTIDADE) FROM VORNE_MAT.MOVIMENTO_ESTOQUE M INDEXED BY IX_MOVIMENTO_DATA"
     " WHERE M.CODIGO_MATERIAL = ?1 AND M.DATA >= ?2 AND M.DATA < ?3 AND M.TIPO = 'S'",
+    // StConsumoMaterial: as StConsumoAlmoxarifado, for each warehouse of the material's stock
+    // records from warehouse ?4 on, in one go (the same index range per warehouse, so the
+    // same sum).
+    "SELECT E.CODIGO_ALMOXARIFADO,"
+    "       (SELECT TOTAL(M.QUANTIDADE) FROM VORNE_MAT.MOVIMENTO_ESTOQUE M INDEXED BY IX_MOVIMENTO_ALM"
+    "         WHERE M.CODIGO_MATERIAL = E.CODIGO_MATERIAL AND M.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO"
+    "           AND M.DATA >= ?2 AND M.DATA < ?3 AND M.TIPO = 'S')"
+    "  FROM VORNE_MAT.ESTOQUE E WHERE E.CODIGO_MATERIAL = ?1 AND E.CODIGO_ALMOXARIFADO >= ?4",
     // StPendente: ?2 warehouse (0 all), ?3 company (0 all), ?4 issued before
     "SELECT TOTAL(MAX(I.QUANTIDADE - I.QUANTIDADE_RECEBIDA, 0))"
     "  FROM VORNE_MAT.PEDIDO_COMPRA_ITEM I JOIN VORNE_MAT.PEDIDO_COMPRA P"
@@ -157,12 +167,24 @@ struct LastCall {
     bool valid = false;
 };
 
+// The issues of a period per material and warehouse, read for the later warehouses of a
+// material at once (see consumoAlmoxarifado), kept until asked for.
+struct ConsumptionCache {
+    Snapshot at;
+    QByteArray from, to;            // the period's bounds as bound
+    qint64 firstWarehouse = 0;      // the warehouse of the snapshot's first call
+    bool together = false;          // a second warehouse was asked for: read them at once
+    // material -> (warehouse, issues) not asked for yet
+    std::unordered_map<double, std::vector<std::pair<double, double>>> pending;
+};
+
 struct ConnectionState {
     // Sorted: a binary search over one block of memory beats hashing into scattered nodes,
     // asked twice per stock record.
     std::vector<double> openOrders, openRequests;
     Snapshot openAt;
     std::array<LastCall, RememberedCount> last;
+    ConsumptionCache consumption;
 };
 
 ConnectionState &connectionState(RoutineContext &ctx)
@@ -386,6 +408,68 @@ QVariant estoqueAtual(RoutineContext &ctx, const QVariantList &args)
     return quantity(st.real(0));
 }
 
+std::optional<Snapshot> readSnapshot(RoutineContext &ctx);
+
+// The issues of the material in the warehouse from `from` to before `to`.
+// The report asks warehouse by warehouse, in ascending code, for every material of each: the
+// records of one material lie a whole warehouse of rows apart, and each call came back to index
+// pages long gone from the cache. So once a second warehouse is asked for inside one read
+// snapshot, a material's warehouse and the ones after it are read together (their index
+// ranges lie side by side) and the later ones kept until asked for. While a single warehouse
+// is asked for (a report of one warehouse) each call reads only its own.
+double consumoAlmoxarifado(RoutineContext &ctx, double material, qint64 almox, const QByteArray &from,
+                           const QByteArray &to)
+{
+    const auto alone = [&] {
+        CachedStatement st(ctx, StConsumoAlmoxarifado);
+        st.bind(1, material);
+        st.bind(2, almox);
+        st.bindText(3, from);
+        st.bindText(4, to);
+        return st.step() ? st.real(0) : 0.0;
+    };
+    const std::optional<Snapshot> now = readSnapshot(ctx);
+    if (!now)
+        return alone();
+    ConsumptionCache &cache = connectionState(ctx).consumption;
+    if (cache.at != *now || cache.from != from || cache.to != to) {
+        cache.pending.clear();
+        cache.at = *now;
+        cache.from = from;
+        cache.to = to;
+        cache.firstWarehouse = almox;
+        cache.together = false;
+    }
+    if (!cache.together) {
+        if (almox == cache.firstWarehouse)
+            return alone();
+        cache.together = true;
+    }
+    auto found = cache.pending.find(material);
+    if (found == cache.pending.end()) {
+        std::vector<std::pair<double, double>> totals;
+        CachedStatement st(ctx, StConsumoMaterial);
+        st.bind(1, material);
+        st.bindText(2, from);
+        st.bindText(3, to);
+        st.bind(4, almox);
+        while (st.step())
+            totals.emplace_back(st.real(0), st.real(1));
+        found = cache.pending.emplace(material, std::move(totals)).first;
+    }
+    std::vector<std::pair<double, double>> &totals = found->second;
+    const auto mine = std::find_if(totals.begin(), totals.end(),
+                                   [&](const std::pair<double, double> &t) { return t.first == double(almox); });
+    if (mine == totals.end())
+        return alone();  // no stock record there, or asked for again
+    const double total = mine->second;
+    *mine = totals.back();
+    totals.pop_back();
+    if (totals.empty())
+        cache.pending.erase(found);
+    return total;
+}
+
 // VORNE_MAT.CONSUMO_MEDIO_PERIODO_MES(material, data_inicial, data_final, meses,
 // almoxarifado): the average monthly consumption: the issues ('S' movements) of the material
 // from the first moment of data_inicial's day to the last moment of data_final's day, in
@@ -405,13 +489,7 @@ QVariant consumoMedioPeriodoMes(RoutineContext &ctx, const QVariantList &args)
         return QVariant(qlonglong(0));
     double total = 0;
     if (almox > 0) {
-        CachedStatement st(ctx, StConsumoAlmoxarifado);
-        st.bind(1, *material);
-        st.bind(2, almox);
-        st.bindText(3, dayStart(*ini));
-        st.bindText(4, dayAfter(*fim));
-        if (st.step())
-            total = st.real(0);
+        total = consumoAlmoxarifado(ctx, *material, almox, dayStart(*ini), dayAfter(*fim));
     } else {
         CachedStatement st(ctx, StConsumoTodos);
         st.bind(1, *material);

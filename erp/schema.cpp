@@ -104,10 +104,13 @@ CREATE TABLE VORNE_MAT.MATERIAL (
 );
 -- The stock report reads materials per warehouse in the order of its breaks: family, group,
 -- then code (the rowid ends every index) or name. With these the rows come out in report
--- order, without sorting the whole result before the first one.
-CREATE INDEX VORNE_MAT.IX_MATERIAL_FAMILIA ON MATERIAL (CODIGO_FAMILIA, CODIGO_GRUPO);
+-- order, without sorting the whole result before the first one. They carry the columns the
+-- report shows, so each stock record costs no look-up of its material's row.
+CREATE INDEX VORNE_MAT.IX_MATERIAL_FAMILIA ON MATERIAL
+  (CODIGO_FAMILIA, CODIGO_GRUPO, CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, XYZ, CODIGO_IDENTIFICACAO);
 CREATE INDEX VORNE_MAT.IX_MATERIAL_NOME ON MATERIAL (NOME);
-CREATE INDEX VORNE_MAT.IX_MATERIAL_FAMILIA_NOME ON MATERIAL (CODIGO_FAMILIA, CODIGO_GRUPO, NOME);
+CREATE INDEX VORNE_MAT.IX_MATERIAL_FAMILIA_NOME ON MATERIAL
+  (CODIGO_FAMILIA, CODIGO_GRUPO, NOME, CODIGO_UNIDADE_MEDIDA, XYZ, CODIGO_IDENTIFICACAO);
 
 CREATE TABLE VORNE_MAT.ALMOXARIFADO (
   CODIGO_ALMOXARIFADO  INTEGER NOT NULL PRIMARY KEY,

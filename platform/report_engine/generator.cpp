@@ -90,6 +90,7 @@ public:
 
     // Row snapshots of the fields that items and groups read.
     QStringList fields;
+    std::vector<int> positions;  // the pipeline's column of each field, -1: by name
     QHash<QString, int> fieldIndex;
     std::vector<QVariant> snap[2];
     const std::vector<QVariant> *printing = nullptr;
@@ -273,6 +274,7 @@ void GeneratorPrivate::start(bool runReportBeforePrint)
     started = true;
     if (runReportBeforePrint)
         call(before, report);
+    positions.clear();
     pipe->first();
 }
 
@@ -292,9 +294,14 @@ void GeneratorPrivate::installValueSource()
 
 void GeneratorPrivate::readRow(std::vector<QVariant> &into)
 {
+    // Every row reads the same fields: their columns are looked up by name once.
+    while (positions.size() < size_t(fields.size()))
+        positions.push_back(pipe->fieldPosition(fields.at(int(positions.size()))));
     into.resize(size_t(fields.size()));
-    for (int i = 0; i < fields.size(); ++i)
-        into[size_t(i)] = pipe->fieldValue(fields.at(i));
+    for (int i = 0; i < fields.size(); ++i) {
+        const int at = positions[size_t(i)];
+        into[size_t(i)] = at >= 0 ? pipe->fieldValueAt(at) : pipe->fieldValue(fields.at(i));
+    }
 }
 
 void GeneratorPrivate::advanceRow()

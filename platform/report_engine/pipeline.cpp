@@ -6,6 +6,16 @@ namespace vorne::report {
 
 DataPipeline::~DataPipeline() = default;
 
+int DataPipeline::fieldPosition(const QString &) const
+{
+    return -1;
+}
+
+QVariant DataPipeline::fieldValueAt(int) const
+{
+    return {};
+}
+
 MemoryPipeline::MemoryPipeline(const QStringList &columns, QList<QVariantList> rows)
     : m_rows(std::move(rows))
 {

@@ -23,6 +23,11 @@ public:
     // The value of a column of the current row; a null QVariant for SQL NULL. Throws
     // vorne::Exception for a column the pipeline does not have.
     virtual QVariant fieldValue(const QString &name) const = 0;
+    // The same by position, for a reader that takes the same columns from every row: the
+    // position of a column (-1 when not known here: fieldValue by name then answers or
+    // raises), which holds until first() is called again; and the column at that position.
+    virtual int fieldPosition(const QString &name) const;
+    virtual QVariant fieldValueAt(int position) const;
 };
 
 // Rows held in memory; column names compare without regard to case.

@@ -129,6 +129,11 @@ const Case kCases[] = {
     // the issue of 01-14 23:00 and the entry do not count. 120 / 3 = 40.
     {"consumption_warehouse", "VORNE_MAT.CONSUMO_MEDIO_PERIODO_MES",
      {100, QStringLiteral("2024-01-15 00:00:00"), QStringLiteral("2024-04-15 00:00:00"), 3, 10}, 40},
+    {"consumption_other_warehouse", "VORNE_MAT.CONSUMO_MEDIO_PERIODO_MES",
+     {100, QStringLiteral("2024-01-15 00:00:00"), QStringLiteral("2024-04-15 00:00:00"), 3, 20}, 15},
+    // Warehouse 30 holds no stock record of material 100, only an issue on 04-16.
+    {"consumption_warehouse_without_record", "VORNE_MAT.CONSUMO_MEDIO_PERIODO_MES",
+     {100, QStringLiteral("2024-01-15 00:00:00"), QStringLiteral("2024-04-16 00:00:00"), 3, 30}, 333},
     // All warehouses: 120 + 45 = 165 / 3 = 55.
     {"consumption_all_warehouses", "VORNE_MAT.CONSUMO_MEDIO_PERIODO_MES",
      {100, QStringLiteral("2024-01-15 00:00:00"), QStringLiteral("2024-04-15 00:00:00"), 3, 0}, 55},
@@ -472,6 +477,74 @@ TEST_F(Routines, RepeatedCallsSeeTheConnectionsOwnChanges)
     EXPECT_EQ(call("VORNE_MAT.ESTOQUE_ATUAL_ALMOXARIFADO", {100, 10, kNow}).toInt(), 52);
     exec(db, QStringLiteral("ROLLBACK"));
     EXPECT_EQ(call("VORNE_MAT.ESTOQUE_ATUAL_ALMOXARIFADO", {100, 10, kNow}).toInt(), 50);
+}
+
+// Inside one read snapshot the consumption of a material's later warehouses is read together
+// with the first one asked for after another warehouse: the values are those of a call alone,
+// whatever the order of the calls, and a change the connection makes meanwhile shows.
+TEST_F(RoutinesOnCopy, ConsumptionReadTogetherGivesTheValuesOfCallsAlone)
+{
+    using vorne::db::sqlite::exec;
+    const QString ini = QStringLiteral("2024-01-15 00:00:00");
+    struct Ask {
+        int material, warehouse;
+        QString fim;
+    };
+    // Warehouse by warehouse as the report asks, then the other way round, then mixed; two
+    // periods; warehouse 30 of material 100 has no stock record.
+    const std::vector<std::vector<Ask>> orders = {
+        {{100, 10, "2024-04-15"}, {101, 10, "2024-04-15"}, {108, 10, "2024-04-15"}, {100, 20, "2024-04-15"},
+         {101, 20, "2024-04-15"}, {106, 20, "2024-04-15"}, {108, 20, "2024-04-15"}, {100, 30, "2024-04-15"}},
+        {{100, 30, "2024-04-16"}, {100, 20, "2024-04-16"}, {100, 10, "2024-04-16"}, {101, 20, "2024-04-16"},
+         {101, 10, "2024-04-16"}},
+        {{100, 10, "2024-04-16"}, {101, 20, "2024-04-16"}, {100, 30, "2024-04-16"}, {101, 10, "2024-04-16"},
+         {100, 20, "2024-04-16"}, {100, 10, "2024-04-16"}, {100, 20, "2024-04-16"}},
+    };
+    const auto consumption = [&](const Ask &a) {
+        return call("VORNE_MAT.CONSUMO_MEDIO_PERIODO_MES", {a.material, ini, a.fim + QStringLiteral(" 00:00:00"), 3,
+                                                            a.warehouse}).toDouble();
+    };
+    for (const auto &order : orders) {
+        std::vector<double> alone;
+        for (const Ask &a : order)
+            alone.push_back(consumption(a));
+        exec(conn->sqlite(), QStringLiteral("BEGIN"));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VORNE_MAT.ESTOQUE")), 13);  // a read snapshot
+        for (size_t i = 0; i < order.size(); ++i)
+            EXPECT_EQ(consumption(order[i]), alone[i])
+                << order[i].material << "/" << order[i].warehouse << " up to " << order[i].fim.toStdString();
+        exec(conn->sqlite(), QStringLiteral("COMMIT"));
+    }
+    EXPECT_EQ(consumption({100, 20, "2024-04-15"}), 15);
+
+    // Warehouse 20 of material 100 is read with warehouse 20 of material 101; then an issue
+    // there is written before it is asked for.
+    exec(conn->sqlite(), QStringLiteral("BEGIN"));
+    EXPECT_EQ(consumption({101, 10, "2024-04-15"}), 3);
+    EXPECT_EQ(consumption({101, 20, "2024-04-15"}), 0);
+    EXPECT_EQ(consumption({100, 10, "2024-04-15"}), 40);
+    exec(conn->sqlite(), QStringLiteral("INSERT INTO VORNE_MAT.MOVIMENTO_ESTOQUE VALUES "
+                                        "(100, 100, 20, '2024-03-06 10:00:00', 'S', 15, 'REQ-100')"));
+    EXPECT_EQ(consumption({100, 20, "2024-04-15"}), 20);
+    exec(conn->sqlite(), QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(consumption({100, 20, "2024-04-15"}), 15);
+
+    // Another connection's write between two snapshots shows in the second (warehouse 20 of
+    // material 108 was read in the first).
+    exec(conn->sqlite(), QStringLiteral("BEGIN"));
+    EXPECT_EQ(consumption({101, 10, "2024-04-15"}), 3);
+    EXPECT_EQ(consumption({101, 20, "2024-04-15"}), 0);
+    EXPECT_EQ(consumption({108, 10, "2024-04-15"}), 0);
+    exec(conn->sqlite(), QStringLiteral("COMMIT"));
+    {
+        Connection writer(folder(), erptest::kBeto);
+        exec(writer.sqlite(), QStringLiteral("INSERT INTO VORNE_MAT.MOVIMENTO_ESTOQUE VALUES "
+                                             "(101, 108, 20, '2024-03-06 10:00:00', 'S', 6, 'REQ-101')"));
+        writer.close();
+    }
+    exec(conn->sqlite(), QStringLiteral("BEGIN"));
+    EXPECT_EQ(consumption({108, 20, "2024-04-15"}), 2);
+    exec(conn->sqlite(), QStringLiteral("COMMIT"));
 }
 
 } // namespace
