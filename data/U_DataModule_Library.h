@@ -15,8 +15,8 @@
 #include <memory>
 
 #include "platform/data_access/database.h"
-#include "platform/data_access/oracle.h"
 #include "platform/data_access/session.h"
+#include "platform/data_access/statement_watcher.h"
 
 namespace vorne::ui {
 class LanguageDispatcher;

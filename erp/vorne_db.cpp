@@ -41,8 +41,9 @@
 #include "platform/core/value.h"
 #include "platform/data_access/database.h"
 #include "platform/data_access/error.h"
-#include "platform/data_access/oracle.h"
 #include "platform/data_access/query.h"
+#include "platform/data_access/settings.h"
+#include "platform/data_access/translator.h"
 
 namespace {
 

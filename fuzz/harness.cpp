@@ -9,8 +9,9 @@
 #include "platform/core/exception.h"
 #include "platform/data_access/database.h"
 #include "platform/data_access/error.h"
-#include "platform/data_access/oracle.h"
 #include "platform/data_access/query.h"
+#include "platform/data_access/routines.h"
+#include "platform/data_access/translator.h"
 #include "tests/erp/fingerprint.h"
 #include "tests/support/erp_fixture.h"
 

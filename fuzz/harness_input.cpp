@@ -16,7 +16,7 @@
 #include "forms/numedit.h"
 #include "platform/core/format.h"
 #include "platform/data_access/error.h"
-#include "platform/data_access/oracle.h"
+#include "platform/data_access/settings.h"
 
 namespace fuzzharness {
 namespace {

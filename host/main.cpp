@@ -32,9 +32,9 @@
 #include "platform/core/format.h"
 #include "platform/core/value.h"
 #include "platform/data_access/database.h"
-#include "platform/data_access/oracle.h"
 #include "platform/data_access/query.h"
 #include "platform/data_access/session.h"
+#include "platform/data_access/settings.h"
 #include "platform/report_engine/report_viewer.h"
 
 namespace {

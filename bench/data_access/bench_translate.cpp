@@ -6,7 +6,8 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
-#include "platform/data_access/oracle.h"
+#include "platform/data_access/routines.h"
+#include "platform/data_access/translator.h"
 #include "report/U_Rel_Estoque_Novo_SQL.h"
 
 namespace {

@@ -17,8 +17,8 @@
 
 #include "bench/support/bench_database.h"
 #include "platform/data_access/database.h"
-#include "platform/data_access/oracle.h"
 #include "platform/data_access/query.h"
+#include "platform/data_access/translator.h"
 #include "report/ParametrosRelatorio.h"
 
 namespace {

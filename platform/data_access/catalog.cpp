@@ -7,6 +7,7 @@
 
 #include "platform/data_access/connection_p.h"
 #include "platform/data_access/privileges_p.h"
+#include "platform/data_access/settings.h"
 
 namespace vorne::db {
 

@@ -1,5 +1,14 @@
-// An open connection of the "ORACLE" driver: opening a database folder, the settings of a
-// new SQLite connection, running translated statements, and the mapping of SQLite failures.
+// The "ORACLE" driver: the Oracle dialect on SQLite.
+//
+// Connection parameters it reads: "SERVER NAME" (a database folder path, or an alias from
+// the [Aliases] group of the deployment settings file), "USER NAME", "PASSWORD". It opens an
+// in-memory main database, attaches VORNE.sqlite, VORNE_MAT.sqlite and VORNE_FIS.sqlite of
+// the folder under their schema names, loads the routine module (once per process), and
+// checks the logon through the module's LogonCheck. Statements are translated once per text
+// (see SqlTranslator) and run on that connection.
+//
+// This file: opening a database folder, the settings of a new SQLite connection, running
+// translated statements, and the mapping of SQLite failures.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +28,8 @@
 #include "platform/data_access/connection_p.h"
 #include "platform/data_access/functions.h"
 #include "platform/data_access/privileges_p.h"
+#include "platform/data_access/settings.h"
+#include "platform/data_access/statement_watcher.h"
 
 namespace vorne::db {
 

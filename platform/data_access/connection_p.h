@@ -19,11 +19,11 @@
 
 #include "platform/core/value.h"
 #include "platform/data_access/error.h"
-#include "platform/data_access/oracle.h"
 #include "platform/data_access/pg_bridge.h"
 #include "platform/data_access/routines.h"
-#include "platform/data_access/sqlite_bridge.h"
 #include "platform/data_access/session.h"
+#include "platform/data_access/sqlite_bridge.h"
+#include "platform/data_access/translator.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "platform/data_access/connection_p.h"
+#include "platform/data_access/settings.h"
+#include "platform/data_access/statement_watcher.h"
 
 namespace vorne::db {
 

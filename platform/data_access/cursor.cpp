@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "platform/data_access/connection_p.h"
+#include "platform/data_access/statement_watcher.h"
 
 namespace vorne::db {
 

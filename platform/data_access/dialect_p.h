@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/data_access/connection_p.h"
-#include "platform/data_access/oracle.h"
+#include "platform/data_access/translator.h"
 
 namespace vorne::db::dialect {
 

@@ -19,6 +19,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/data_access/export.h"
+
 struct sqlite3;
 
 namespace vorne::db {
@@ -73,3 +75,20 @@ public:
 // The one symbol a routine module exports.
 extern "C" void vorne_register_routines(vorne::db::RoutineCatalog &catalog);
 using vorne_register_routines_fn = void (*)(vorne::db::RoutineCatalog &);
+
+namespace vorne::db {
+
+// ---- Loading routines -----------------------------------------------------------------------
+// Loads the routine module once per process: from the folder named by [Modules] Folder of
+// the deployment settings, else from "vorne-modules" beside the data-access library. The
+// driver calls it when it first opens a database folder. Without a module that sets a logon
+// check, every logon is refused (nobody could check the password).
+VORNE_DB_EXPORT void loadRoutineModule();
+// Registers routines directly (tests and tools that link their routines); same effect as a
+// module's vorne_register_routines. Clears the translation cache.
+VORNE_DB_EXPORT void registerRoutines(vorne_register_routines_fn registration);
+// Whether a routine of that dotted name exists (without case).
+VORNE_DB_EXPORT bool hasRoutineFunction(const QString &dottedName);
+VORNE_DB_EXPORT bool hasRoutineProcedure(const QString &dottedName);
+
+} // namespace vorne::db

@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "platform/core/value.h"
-#include "platform/data_access/oracle.h"
+#include "platform/data_access/translator.h"
 
 namespace vorne::db {
 

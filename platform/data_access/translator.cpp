@@ -37,7 +37,7 @@
 
 #include "platform/data_access/connection_p.h"
 #include "platform/data_access/dialect_p.h"
-#include "platform/data_access/oracle.h"
+#include "platform/data_access/translator.h"
 
 namespace vorne::db {
 namespace dialect {

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "platform/core/exception.h"
-#include "platform/data_access/oracle.h"
+#include "platform/data_access/settings.h"
 
 namespace vorne::mail {
 

@@ -5,8 +5,8 @@
 
 #include "platform/core/exception.h"
 #include "platform/data_access/database.h"
-#include "platform/data_access/oracle.h"
 #include "platform/data_access/query.h"
+#include "platform/data_access/settings.h"
 #include "host/hostsession.h"
 
 namespace vorne_report {

@@ -5,8 +5,9 @@
 #include "fixture.h"
 #include "platform/core/value.h"
 #include "platform/data_access/functions.h"
-#include "platform/data_access/oracle.h"
 #include "platform/data_access/pg_bridge.h"
+#include "platform/data_access/routines.h"
+#include "platform/data_access/translator.h"
 #include "tests/support/postgres_database.h"
 
 namespace vorne::db::test {

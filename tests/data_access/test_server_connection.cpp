@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "fixture.h"
-#include "platform/data_access/oracle.h"
 #include "platform/data_access/savepoint.h"
+#include "platform/data_access/statement_watcher.h"
 
 namespace vorne::db::test {
 namespace {

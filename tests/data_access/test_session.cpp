@@ -4,7 +4,7 @@
 #include <QFile>
 
 #include "fixture.h"
-#include "platform/data_access/oracle.h"
+#include "platform/data_access/settings.h"
 
 namespace vorne::db::test {
 namespace {

@@ -13,9 +13,10 @@
 #include <sqlite3.h>
 #include <thread>
 
-#include "platform/data_access/sqlite_bridge.h"
 #include "platform/data_access/error.h"
-#include "platform/data_access/oracle.h"
+#include "platform/data_access/settings.h"
+#include "platform/data_access/sqlite_bridge.h"
+#include "platform/data_access/statement_watcher.h"
 #include "tests/support/erp_fixture.h"
 
 namespace {

@@ -10,7 +10,6 @@
 
 #include "platform/data_access/savepoint.h"
 #include "platform/data_access/sqlite_bridge.h"
-#include "platform/data_access/oracle.h"
 #include "tests/support/erp_fixture.h"
 #include "tests/support/postgres.h"
 #include "tests/support/server_erp.h"
