@@ -12,12 +12,84 @@ function(vorne_add_folder dir)
   endif()
 endfunction()
 
+# Include roots. Sources name headers by their path from the project's root
+# ("platform/data_access/query.h"), yet a target sees only its own folder's headers and the
+# public headers of the targets it links. Both are folders of symbolic links in the build tree,
+# laid out like the source tree, made anew at every configure:
+#   include/<target>/<path>/   the headers a target publishes (vorne_public_headers), on the
+#                              path of the target and of whoever links it;
+#   private/<folder>/<path>/   every header of one source folder, on the path of the targets
+#                              of that folder (vorne_own_headers) and of the white-box tests
+#                              that name it (vorne_internal_headers).
+
+# The link folder of a source folder's headers (made once per configure) into `out`.
+function(vorne_folder_headers folder out)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${folder})
+  string(REPLACE "/" "_" key "${rel}")
+  set(root ${PROJECT_BINARY_DIR}/private/${key})
+  get_property(done GLOBAL PROPERTY VORNE_FOLDER_HEADERS_${key})
+  if(NOT done)
+    set_property(GLOBAL PROPERTY VORNE_FOLDER_HEADERS_${key} TRUE)
+    file(REMOVE_RECURSE ${root})
+    file(MAKE_DIRECTORY ${root}/${rel})
+    # A header added to the folder reconfigures the build, which links it.
+    file(GLOB headers CONFIGURE_DEPENDS ${folder}/*.h)
+    foreach(header ${headers})
+      get_filename_component(name ${header} NAME)
+      file(CREATE_LINK ${header} ${root}/${rel}/${name} SYMBOLIC)
+    endforeach()
+  endif()
+  set(${out} ${root} PARENT_SCOPE)
+endfunction()
+
+# The target sees the headers of the folder it is defined in.
+function(vorne_own_headers target)
+  vorne_folder_headers(${CMAKE_CURRENT_SOURCE_DIR} root)
+  target_include_directories(${target} PRIVATE ${root})
+endfunction()
+
+# White-box access: the target (a test, a benchmark, a fuzzer) sees every header of the named
+# source folders, given from the project's root:
+#   vorne_internal_headers(tests_data_access platform/data_access)
+function(vorne_internal_headers target)
+  foreach(folder ${ARGN})
+    vorne_folder_headers(${PROJECT_SOURCE_DIR}/${folder} root)
+    target_include_directories(${target} PRIVATE ${root})
+  endforeach()
+endfunction()
+
+# The headers a target publishes (paths from its folder), for itself and its users; the rest
+# of its folder stays its own:
+#   vorne_public_headers(vorne_core exception.h format.h value.h)
+function(vorne_public_headers target)
+  set(root ${PROJECT_BINARY_DIR}/include/${target})
+  file(REMOVE_RECURSE ${root})
+  foreach(header ${ARGN})
+    get_filename_component(path ${header} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${path})
+    get_filename_component(dir ${root}/${rel} DIRECTORY)
+    file(MAKE_DIRECTORY ${dir})
+    file(CREATE_LINK ${path} ${root}/${rel} SYMBOLIC)
+  endforeach()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+    vorne_own_headers(${target})
+  endif()
+endfunction()
+
 # A GoogleTest executable registered with CTest. GUI tests run on the offscreen platform.
 #   vorne_add_test(NAME tests_core SOURCES a.cpp b.cpp LIBS vorne_core)
+# It sees its own folder's headers and those of the folders named by INTERNALS (white-box):
+#   vorne_add_test(NAME tests_db SOURCES a.cpp LIBS vorne_data_access INTERNALS platform/data_access)
 function(vorne_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;INTERNALS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  vorne_own_headers(${T_NAME})
+  vorne_internal_headers(${T_NAME} ${T_INTERNALS})
   vorne_warnings(${T_NAME})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
