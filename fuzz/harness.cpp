@@ -12,7 +12,7 @@
 #include "platform/data_access/query.h"
 #include "platform/data_access/routines.h"
 #include "platform/data_access/translator.h"
-#include "tests/erp/fingerprint.h"
+#include "tests/support/fingerprint.h"
 #include "tests/support/erp_fixture.h"
 
 namespace fuzzharness {

@@ -16,7 +16,7 @@
 #include "platform/widgets/language.h"
 #include "tests/support/erp_fixture.h"
 #include "tests/data/sqlite_faults.h"
-#include "tests/erp/fingerprint.h"
+#include "tests/support/fingerprint.h"
 #include "report/ParametrosRelatorio.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "erp/schema.h"
 #include "platform/data_access/pg_bridge.h"
 #include "platform/data_access/sqlite_bridge.h"
-#include "tests/erp/fingerprint.h"
+#include "tests/support/fingerprint.h"
 #include "tests/support/erp_fixture.h"
 #include "tests/support/postgres.h"
 #include "tests/support/server_erp.h"
