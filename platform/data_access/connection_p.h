@@ -169,6 +169,7 @@ private:
     void openServer(const QString &uri, const QString &user, const QString &password);
     void runServerSteps(const TranslatedStatement &statement, const QVariantList &values, ResultSet *out);
     void setServerRole(const QString &role, const QString &password);
+    QString takeServerRole(const QString &name, const QString &check, const QVariantList &params);
     // After a rollback undid the SET ROLE of an enabled role, takes it again with the
     // server's proof of this session's earlier check (never the password).
     void restoreServerRole() noexcept;

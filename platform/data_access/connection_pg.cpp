@@ -139,29 +139,42 @@ void Connection::runServerSteps(const TranslatedStatement &statement, const QVar
 // grants the role to this session's user inside the transaction, SET ROLE takes it, and
 // vorne.enable_role_done revokes the grant before the commit, so no other session ever sees
 // the membership while this one keeps the role.
-void Connection::setServerRole(const QString &role, const QString &password)
+// Runs the server's check of a role (`check`, a SELECT of vorne.enable_role or
+// vorne.reenable_role with its parameters), SET ROLE and vorne.enable_role_done in one
+// transaction: the caller's when it has one open, else one of its own, rolled back on a
+// failure. Returns the check's answer as text (enable_role's proof).
+QString Connection::takeServerRole(const QString &name, const QString &check, const QVariantList &params)
 {
-    // Unquoted role names are upper case in the statement and lower case on the server.
-    const QString name = role == role.toUpper() ? role.toLower() : role;
     const bool own = !m_pg->inTransaction();
-    const DatabaseError invalid(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(role), 1979);
-    QString proof;
     try {
         if (own)
             m_pg->execScript(QStringLiteral("BEGIN"));
-        const pg::Result checked = m_pg->exec(QStringLiteral("SELECT vorne.enable_role($1::text, $2::text)"), {name, password});
-        proof = checked.rows() > 0 ? checked.value(0, 0).toString() : QString();
+        const pg::Result checked = m_pg->exec(check, params);
         m_pg->execScript(QStringLiteral("SET ROLE ") + m_pg->quoteIdentifier(name));
         m_pg->exec(QStringLiteral("SELECT vorne.enable_role_done($1::text)"), {name});
         if (own)
             m_pg->execScript(QStringLiteral("COMMIT"));
-    } catch (const DatabaseError &e) {
+        return checked.rows() > 0 ? checked.value(0, 0).toString() : QString();
+    } catch (const DatabaseError &) {
         if (own && m_pg->inTransaction()) {
             try {
                 m_pg->execScript(QStringLiteral("ROLLBACK"));
             } catch (const DatabaseError &) {
             }
         }
+        throw;
+    }
+}
+
+void Connection::setServerRole(const QString &role, const QString &password)
+{
+    // Unquoted role names are upper case in the statement and lower case on the server.
+    const QString name = role == role.toUpper() ? role.toLower() : role;
+    const DatabaseError invalid(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(role), 1979);
+    QString proof;
+    try {
+        proof = takeServerRole(name, QStringLiteral("SELECT vorne.enable_role($1::text, $2::text)"), {name, password});
+    } catch (const DatabaseError &e) {
         if (e.code() == 1979)
             slowDownRoleGuessing();
         if (!password.isEmpty() && e.message().contains(password))
@@ -185,20 +198,8 @@ void Connection::restoreServerRole() noexcept
     try {
         if (m_pg->exec(QStringLiteral("SELECT current_user::text")).value(0, 0).toString() == m_serverRole)
             return;
-        const bool own = !m_pg->inTransaction();
-        if (own)
-            m_pg->execScript(QStringLiteral("BEGIN"));
-        try {
-            m_pg->exec(QStringLiteral("SELECT vorne.reenable_role($1::text, $2::text)"), {m_serverRole, m_serverRoleProof});
-            m_pg->execScript(QStringLiteral("SET ROLE ") + m_pg->quoteIdentifier(m_serverRole));
-            m_pg->exec(QStringLiteral("SELECT vorne.enable_role_done($1::text)"), {m_serverRole});
-            if (own)
-                m_pg->execScript(QStringLiteral("COMMIT"));
-        } catch (const DatabaseError &) {
-            if (own && m_pg->inTransaction())
-                m_pg->execScript(QStringLiteral("ROLLBACK"));
-            throw;
-        }
+        takeServerRole(m_serverRole, QStringLiteral("SELECT vorne.reenable_role($1::text, $2::text)"),
+                       {m_serverRole, m_serverRoleProof});
         readUsableTables();
     } catch (const DatabaseError &e) {
         // The session goes on without the role, as if it had never been enabled: what it
