@@ -13,7 +13,9 @@
 // family and group, layout ppReportAmbosFamilia).
 //
 //   bench_report [--records N | --materials N] [--warehouses N] [--family] [--keep DIR] [--pdf FILE]
-// A --keep folder that already holds a database is reused; --pdf keeps the printed file.
+//                [--print-only]
+// A --keep folder that already holds a database is reused; --pdf keeps the printed file;
+// --print-only skips the preview (to profile the print alone).
 
 #include <QApplication>
 #include <QCheckBox>
@@ -171,17 +173,25 @@ int main(int argc, char **argv)
                 F_Preview->close();
             }
         });
+        const bool previa = !args.contains(QStringLiteral("--print-only"));
         sonda.start();
         cpu0 = cpuMs();
         relogio.start();
-        QTest::mouseClick(w.B_Visualiza, Qt::LeftButton);
+        if (previa)
+            QTest::mouseClick(w.B_Visualiza, Qt::LeftButton);
         const double alvoPrimeira = registros > 100000 ? 1000 : 500;
-        std::printf("%lld stock records; the rows %s sorted before the first one\n", qlonglong(registros),
-                    ordenada ? "were" : "were not");
-        std::printf("preview, Ambos, %s: first page after %.0f ms (cpu %.0f ms)%s; %d pages after %.0f ms "
-                    "(cpu %.0f ms), %.0f pages/s\n",
-                    familia ? "family path" : "both breaks", primeira, cpuPrimeira, primeira >= 0 && primeira < alvoPrimeira ? "" : "  (over the target)", paginas,
-                    ultima, cpuUltima, ultima > primeira ? paginas / ((ultima - primeira) / 1000.0) : 0.0);
+        if (!previa) {
+            sonda.stop();
+            std::printf("%lld stock records\n", qlonglong(registros));
+        } else {
+            std::printf("%lld stock records; the rows %s sorted before the first one\n", qlonglong(registros),
+                        ordenada ? "were" : "were not");
+            std::printf("preview, Ambos, %s: first page after %.0f ms (cpu %.0f ms)%s; %d pages after %.0f ms "
+                        "(cpu %.0f ms), %.0f pages/s\n",
+                        familia ? "family path" : "both breaks", primeira, cpuPrimeira,
+                        primeira >= 0 && primeira < alvoPrimeira ? "" : "  (over the target)", paginas, ultima,
+                        cpuUltima, ultima > primeira ? paginas / ((ultima - primeira) / 1000.0) : 0.0);
+        }
 
         const double picoPreview = statusMiB("VmHWM:");
         const double anonimaPreview = anonima.take();

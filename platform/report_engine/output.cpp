@@ -20,6 +20,8 @@
 #include <QStandardPaths>
 #include <QTextLayout>
 
+#include <limits>
+
 namespace vorne::report {
 
 namespace {
@@ -208,8 +210,13 @@ private:
 
 } // namespace
 
-void writePdf(Report &report, const QString &fileName,
-              const std::function<void(int page)> &pageWritten)
+// Makes the report's pages and writes pages from..to (1-based; `to` 0 for the last) to a PDF
+// file as they are made, each dropped once written: memory does not grow with the report and
+// nothing goes through a page file. Texts showing the page count are written at the end, when
+// it is known, so the pages are made only once. `pageMade` is told each page made; returning
+// false stops, leaving no file, and this returns false.
+static bool streamPdf(Report &report, const QString &fileName, int from, int to,
+                      const std::function<bool(int page)> &pageMade)
 {
     ReportGenerator generator(report);
     generator.setKeepPages(false);
@@ -217,16 +224,28 @@ void writePdf(Report &report, const QString &fileName,
     const std::shared_ptr<ReportDocument> doc = generator.document();
 
     PdfFileSink pdf(fileName, *doc);
-    // The page count is written once it is known, so the pages are made only once.
     pdf.writer().deferPageCount();
     while (generator.generatePage()) {
         const std::unique_ptr<Page> page = generator.takeLastPage();
-        pdf.writer().writePage(*page);
-        if (pageWritten)
-            pageWritten(generator.pagesMade());
+        const int made = generator.pagesMade();
+        if (made >= from && (to <= 0 || made <= to))
+            pdf.writer().writePage(*page);
+        if (pageMade && !pageMade(made))
+            return false;
     }
     doc->setKnownPageCount(generator.pagesMade());
     pdf.finish();
+    return true;
+}
+
+void writePdf(Report &report, const QString &fileName,
+              const std::function<void(int page)> &pageWritten)
+{
+    streamPdf(report, fileName, 1, 0, [&pageWritten](int page) {
+        if (pageWritten)
+            pageWritten(page);
+        return true;
+    });
 }
 
 bool writePdf(const ReportDocument &document, const QString &fileName, const PdfOptions &options)
@@ -256,6 +275,7 @@ struct PrintRange {
     int copies = 1;
 };
 
+// `pageCount` 0: not known yet (pages still to be made); `to` is then 0 for "up to the last".
 static PrintRange setUpPrinter(QPrinter &printer, const QString &documentName, const QSizeF &pageSize,
                                int pageCount)
 {
@@ -266,7 +286,8 @@ static PrintRange setUpPrinter(QPrinter &printer, const QString &documentName, c
     r.to = pageCount;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         r.from = std::max(1, printer.fromPage());
-        r.to = std::min(r.to, printer.toPage() > 0 ? printer.toPage() : r.to);
+        if (printer.toPage() > 0)
+            r.to = pageCount > 0 ? std::min(pageCount, printer.toPage()) : printer.toPage();
     }
     // A PDF file holds every copy itself; a printer may make them.
     const bool pdf = printer.outputFormat() == QPrinter::PdfFormat;
@@ -312,7 +333,8 @@ bool printDocument(const ReportDocument &document, QPrinter &printer)
     return painter.end();
 }
 
-// Shows the print dialog (or its hook) for a report of `pageCount` pages; false when cancelled.
+// Shows the print dialog (or its hook) for a report of `pageCount` pages (0: not known yet, any
+// range may be asked for); false when cancelled.
 static bool choosePrinter(QPrinter &printer, const QString &documentName, const QSizeF &pageSize,
                           int pageCount, QWidget *parent)
 {
@@ -327,7 +349,7 @@ static bool choosePrinter(QPrinter &printer, const QString &documentName, const 
     QPrintDialog dialog(&printer, parent);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dialog.setMinMax(1, std::max(1, pageCount));
+    dialog.setMinMax(1, pageCount > 0 ? pageCount : std::numeric_limits<int>::max());
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -386,12 +408,25 @@ static bool printChosen(const ReportDocument &doc, QPrinter &printer, const QStr
     return true;
 }
 
-// Prints a report from a page file: one pass makes its pages (the dialog's page range and the
-// "M" of "Página N de M" need their count), then the pages asked for are read back and
-// printed, each copy from the same pages. Memory holds a few pages whatever the report's
-// size. A long job shows its progress with a "Cancelar" button in both phases.
+// The print operation of a report. The print dialog comes first, as the page count is not
+// needed to choose a printer. A PDF file of one copy is written while the pages are made (see
+// streamPdf). Anything else makes the pages into a page file in one pass (the "M" of "Página N
+// de M" needs their count before a printer gets the first page; copies are printed again from
+// the same pages), then reads back and prints the pages asked for. Memory holds a few pages
+// whatever the report's size. A long job shows its progress with a "Cancelar" button.
 static bool printStreamed(Report &report, QWidget *parent)
 {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!choosePrinter(printer, report.documentName(), report.pageSize(), 0, parent))
+        return false;
+    if (printsToPdf(printer)) {
+        const PrintRange range = setUpPrinter(printer, report.documentName(), report.pageSize(), 0);
+        if (range.copies == 1) {
+            GenerationProgress writing(report.title(), parent, QStringLiteral("Imprimindo página %1..."));
+            return streamPdf(report, printer.outputFileName(), range.from, range.to,
+                             [&writing](int page) { return writing.pagesMade(page); });
+        }
+    }
     std::shared_ptr<ReportDocument> doc;
     {
         ReportGenerator generator(report);
@@ -404,15 +439,13 @@ static bool printStreamed(Report &report, QWidget *parent)
                 return false;
         }
     }
-    QPrinter printer(QPrinter::HighResolution);
-    if (!choosePrinter(printer, report.documentName(), report.pageSize(), doc->pageCount(), parent))
-        return false;
     return printChosen(*doc, printer, report.title(), parent);
 }
 
-GenerationProgress::GenerationProgress(const QString &title, QWidget *parent)
+GenerationProgress::GenerationProgress(const QString &title, QWidget *parent, const QString &label)
     : m_dialog(std::make_unique<QProgressDialog>(QStringLiteral("Gerando o relatório..."), QStringLiteral("Cancelar"), 0, 0,
-                                                 parent))
+                                                 parent)),
+      m_label(label)
 {
     m_dialog->setWindowTitle(title);
     m_dialog->setWindowModality(Qt::ApplicationModal);
@@ -434,7 +467,7 @@ bool GenerationProgress::pagesMade(int pages)
     if (!m_dialog->isVisible() && m_clock.elapsed() >= printProgressDelay())
         m_dialog->show();
     if (m_dialog->isVisible()) {
-        m_dialog->setLabelText(QStringLiteral("Gerando página %1...").arg(pages));
+        m_dialog->setLabelText(m_label.arg(pages));
         QCoreApplication::processEvents();
     }
     return !m_dialog->wasCanceled();

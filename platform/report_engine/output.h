@@ -108,11 +108,13 @@ VORNE_REPORT_EXPORT bool printDocument(const ReportDocument &document, QPrinter 
 // printing); throws vorne::Exception when printing fails.
 VORNE_REPORT_EXPORT bool printWithDialog(const ReportDocument &document, QWidget *parent = nullptr);
 
-// The print operation of a report: makes its pages into a page file (memory holds a few),
-// shows the print dialog as printWithDialog does, then prints the pages read back. A job
-// that runs longer than the progress delay shows the pages made, then printed, so far and a
-// "Cancelar" button, which stops it (and aborts the print job). False when the user cancels (in the print dialog
-// or while printing); throws vorne::Exception when printing fails.
+// The print operation of a report: shows the print dialog as printWithDialog does (any page
+// range may be asked for, the count being unknown yet), then makes the pages. A PDF file of one
+// copy is written as they are made; otherwise they go to a page file (memory holds a few) and
+// are printed read back. A job that runs longer than the progress delay shows the pages made
+// and printed so far and a "Cancelar" button, which stops it (and aborts the print job; no
+// PDF file is left). False when the user cancels (in the print dialog or while printing);
+// throws vorne::Exception when printing fails.
 VORNE_REPORT_EXPORT bool printReport(Report &report, QWidget *parent = nullptr);
 
 // Replaces the print dialog of printWithDialog (for tests and unattended printing): the hook
@@ -124,11 +126,12 @@ VORNE_REPORT_EXPORT void setPrintDialogHook(std::function<bool(QPrinter &)> hook
 VORNE_REPORT_EXPORT void setPrintProgressDelay(int ms);
 
 // The window "Gerando página N..." with "Cancelar" for pages made before a print, an archive or
-// a message can go out. It shows only once the work has run longer than the progress delay
-// (setPrintProgressDelay), as the print progress does.
+// a message can go out (`label` says otherwise, its %1 the page). It shows only once the work
+// has run longer than the progress delay (setPrintProgressDelay), as the print progress does.
 class VORNE_REPORT_EXPORT GenerationProgress {
 public:
-    GenerationProgress(const QString &title, QWidget *parent);
+    GenerationProgress(const QString &title, QWidget *parent,
+                       const QString &label = QStringLiteral("Gerando página %1..."));
     ~GenerationProgress();
     GenerationProgress(const GenerationProgress &) = delete;
     GenerationProgress &operator=(const GenerationProgress &) = delete;
@@ -137,6 +140,7 @@ public:
 
 private:
     std::unique_ptr<QProgressDialog> m_dialog;
+    QString m_label;
     QElapsedTimer m_clock;
 };
 

@@ -158,6 +158,30 @@ TEST_F(PdfOutput, EveryPdfFileOfADocumentIsWrittenByTheEngine)
              ASSERT_TRUE(printed);
          },
          all.mid(2)},
+        // The report window's print button: a PDF of one copy is written while the pages are
+        // made (the count still unknown when the range is chosen); copies go through a page file.
+        {"print_report_range",
+         [&](const QString &f) {
+             setPrintDialogHook([&](QPrinter &printer) {
+                 printerTo(printer, f, 2, 3, 1);
+                 return true;
+             });
+             const bool printed = printReport(*report);
+             setPrintDialogHook({});
+             ASSERT_TRUE(printed);
+         },
+         {2, 3}},
+        {"print_report_past_the_end_and_copies",
+         [&](const QString &f) {
+             setPrintDialogHook([&](QPrinter &printer) {
+                 printerTo(printer, f, n - 1, 999, 2);
+                 return true;
+             });
+             const bool printed = printReport(*report);
+             setPrintDialogHook({});
+             ASSERT_TRUE(printed);
+         },
+         {n - 1, n, n - 1, n}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,7 +300,7 @@ TEST_F(PdfOutput, PrintingShowsItsProgressAndCanBeCancelled)
         }
     } restore;
 
-    // Left alone, the job prints every page and the window counts them all.
+    // Left alone, the job prints every page, written to the file as they are made.
     QStringList seen;
     QTimer watch;
     watch.setInterval(0);
@@ -289,8 +313,25 @@ TEST_F(PdfOutput, PrintingShowsItsProgressAndCanBeCancelled)
     EXPECT_TRUE(printReport(*report));
     EXPECT_EQ(pdfPages(file), pages);
     ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.first(), QStringLiteral("Imprimindo página 1..."));
+    // Two copies: the pages are made first, then both copies are printed from them.
+    seen.clear();
+    setPrintDialogHook([&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        printer.setCopyCount(2);
+        return true;
+    });
+    EXPECT_TRUE(printReport(*report));
+    EXPECT_EQ(pdfPages(file), 2 * pages);
+    ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(seen.first(), QStringLiteral("Gerando página 1...")) << "the pages made first are counted too";
-    EXPECT_EQ(seen.last(), QStringLiteral("Imprimindo página %1 de %1").arg(pages));
+    EXPECT_EQ(seen.last(), QStringLiteral("Imprimindo página %1 de %1").arg(2 * pages));
+    setPrintDialogHook([&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return true;
+    });
     // A PDF file chosen in the print dialog is written by the engine's own writer.
     EXPECT_TRUE(run("pdfinfo", {file}).contains(QRegularExpression("Producer:\\s+Vorne"))) << run("pdfinfo", {file}).toStdString();
 
