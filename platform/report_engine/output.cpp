@@ -20,7 +20,12 @@
 #include <QStandardPaths>
 #include <QTextLayout>
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 namespace vorne::report {
 
@@ -208,6 +213,125 @@ private:
     std::unique_ptr<detail::PdfWriter> m_writer;
 };
 
+// Writes a PDF file on a thread of its own while the next pages are made: laying out and
+// packing a page's drawing costs about as much as making it, and a second core does it
+// meanwhile. Everything the writer does (pages, fonts, the end of the file, its destruction)
+// happens on that thread; the maker hands over pages and the document's fonts as they appear,
+// since the document's own font table grows on the maker's side.
+// An error of the writer reaches the maker at its next call; destroying it before finish()
+// stops the writer and leaves no file.
+class PdfWriterThread {
+public:
+    PdfWriterThread(std::unique_ptr<PdfFileSink> sink, const ReportDocument &document)
+        : m_document(document), m_sink(std::move(sink)), m_thread([this] { run(); })
+    {
+    }
+
+    ~PdfWriterThread()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    PdfWriterThread(const PdfWriterThread &) = delete;
+    PdfWriterThread &operator=(const PdfWriterThread &) = delete;
+
+    // Queues `page`, waiting while the writer is a few pages behind.
+    void write(std::unique_ptr<Page> page)
+    {
+        Item item{std::move(page), newFonts()};
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_queue.size() < kMaxQueued || m_error; });
+        throwError();
+        m_queue.push_back(std::move(item));
+        lock.unlock();
+        m_changed.notify_all();
+    }
+
+    // Writes the rest and the end of the file (the document knows its page count by now).
+    void finish()
+    {
+        std::unique_lock lock(m_mutex);
+        m_queue.push_back(Item{nullptr, newFonts()});
+        lock.unlock();
+        m_changed.notify_all();
+        lock.lock();
+        m_changed.wait(lock, [this] { return m_finished || m_error; });
+        throwError();
+    }
+
+private:
+    struct Item {
+        std::unique_ptr<Page> page;  // none: the end of the file
+        std::vector<QFont> fonts;    // the document's fonts added since the last item
+    };
+    static constexpr size_t kMaxQueued = 8;
+
+    std::vector<QFont> newFonts()
+    {
+        std::vector<QFont> fonts;
+        for (; m_fontsGiven < m_document.fontCount(); ++m_fontsGiven)
+            fonts.push_back(m_document.font(m_fontsGiven));
+        return fonts;
+    }
+
+    void throwError()
+    {
+        if (m_error)
+            std::rethrow_exception(m_error);
+    }
+
+    void run()
+    {
+        try {
+            for (;;) {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return !m_queue.empty() || m_stop; });
+                if (m_stop)
+                    break;
+                Item item = std::move(m_queue.front());
+                m_queue.pop_front();
+                lock.unlock();
+                m_changed.notify_all();
+                for (const QFont &f : item.fonts)
+                    m_sink->writer().addFont(f);
+                if (item.page) {
+                    m_sink->writer().writePage(*item.page);
+                    continue;
+                }
+                m_sink->finish();
+                m_sink.reset();
+                lock.lock();
+                m_finished = true;
+                lock.unlock();
+                m_changed.notify_all();
+                break;
+            }
+        } catch (...) {
+            std::lock_guard lock(m_mutex);
+            m_error = std::current_exception();
+        }
+        // Fonts made on this thread go with it; a file not finished is dropped here.
+        m_sink.reset();
+        m_changed.notify_all();
+    }
+
+    const ReportDocument &m_document;  // read on the maker's side only
+    int m_fontsGiven = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Item> m_queue;
+    bool m_stop = false;
+    bool m_finished = false;
+    std::exception_ptr m_error;
+    std::unique_ptr<PdfFileSink> m_sink;
+    std::thread m_thread;  // last: starts once the rest is ready
+};
+
 } // namespace
 
 // Makes the report's pages and writes pages from..to (1-based; `to` 0 for the last) to a PDF
@@ -223,13 +347,14 @@ static bool streamPdf(Report &report, const QString &fileName, int from, int to,
     generator.start(true);
     const std::shared_ptr<ReportDocument> doc = generator.document();
 
-    PdfFileSink pdf(fileName, *doc);
-    pdf.writer().deferPageCount();
+    auto sink = std::make_unique<PdfFileSink>(fileName, *doc);
+    sink->writer().deferPageCount();
+    PdfWriterThread pdf(std::move(sink), *doc);
     while (generator.generatePage()) {
-        const std::unique_ptr<Page> page = generator.takeLastPage();
+        std::unique_ptr<Page> page = generator.takeLastPage();
         const int made = generator.pagesMade();
         if (made >= from && (to <= 0 || made <= to))
-            pdf.writer().writePage(*page);
+            pdf.write(std::move(page));
         if (pageMade && !pageMade(made))
             return false;
     }

@@ -315,6 +315,8 @@ struct PdfWriter::Impl {
     double pageWidthPt = 0, pageHeightPt = 0;
     ResolutionDevice device;
     std::vector<std::unique_ptr<FontState>> fontStates;
+    std::vector<QFont> givenFonts;  // the document's fonts, when given (addFont)
+    bool fontsGiven = false;
     std::vector<std::unique_ptr<PdfFont>> fonts;
     QHash<QString, int> fontIndex;  // font file key -> fonts
     std::map<qint64, int> imageByKey;  // QImage::cacheKey -> images
@@ -395,7 +397,8 @@ struct PdfWriter::Impl {
     {
         while (int(fontStates.size()) <= id) {
             auto f = std::make_unique<FontState>();
-            f->font = QFont(document.font(int(fontStates.size())), &device);
+            const int next = int(fontStates.size());
+            f->font = QFont(fontsGiven ? givenFonts.at(size_t(next)) : document.font(next), &device);
             const QFontMetricsF m(f->font);
             f->underlinePos = m.underlinePos();
             f->strikeOutPos = m.strikeOutPos();
@@ -1233,6 +1236,12 @@ bool PdfWriter::open()
 void PdfWriter::writePage(const Page &page)
 {
     d->writePage(page);
+}
+
+void PdfWriter::addFont(const QFont &font)
+{
+    d->givenFonts.push_back(font);
+    d->fontsGiven = true;
 }
 
 void PdfWriter::deferPageCount()

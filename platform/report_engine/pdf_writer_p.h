@@ -5,6 +5,7 @@
 // PDF output used, so both give the same pages; fonts are embedded as subsets of the glyphs
 // used, with the map from glyphs back to text that copying and searching need.
 
+#include <QFont>
 #include <QSizeF>
 #include <QString>
 
@@ -30,6 +31,9 @@ public:
     // Texts that show the page count are drawn from forms written at the end, when the
     // document knows its page count (pages written as they are made).
     void deferPageCount();
+    // The document's next font (ids in the document's order). A writer on another thread than
+    // the one making the document is given its fonts so; otherwise it reads the document's table.
+    void addFont(const QFont &font);
     // Appends `page`; its texts are resolved through the document (page numbers).
     void writePage(const Page &page);
     // Writes the shared objects and closes the file; false when anything could not be written.
