@@ -198,6 +198,10 @@ TEST_F(PdfOutput, EveryPdfFileOfADocumentIsWrittenByTheEngine)
             for (const fixture::PdfWord &w : words)
                 if (w.page == i + 1)
                     got += w.text;
+            // A report printed again may be stamped a minute later than the document.
+            const QRegularExpression clock(QStringLiteral("^\\d\\d:\\d\\d$"));
+            expected.removeIf([&](const QString &w) { return clock.match(w).hasMatch(); });
+            got.removeIf([&](const QString &w) { return clock.match(w).hasMatch(); });
             expected.sort();
             got.sort();
             EXPECT_EQ(got, expected) << "page " << i + 1 << " of the file";
