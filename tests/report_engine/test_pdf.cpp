@@ -114,35 +114,72 @@ std::shared_ptr<ReportDocument> sampleDocument()
 
 // A small report as the generator makes it: the groups template (titles, group headers and
 // totals, rules, "Página N de M") over three warehouses, with a logo in the page header.
+struct SmallReport {
+    std::unique_ptr<Report> report;
+    std::unique_ptr<MemoryPipeline> rows = std::make_unique<MemoryPipeline>();
+
+    // `withClock` false leaves the print time out, for a report made twice whose pages are
+    // set against each other.
+    explicit SmallReport(bool withClock = true)
+    {
+        useBrazilianFormats();
+        report = loadTemplate(QStringLiteral(":/test/groups.json"));
+        auto &logo = report->pageHeader().addItem<Image>(QStringLiteral("imgLogo"));
+        logo.setGeometry(QRectF(0, 0, 20, 8));
+        logo.setPicture(gradientLogo());
+        if (!withClock)
+            report->findComponent(QStringLiteral("sysData"))->setVisible(false);
+        rows->setColumns({"ALMOX", "ALMOX_NOME", "FAM", "CODIGO", "NOME", "QTD"});
+        for (int i = 1; i <= 30; ++i)
+            rows->addRow({1 + i / 12, QStringLiteral("Almoxarifado São João %1").arg(1 + i / 12),
+                          QString(QChar('A' + i / 5)), QString::number(100 + i),
+                          QStringLiteral("Válvula de pressão nº %1").arg(i), i * 1234.5});
+        report->setDataPipeline(rows.get());
+        report->setHandler("RelatorioBeforePrint", [](Component &) {});
+        report->setHandler("CabecalhoBeforePrint", [](Component &) {});
+        report->setHandler("QtdPrint", [](Component &) {});
+    }
+};
+
 std::shared_ptr<ReportDocument> smallReport()
 {
-    useBrazilianFormats();
-    const std::unique_ptr<Report> report = loadTemplate(QStringLiteral(":/test/groups.json"));
-    auto &logo = report->pageHeader().addItem<Image>(QStringLiteral("imgLogo"));
-    logo.setGeometry(QRectF(0, 0, 20, 8));
-    logo.setPicture(gradientLogo());
-    MemoryPipeline rows;
-    rows.setColumns({"ALMOX", "ALMOX_NOME", "FAM", "CODIGO", "NOME", "QTD"});
-    for (int i = 1; i <= 30; ++i)
-        rows.addRow({1 + i / 12, QStringLiteral("Almoxarifado São João %1").arg(1 + i / 12), QString(QChar('A' + i / 5)),
-                     QString::number(100 + i), QStringLiteral("Válvula de pressão nº %1").arg(i), i * 1234.5});
-    report->setDataPipeline(&rows);
-    report->setHandler("RelatorioBeforePrint", [](Component &) {});
-    report->setHandler("CabecalhoBeforePrint", [](Component &) {});
-    report->setHandler("QtdPrint", [](Component &) {});
-    return generateReport(*report);
+    SmallReport r;
+    return generateReport(*r.report);
+}
+
+std::shared_ptr<ReportDocument> smallReportWithoutClock()
+{
+    SmallReport r(false);
+    return generateReport(*r.report);
+}
+
+// The document path writes pages already made; the streamed path (the print button's PDF)
+// writes each page as it is made, on a second thread, with "de M" drawn at the end.
+void writeDocument(const ReportDocument &doc, const QString &file)
+{
+    writePdf(doc, file);
+}
+
+void writeStreamed(const ReportDocument &, const QString &file)
+{
+    SmallReport r(false);
+    writePdf(*r.report, file);
 }
 
 struct Source {
     const char *name;
-    std::shared_ptr<ReportDocument> (*make)();
+    std::shared_ptr<ReportDocument> (*make)();  // the pages the file must show
+    void (*write)(const ReportDocument &doc, const QString &file);
     int fonts;               // distinct faces drawn
     const char *secondPage;  // texts a reader copies from page 2
 };
 
 const Source kSources[] = {
-    {"document", sampleDocument, 3, "Ação: preço de maçã, café e pão nº 2 (1º lote)|Página 2 de 3|2.234.567,89"},
-    {"report", smallReport, 3, "Relatório de Teste|Válvula de pressão nº|Família:"},
+    {"document", sampleDocument, writeDocument, 3,
+     "Ação: preço de maçã, café e pão nº 2 (1º lote)|Página 2 de 3|2.234.567,89"},
+    {"report", smallReport, writeDocument, 3, "Relatório de Teste|Válvula de pressão nº|Família:"},
+    {"report_streamed", smallReportWithoutClock, writeStreamed, 3,
+     "Relatório de Teste|Válvula de pressão nº|Família:|Página 2 de"},
 };
 
 // The same pages through Qt's PDF output, as the engine wrote them before it had a writer.
@@ -181,7 +218,7 @@ protected:
         doc = GetParam().make();
         ASSERT_GE(doc->pageCount(), 2);
         file = dir.filePath("relatorio.pdf");
-        writePdf(*doc, file);
+        GetParam().write(*doc, file);
     }
 
     QTemporaryDir dir;
