@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTranslator>
 
 #include "host/archivewindow.h"
 #include "host/pluginmodule.h"
@@ -125,4 +127,17 @@ void HostWindow::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
         emit closed();
+}
+
+std::unique_ptr<QTranslator> qtTranslator(int language)
+{
+    const QString name = language == 1 ? QStringLiteral("qtbase_pt_BR")
+        : language == 2                ? QStringLiteral("qtbase_es")
+                                       : QString();
+    if (name.isEmpty())
+        return nullptr;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return nullptr;
+    return translator;
 }

@@ -4,8 +4,15 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 class PluginModule;
+class QTranslator;
+
+// The texts of Qt's own windows (the print dialog, choosing a file) in the language the
+// plug-in is given (1 Portuguese, 2 Spanish, 3 English), so the whole screen speaks one
+// language; null for English, Qt's own, or when the system lacks Qt's translations.
+std::unique_ptr<QTranslator> qtTranslator(int language);
 
 class HostWindow : public QMainWindow {
     Q_OBJECT

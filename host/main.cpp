@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSocketNotifier>
+#include <QTranslator>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -240,11 +241,22 @@ int showArchive(QApplication &app, const QString &fileName)
     return app.exec();
 }
 
+// Qt's own windows in the plug-in's language (see qtTranslator), until the host ends.
+std::unique_ptr<QTranslator> speakLanguage(QApplication &app, int language)
+{
+    std::unique_ptr<QTranslator> texts = qtTranslator(language);
+    if (texts)
+        app.installTranslator(texts.get());
+    return texts;
+}
+
 int run(QApplication &app)
 {
     Options o = readOptions(app);
-    if (!o.archive.isEmpty())
+    if (!o.archive.isEmpty()) {
+        const std::unique_ptr<QTranslator> texts = speakLanguage(app, o.language);
         return showArchive(app, o.archive);
+    }
     if (o.database.isEmpty())
         o.database = vorne::db::deploymentSettingsGroup(QStringLiteral("Host")).value(QStringLiteral("Database"));
     if (o.database.isEmpty())
@@ -264,6 +276,7 @@ int run(QApplication &app)
     if (!onServer)
         requireDatabase(folder, o.createDemo);
     completeFromSettings(o);
+    const std::unique_ptr<QTranslator> texts = speakLanguage(app, o.language);
 
     vorne::db::Session &session = vorne::db::Session::defaultSession();
     const vorne::db::DbHandle handle = session.openConnection(

@@ -3,7 +3,7 @@
 # With the argument "fuzz", also clang and its fuzzer runtime.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n
   libsqlite3-dev libicu-dev zlib1g-dev libdeflate-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 xvfb xauth poppler-utils qpdf imagemagick ccache tzdata
   cups printer-driver-cups-pdf xdg-utils

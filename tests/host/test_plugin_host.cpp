@@ -12,9 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 #include <csignal>
 #include <dlfcn.h>
@@ -242,6 +244,31 @@ void iniciarEFechar(const QString &pasta, const QString &configuracao, const QSt
         if (!linha.startsWith(QLatin1String("QStandardPaths:")) && !linha.contains(QLatin1String("propagateSizeHints")))
             proprios << linha;
     EXPECT_TRUE(proprios.isEmpty()) << qPrintable(proprios.join(QLatin1Char('\n')));
+}
+
+// Qt's own windows (the print dialog, choosing a file) speak the language given to the
+// plug-in: Portuguese and Spanish from Qt's translations, English as Qt has it.
+TEST(Programa, QtWindowsSpeakTheLanguageGivenToThePlugin)
+{
+    fixture::application();
+    if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_pt_BR.qm")))
+        GTEST_SKIP() << "Qt's translations (qt6-translations-l10n) are not installed";
+    const struct {
+        int language;
+        const char *yes;
+        const char *print;
+    } cases[] = {{1, "&Sim", "Imprimir"}, {2, "&Sí", "Imprimir"}, {3, nullptr, nullptr}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        const std::unique_ptr<QTranslator> texts = qtTranslator(c.language);
+        if (!c.yes) {
+            EXPECT_EQ(texts, nullptr);
+            continue;
+        }
+        ASSERT_NE(texts, nullptr);
+        EXPECT_EQ(texts->translate("QPlatformTheme", "&Yes"), QString::fromUtf8(c.yes));
+        EXPECT_EQ(texts->translate("QPrintDialog", "Print"), QString::fromUtf8(c.print));
+    }
 }
 
 TEST(Programa, HostStartsShowsItsWindowAndClosesCleanly)
