@@ -146,6 +146,19 @@ Options readOptions(const QApplication &app)
     return o;
 }
 
+// The language given (--language, or Language in [Host]), checked: 1, 2 or 3.
+void readLanguage(Options &o)
+{
+    if (o.languageText.isEmpty())
+        o.languageText = vorne::db::deploymentSettingsGroup(QStringLiteral("Host")).value(QStringLiteral("Language"));
+    if (o.languageText.isEmpty())
+        return;
+    const std::optional<qint64> language = vorne::wholeNumber(o.languageText, 1, 3);
+    if (!language)
+        fail(QStringLiteral("Idioma inválido: %1 (use 1, 2 ou 3)").arg(o.languageText));
+    o.language = int(*language);
+}
+
 // What the command line left open comes from the deployment settings: the [Host] group,
 // else the plug-in's own [Connection] group (the file vorne-db writes for a demo database).
 void completeFromSettings(Options &o)
@@ -162,7 +175,6 @@ void completeFromSettings(Options &o)
     fill(o.password, QStringLiteral("Password"), QStringLiteral("Password"));
     fill(o.rolePassword, QStringLiteral("RolePassword"), QStringLiteral("RolePassword"));
     fill(o.companyText, QStringLiteral("Company"), QString());
-    fill(o.languageText, QStringLiteral("Language"), QString());
 
     if (!o.companyText.isEmpty()) {
         const std::optional<qint64> company = vorne::wholeNumber(o.companyText, 1, std::numeric_limits<int>::max());
@@ -170,12 +182,7 @@ void completeFromSettings(Options &o)
             fail(QStringLiteral("Empresa inválida: %1").arg(o.companyText));
         o.company = int(*company);
     }
-    if (!o.languageText.isEmpty()) {
-        const std::optional<qint64> language = vorne::wholeNumber(o.languageText, 1, 3);
-        if (!language)
-            fail(QStringLiteral("Idioma inválido: %1 (use 1, 2 ou 3)").arg(o.languageText));
-        o.language = int(*language);
-    }
+    readLanguage(o);
     if (o.user.isEmpty() || o.password.isEmpty())
         fail(QStringLiteral("Informe o usuário e a senha do banco: --user e --password, ou UserName e "
                             "Password no grupo [Host] ou [Connection] do arquivo de configuração (%1).")
@@ -254,6 +261,7 @@ int run(QApplication &app)
 {
     Options o = readOptions(app);
     if (!o.archive.isEmpty()) {
+        readLanguage(o);
         const std::unique_ptr<QTranslator> texts = speakLanguage(app, o.language);
         return showArchive(app, o.archive);
     }
