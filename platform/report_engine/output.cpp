@@ -255,11 +255,12 @@ public:
     // Writes the rest and the end of the file (the document knows its page count by now).
     void finish()
     {
-        std::unique_lock lock(m_mutex);
-        m_queue.push_back(Item{nullptr, newFonts()});
-        lock.unlock();
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(Item{nullptr, newFonts()});
+        }
         m_changed.notify_all();
-        lock.lock();
+        std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_finished || m_error; });
         throwError();
     }
@@ -304,7 +305,6 @@ private:
                     continue;
                 }
                 m_sink->finish();
-                m_sink.reset();
                 lock.lock();
                 m_finished = true;
                 lock.unlock();

@@ -316,7 +316,6 @@ struct PdfWriter::Impl {
     ResolutionDevice device;
     std::vector<std::unique_ptr<FontState>> fontStates;
     std::vector<QFont> givenFonts;  // the document's fonts, when given (addFont)
-    bool fontsGiven = false;
     std::vector<std::unique_ptr<PdfFont>> fonts;
     QHash<QString, int> fontIndex;  // font file key -> fonts
     std::map<qint64, int> imageByKey;  // QImage::cacheKey -> images
@@ -398,7 +397,7 @@ struct PdfWriter::Impl {
         while (int(fontStates.size()) <= id) {
             auto f = std::make_unique<FontState>();
             const int next = int(fontStates.size());
-            f->font = QFont(fontsGiven ? givenFonts.at(size_t(next)) : document.font(next), &device);
+            f->font = QFont(givenFonts.empty() ? document.font(next) : givenFonts.at(size_t(next)), &device);
             const QFontMetricsF m(f->font);
             f->underlinePos = m.underlinePos();
             f->strikeOutPos = m.strikeOutPos();
@@ -1241,7 +1240,6 @@ void PdfWriter::writePage(const Page &page)
 void PdfWriter::addFont(const QFont &font)
 {
     d->givenFonts.push_back(font);
-    d->fontsGiven = true;
 }
 
 void PdfWriter::deferPageCount()
